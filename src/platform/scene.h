@@ -1,0 +1,389 @@
+// Scene objects, their transforms and components, object templates and the lifecycle hooks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/routine.h"
+
+namespace engine {
+class SceneAccess;
+}
+
+namespace platform {
+
+class Collider;
+class Scene;
+class SceneObject;
+class Component;
+
+/// Contact of a collision-enter event.
+struct Collision {
+    /// The other collider of the pair.
+    Collider* collider = nullptr;
+    /// A contact point in world space.
+    Vector3 point;
+};
+
+/// Position, rotation and scale of a scene object relative to its parent.
+class Transform {
+public:
+    /// Object this transform belongs to.
+    SceneObject& gameObject() const { return *m_owner; }
+
+    /// Position relative to the parent.
+    Vector3 localPosition() const { return m_localPosition; }
+    /// Sets the position relative to the parent.
+    void setLocalPosition(Vector3 p);
+    /// Rotation relative to the parent.
+    Quaternion localRotation() const { return m_localRotation; }
+    /// Sets the rotation relative to the parent.
+    void setLocalRotation(Quaternion q);
+    /// Scale relative to the parent.
+    Vector3 localScale() const { return m_localScale; }
+    /// Sets the scale relative to the parent.
+    void setLocalScale(Vector3 s);
+    /// Local Euler angles in degrees, each in [0, 360).
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    /// Sets the local rotation from Euler angles in degrees.
+    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::Euler(e)); }
+
+    /// World position.
+    Vector3 position() const;
+    /// Moves the object to a world position.
+    void setPosition(Vector3 p);
+    /// World rotation.
+    Quaternion rotation() const;
+    /// Sets the world rotation.
+    void setRotation(Quaternion q);
+    /// World Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    /// Sets the world rotation from Euler angles in degrees.
+    void setEulerAngles(Vector3 e) { setRotation(Quaternion::Euler(e)); }
+    /// Sets world position and rotation at once.
+    void setPositionAndRotation(Vector3 p, Quaternion q);
+    /// Product of the local scales up the hierarchy (exact without rotated non-uniform scales).
+    Vector3 lossyScale() const;
+
+    /// World direction of local +z.
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    /// World direction of local +x.
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    /// World direction of local +y.
+    Vector3 up() const { return rotation() * Vector3::up(); }
+
+    /// Rotates by Euler angles in local space (composed after the current rotation).
+    void rotate(Vector3 eulerDegrees);
+    /// Rotates by Euler angles in world space (composed before the current rotation).
+    void rotateWorld(Vector3 eulerDegrees);
+    /// Moves by a world offset.
+    void translate(Vector3 worldOffset) { setPosition(position() + worldOffset); }
+    /// Turns forward towards a world point, up as close to `worldUp` as possible.
+    void lookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
+
+    /// Local point to world space.
+    Vector3 transformPoint(Vector3 localPoint) const;
+    /// World point to local space.
+    Vector3 inverseTransformPoint(Vector3 worldPoint) const;
+    /// Local direction to world space (rotation only).
+    Vector3 transformDirection(Vector3 d) const { return rotation() * d; }
+    /// World direction to local space (rotation only).
+    Vector3 inverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+
+    /// Parent transform, or null for a root.
+    Transform* parent() const;
+    /// Reparents; with `worldPositionStays` the world pose is kept, otherwise the local one.
+    void setParent(SceneObject* newParent, bool worldPositionStays = true);
+    /// Number of children.
+    std::size_t childCount() const;
+    /// Child transform by index in child order.
+    Transform& child(std::size_t index) const;
+    /// Index among the parent's children (or among the scene roots).
+    std::size_t siblingIndex() const;
+
+    /// Changes whenever the world pose may have changed; lets observers skip unchanged objects.
+    std::uint64_t worldVersion() const { return m_worldVersion; }
+
+private:
+    friend class SceneObject;
+    friend class engine::SceneAccess;
+    void markWorldDirty();
+    void refreshWorld() const;
+
+    SceneObject* m_owner = nullptr;
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+    mutable Vector3 m_worldPosition;
+    mutable Quaternion m_worldRotation;
+    mutable Vector3 m_lossyScale = Vector3::one();
+    mutable bool m_worldDirty = true;
+    std::uint64_t m_worldVersion = 1;
+};
+
+/// A behaviour attached to a scene object; the engine calls its hooks at fixed moments of the frame.
+class Component : public Tracked, public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    /// Registered type name (used by design data and the state dump).
+    virtual std::string_view typeName() const = 0;
+    /// Copy of this component with the same field values (for instantiation).
+    virtual std::shared_ptr<Component> cloneComponent() const = 0;
+
+    /// Object this component is attached to; null once the component was destroyed.
+    SceneObject* gameObject() const;
+    /// Transform of the object; null once the component was destroyed.
+    Transform* transform() const;
+    /// Own enabled flag.
+    bool enabled() const { return m_enabled; }
+    /// Enables or disables; runs the enable or disable hook when that changes the effective state.
+    void setEnabled(bool enabled);
+    /// Enabled and on an object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    /// The scene this component lives in.
+    Scene* scene() const;
+
+    /// Starts a routine owned by this component; its body runs at once up to its first wait.
+    RoutineHandle startRoutine(Routine routine);
+    /// Stops one routine; it is never resumed.
+    void stopRoutine(const RoutineHandle& handle);
+    /// Stops every routine this component owns.
+    void stopAllRoutines();
+
+    /// First component of type T on the same object.
+    template <class T>
+    T* getComponent() const;
+
+    /// Created: runs once, as the component is made on an active object (or when the object first activates).
+    virtual void onAwake() {}
+    /// Runs whenever the component becomes enabled on an active object.
+    virtual void onEnable() {}
+    /// First frame: runs before the first update the component receives.
+    virtual void onStart() {}
+    /// Runs every frame while active and enabled.
+    virtual void onUpdate() {}
+    /// Runs every frame after animation, while active and enabled.
+    virtual void onLateUpdate() {}
+    /// A trigger pair involving a collider of this object started touching.
+    virtual void onTriggerEnter(Collider& other) { (void)other; }
+    /// A solid pair involving a collider of this object started touching.
+    virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
+    /// Runs when the component stops being active and enabled.
+    virtual void onDisable() {}
+    /// Runs once when the component is destroyed.
+    virtual void onDestroy() {}
+    /// The application was paused (true) or resumed (false).
+    virtual void onApplicationPause(bool paused) { (void)paused; }
+    /// The application is quitting.
+    virtual void onApplicationQuit() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class engine::SceneAccess;
+    Ref<SceneObject> m_object;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledHookRan = false;
+    bool m_destroyRequested = false;
+    bool m_destroyed = false;
+};
+
+/// Base that gives a concrete component its type name and copy operation.
+/// Derived components declare `static constexpr std::string_view TypeName = "...";`.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    /// Registered type name of Derived.
+    std::string_view typeName() const override { return Derived::TypeName; }
+    /// Copy-constructs Derived (references inside the copied tree are remapped by the engine).
+    std::shared_ptr<Component> cloneComponent() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+/// A node of the scene: name, tag, layer, active flag, transform, children and components.
+class SceneObject final : public Tracked {
+public:
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    /// Object name.
+    const std::string& name() const { return m_name; }
+    /// Renames the object.
+    void setName(std::string name) { m_name = std::move(name); }
+    /// Tag ("Untagged" by default).
+    const std::string& tag() const { return m_tag; }
+    /// Sets the tag.
+    void setTag(std::string tag) { m_tag = std::move(tag); }
+    /// True when the tag equals `tag`.
+    bool compareTag(std::string_view tag) const { return m_tag == tag; }
+    /// Physics layer, 0-31.
+    int layer() const { return m_layer; }
+    /// Sets the physics layer (clamped to 0-31).
+    void setLayer(int layer);
+
+    /// Own active flag.
+    bool activeSelf() const { return m_activeSelf; }
+    /// Active and every ancestor active (templates are never active in the hierarchy).
+    bool activeInHierarchy() const;
+    /// Sets the own active flag, running enable or disable hooks down the hierarchy.
+    void setActive(bool active);
+
+    /// The object's transform.
+    Transform& transform() { return m_transform; }
+    /// The object's transform.
+    const Transform& transform() const { return m_transform; }
+    /// Parent object, or null for a root.
+    SceneObject* parent() const { return m_parent; }
+    /// Children in child order.
+    const std::vector<SceneObject*>& children() const { return m_children; }
+    /// Direct child by name, or a descendant by a "a/b/c" path; null when missing.
+    SceneObject* findChild(std::string_view path) const;
+    /// Owning scene.
+    Scene& scene() const { return *m_scene; }
+    /// True for the inert objects of an object template.
+    bool isTemplate() const { return m_isTemplate; }
+    /// True once destruction was requested (the object still exists until the end of the frame).
+    bool isDestroyRequested() const { return m_destroyRequested; }
+
+    /// Components in the order they were added.
+    const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
+    /// Adds a component; its created and enable hooks run now when the object is active.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attachComponent(std::move(c));
+        return raw;
+    }
+    /// First component of type T (or derived from it) on this object.
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+        return nullptr;
+    }
+    /// Every component of type T on this object.
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+        return out;
+    }
+    /// First T on this object or its descendants, depth first in child order.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy() && !m_isTemplate) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (SceneObject* child : m_children)
+            if (T* t = child->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    /// Every T on this object and its descendants, depth first in child order.
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    /// First T on this object or its ancestors.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->m_parent)
+            if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+
+private:
+    friend class Transform;
+    friend class Component;
+    friend class Scene;
+    friend class engine::SceneAccess;
+    SceneObject(Scene& scene, std::string name, bool isTemplate);
+
+    void attachComponent(std::shared_ptr<Component> component);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy() && !m_isTemplate) return;
+        for (T* t : getComponents<T>()) out.push_back(t);
+        for (SceneObject* child : m_children) child->collectInChildren<T>(out, includeInactive);
+    }
+
+    Scene* m_scene = nullptr;
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_isTemplate = false;
+    bool m_destroyRequested = false;
+    bool m_destroyed = false;
+    SceneObject* m_parent = nullptr;
+    std::vector<SceneObject*> m_children;
+    std::vector<std::shared_ptr<Component>> m_components;
+    Transform m_transform;
+};
+
+template <class T>
+T* Component::getComponent() const {
+    SceneObject* o = gameObject();
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+/// The live scene: owns every object and template, creates, instantiates and destroys them.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene being run (null when none).
+    static Scene* current();
+
+    /// Creates an empty active object (under `parent` when given).
+    SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+    /// Creates the root of a new object template: inert, never updated, only instantiated.
+    SceneObject* createTemplate(std::string name);
+    /// Creates an object inside a template tree.
+    SceneObject* createTemplateChild(std::string name, SceneObject& templateParent);
+    /// Deep copy of an object or template under `parent`, keeping the original's local pose.
+    SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    /// Deep copy of an object or template at a world pose under `parent`.
+    SceneObject* instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                             SceneObject* parent = nullptr);
+    /// Requests destruction at the end of this frame, or after `delaySeconds` of game time.
+    void destroy(SceneObject* object, float delaySeconds = 0.0f);
+    /// Requests destruction of one component at the end of this frame.
+    void destroy(Component* component);
+
+    /// Root objects in creation order.
+    const std::vector<SceneObject*>& rootObjects() const;
+    /// Template roots by creation order.
+    const std::vector<SceneObject*>& templates() const;
+    /// Template root by name, or null.
+    SceneObject* findTemplate(std::string_view name) const;
+    /// Object by "root/child/..." path, or null.
+    SceneObject* find(std::string_view path) const;
+
+    /// Engine internals.
+    struct Impl;
+    /// Engine internals.
+    Impl& impl() { return *m_impl; }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform
