@@ -96,22 +96,24 @@ platform::RoutineHandle RoutineScheduler::start(const platform::Component& owner
     state->owner = &owner;
     state->order = m_nextOrder++;
     m_routines.push_back(state);
-    resume(state);  // the body runs at once up to its first wait
+    resume(*state);  // the body runs at once up to its first wait
     return platform::RoutineHandle(state);
 }
 
-void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
-    if (state->finished() || !state->handle || state->running) return;
-    state->wait = WaitKind::None;
-    state->condition = nullptr;
-    state->awaited.reset();
-    state->running = true;
+void RoutineScheduler::resume(RoutineState& state) {
+    // The state lives on the heap, owned by m_routines (which is only pruned when nothing runs), so this
+    // reference survives the list growing while the body runs.
+    if (state.finished() || !state.handle || state.running) return;
+    state.wait = WaitKind::None;
+    state.condition = nullptr;
+    state.awaited.reset();
+    state.running = true;
     ++m_depth;
-    state->handle.resume();
+    state.handle.resume();
     --m_depth;
-    state->running = false;
-    if (state->handle.done()) state->done = true;
-    if (state->finished()) release(*state);
+    state.running = false;
+    if (state.handle.done()) state.done = true;
+    if (state.finished()) release(state);
 }
 
 void RoutineScheduler::release(RoutineState& state) {
@@ -157,37 +159,45 @@ void RoutineScheduler::resumeDue() {
     const int frame = platform::currentFrame();
     const double gameTime = platform::currentGameTime();
     const double realTime = platform::currentRealTime();
-    const auto snapshot = m_routines;
-    for (const auto& state : snapshot) {
-        if (state->finished() || state->running || state->requestFrame >= frame) continue;
+    // Routines started during this pass are appended and wait for the next one.
+    const std::size_t count = m_routines.size();
+    for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
+        RoutineState& state = *m_routines[i];
+        if (state.finished() || state.running || state.requestFrame >= frame) continue;
         bool due = false;
-        switch (state->wait) {
+        switch (state.wait) {
             case WaitKind::NextFrame: due = true; break;
-            case WaitKind::GameSeconds: due = gameTime + 1e-9 >= state->dueTime; break;
-            case WaitKind::RealSeconds: due = realTime + 1e-9 >= state->dueTime; break;
-            case WaitKind::Until: due = !state->condition || state->condition(); break;
-            case WaitKind::Routine: due = !state->awaited || state->awaited->finished(); break;
+            case WaitKind::GameSeconds: due = gameTime + 1e-9 >= state.dueTime; break;
+            case WaitKind::RealSeconds: due = realTime + 1e-9 >= state.dueTime; break;
+            case WaitKind::Until: due = !state.condition || state.condition(); break;
+            case WaitKind::Routine: due = !state.awaited || state.awaited->finished(); break;
             case WaitKind::None:
             case WaitKind::EndOfFrame: break;
         }
         // A condition may have stopped this routine.
-        if (due && !state->finished()) resume(state);
+        if (due && !state.finished()) resume(state);
     }
     collect();
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
-    const auto snapshot = m_routines;
-    for (const auto& state : snapshot)
-        if (!state->finished() && !state->running && state->wait == WaitKind::EndOfFrame) resume(state);
+    const std::size_t count = m_routines.size();
+    for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
+        RoutineState& state = *m_routines[i];
+        if (!state.finished() && !state.running && state.wait == WaitKind::EndOfFrame) resume(state);
+    }
     collect();
 }
 
 void RoutineScheduler::collect() {
     if (m_depth != 0) return;
+    bool any = false;
     for (const auto& state : m_routines)
-        if (state->finished()) release(*state);
-    std::erase_if(m_routines, [](const auto& s) { return s->finished() && !s->handle; });
+        if (state->finished()) {
+            release(*state);
+            any = true;
+        }
+    if (any) std::erase_if(m_routines, [](const auto& s) { return s->finished() && !s->handle; });
 }
 
 std::size_t RoutineScheduler::activeCount() const {

@@ -63,7 +63,7 @@ public:
     std::size_t activeCount() const;
 
 private:
-    void resume(const std::shared_ptr<platform::detail::RoutineState>& state);
+    void resume(platform::detail::RoutineState& state);
     void release(platform::detail::RoutineState& state);
     void collect();
 

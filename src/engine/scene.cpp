@@ -310,15 +310,14 @@ void SceneAccess::runStarts(platform::Scene& scene) {
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
-    auto& impl = scene.impl();
-    // Snapshot by count: components appended during this pass wait for the next frame. Raw pointers stay
-    // valid because destruction (and removal from the list) only happens at the end of the frame.
-    const std::size_t count = impl.components.size();
-    std::vector<Component*> snapshot;
-    snapshot.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) snapshot.push_back(impl.components[i].get());
-    for (Component* c : snapshot) {
-        if (!c->m_started || c->m_destroyed || !c->m_enabled) continue;
+    auto& components = scene.impl().components;
+    // Components appended during this pass wait for the next frame. Indexing stays valid while the list
+    // grows, and nothing leaves it before the end of the frame.
+    const std::size_t count = components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components[i].get();
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate))
+            continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
         if (late)

@@ -27,16 +27,25 @@ std::shared_ptr<void> keepAliveOf(Component& component);
 struct NextFrame {};
 /// Resumes at the end of this frame, after rendering.
 struct EndOfFrame {};
+// The wait types have constructors on purpose: g++ 12 destroys aggregate temporaries of a co_await
+// expression twice, which would double-free the std::function and shared_ptr members.
+
 /// Resumes once this many seconds of game (scaled) time have passed.
 struct WaitSeconds {
+    /// Waits `s` seconds of game time.
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds = 0;
 };
 /// Resumes once this many seconds of real (unscaled) time have passed.
 struct WaitRealSeconds {
+    /// Waits `s` seconds of real time.
+    explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds = 0;
 };
 /// Resumes when the condition holds: tested at once, then once per frame.
 struct WaitUntil {
+    /// Waits until `c` returns true.
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 
@@ -120,6 +129,8 @@ private:
 };
 
 struct WaitRoutine {
+    /// Waits until `r` has finished or was stopped.
+    explicit WaitRoutine(RoutineHandle r) : routine(std::move(r)) {}
     /// The routine waited for.
     RoutineHandle routine;
 };

@@ -168,10 +168,10 @@ public:
     virtual void onEnable() {}
     /// First frame: runs before the first update the component receives.
     virtual void onStart() {}
-    /// Runs every frame while active and enabled.
-    virtual void onUpdate() {}
-    /// Runs every frame after animation, while active and enabled.
-    virtual void onLateUpdate() {}
+    /// Runs every frame while active and enabled. (The empty default tells the engine to stop calling it.)
+    virtual void onUpdate() { m_noUpdate = true; }
+    /// Runs every frame after animation, while active and enabled. (The empty default is skipped likewise.)
+    virtual void onLateUpdate() { m_noLateUpdate = true; }
     /// A trigger pair involving a collider of this object started touching.
     virtual void onTriggerEnter(Collider& other) { (void)other; }
     /// A solid pair involving a collider of this object started touching.
@@ -196,6 +196,8 @@ private:
     bool m_enabledHookRan = false;
     bool m_destroyRequested = false;
     bool m_destroyed = false;
+    bool m_noUpdate = false;
+    bool m_noLateUpdate = false;
 };
 
 /// Base that gives a concrete component its type name and copy operation.
