@@ -1,0 +1,168 @@
+// UI rectangles and the canvas they are laid out on. Screen pixels have their origin at the bottom left.
+//
+// A UI object carries a RectTransform and mirrors it in its scene transform the way the game expects
+// from a UI engine: the transform's position is the pivot's position (a canvas maps its units to screen
+// pixels through its transform's position and scale), so reading or tweening the transform of a UI
+// object moves the rectangle too. The rectangle's own values are the truth when it is created; a later
+// change made through the transform is taken over as a new anchored position. Rotation is ignored
+// when rectangles are measured on the screen.
+#pragma once
+
+#include <string_view>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace engine {
+class UiSystem;
+}
+
+namespace platform {
+
+class GridLayout;
+class RectTransform;
+
+/// Axis-aligned rectangle: lower-left corner and size.
+struct Rect {
+    /// Left edge.
+    float x = 0;
+    /// Bottom edge.
+    float y = 0;
+    /// Width.
+    float width = 0;
+    /// Height.
+    float height = 0;
+
+    /// Rectangle from two corners.
+    static Rect MinMax(Vector2 min, Vector2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    /// Lower-left corner.
+    Vector2 min() const { return {x, y}; }
+    /// Upper-right corner.
+    Vector2 max() const { return {x + width, y + height}; }
+    /// Centre point.
+    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    /// Width and height.
+    Vector2 size() const { return {width, height}; }
+    /// True when the point lies inside or on the edge.
+    bool contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    /// Overlap of two rectangles (zero size when they do not overlap).
+    static Rect Intersection(const Rect& a, const Rect& b) {
+        const Vector2 lo{std::max(a.x, b.x), std::max(a.y, b.y)};
+        const Vector2 hi{std::max(lo.x, std::min(a.x + a.width, b.x + b.width)),
+                         std::max(lo.y, std::min(a.y + a.height, b.y + b.height))};
+        return MinMax(lo, hi);
+    }
+};
+
+/// Screen-space canvas: lays its UI out in reference units scaled to the screen.
+///
+/// Scaling: the factor blends the width ratio and the height ratio of the screen to the reference
+/// resolution geometrically, s = (w / refW)^(1 - m) * (h / refH)^m, with m = matchWidthOrHeight.
+/// The default m = 0 matches width: the portrait layout always spans the screen's width, and a taller
+/// phone gets more room between what is anchored to the top and to the bottom.
+/// Draw order: canvases by sorting order, equal orders in creation order; inside a canvas, depth first
+/// in child order, so later siblings and children are drawn over earlier ones and over their parents.
+/// A canvas under another canvas is only a container: the outermost canvas does the scaling.
+class Canvas final : public ComponentOf<Canvas> {
+public:
+    /// Registered type name.
+    static constexpr std::string_view TypeName = "Canvas";
+
+    /// Size of the layout in canvas units (portrait 1080 x 1920 by default).
+    Vector2 referenceResolution() const { return m_referenceResolution; }
+    /// Sets the reference resolution (each side at least 1).
+    void setReferenceResolution(Vector2 r);
+    /// 0 matches the screen's width, 1 its height, values between blend the two.
+    float matchWidthOrHeight() const { return m_match; }
+    /// Sets the width / height match, clamped to [0, 1].
+    void setMatchWidthOrHeight(float m) { m_match = Mathf::Clamp01(m); }
+    /// Draw order among canvases: higher is drawn later, on top.
+    int sortingOrder() const { return m_sortingOrder; }
+    /// Sets the draw order.
+    void setSortingOrder(int order) { m_sortingOrder = order; }
+
+    /// Screen pixels per canvas unit for the current screen size.
+    float scaleFactor() const;
+    /// The canvas's own rectangle (the whole screen).
+    RectTransform* rectTransform() const;
+    /// True when no canvas encloses this one.
+    bool isRootCanvas() const;
+
+    /// Adds the rectangle the canvas needs and joins the scene's UI.
+    void onAwake() override;
+
+private:
+    friend class RectTransform;
+    void fit() const;  // lays the canvas's own rectangle and transform over the screen
+
+    Vector2 m_referenceResolution{1080, 1920};
+    float m_match = 0;
+    int m_sortingOrder = 0;
+};
+
+/// A rectangle anchored in its parent's rectangle.
+///
+/// The anchors are fractions of the parent's rectangle (0, 0 lower left; 1, 1 upper right); the
+/// anchored position is the pivot's offset from the anchor reference point (the anchors' rectangle
+/// at the pivot's fractions); the size is the anchors' rectangle plus the size delta.
+class RectTransform final : public ComponentOf<RectTransform> {
+public:
+    /// Registered type name.
+    static constexpr std::string_view TypeName = "RectTransform";
+
+    /// Lower-left anchor, as fractions of the parent's rectangle.
+    Vector2 anchorMin() const { return m_anchorMin; }
+    /// Sets the lower-left anchor.
+    void setAnchorMin(Vector2 a);
+    /// Upper-right anchor, as fractions of the parent's rectangle.
+    Vector2 anchorMax() const { return m_anchorMax; }
+    /// Sets the upper-right anchor.
+    void setAnchorMax(Vector2 a);
+    /// Pivot as fractions of the own rectangle (0.5, 0.5 is the centre).
+    Vector2 pivot() const { return m_pivot; }
+    /// Sets the pivot.
+    void setPivot(Vector2 p);
+    /// Pivot offset from the anchor reference point, in parent units.
+    Vector2 anchoredPosition() const;
+    /// Moves the rectangle to an anchored position.
+    void setAnchoredPosition(Vector2 p);
+    /// Size beyond the anchors' rectangle, in parent units.
+    Vector2 sizeDelta() const { return m_sizeDelta; }
+    /// Sets the size delta.
+    void setSizeDelta(Vector2 s);
+
+    /// Own rectangle in own units, relative to the pivot.
+    Rect rect() const;
+    /// Rectangle on the screen in pixels, origin bottom left (scales of the chain applied).
+    Rect worldRect() const;
+    /// Centre of the rectangle on the screen in pixels.
+    Vector2 screenCenter() const { return worldRect().center(); }
+    /// The outermost canvas this rectangle is laid out on (null when none).
+    Canvas* canvas() const;
+
+    /// Mirrors the rectangle in the object's transform.
+    void onAwake() override;
+
+private:
+    friend class Canvas;
+    friend class GridLayout;
+    friend class engine::UiSystem;
+
+    Rect parentRect() const;
+    Vector2 anchorReference(const Rect& parentRect) const;
+    Rect sync() const;  // takes over transform moves, else writes the transform; returns the parent's rect
+    void writeTransform(const Rect& parentRect) const;
+    void setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax, Vector2 anchoredPosition,
+                   Vector2 sizeDelta);
+
+    Vector2 m_anchorMin{0.5f, 0.5f};
+    Vector2 m_anchorMax{0.5f, 0.5f};
+    Vector2 m_pivot{0.5f, 0.5f};
+    mutable Vector2 m_anchoredPosition;
+    Vector2 m_sizeDelta{100, 100};
+    mutable Vector2 m_lastWritten;  // local position this rectangle last gave its transform
+    mutable bool m_written = false;
+};
+
+}  // namespace platform
