@@ -1,0 +1,44 @@
+#include "game/common/game_data.h"
+
+#include "platform/assert.h"
+
+namespace game {
+
+const platform::TemplateRef& GameData::levelFor(int storedLevel) const {
+    HF_ASSERT(!Levels.empty());  // the data loader refuses a level list without entries
+    const auto n = static_cast<long long>(Levels.size());
+    // A non-negative remainder even for numbers below 1, which only a damaged store holds.
+    const long long i = ((static_cast<long long>(storedLevel) - 1) % n + n) % n;
+    return Levels[static_cast<std::size_t>(i)];
+}
+
+HF_REGISTER_RECORD(PowerUpData, [](auto& t) {
+    t.field("powerUp", &PowerUpData::powerUp).required();
+    t.field("Probability", &PowerUpData::Probability);
+    t.invariant("Probability", "must be 0 or more", [](const PowerUpData& p) { return p.Probability >= 0; });
+});
+
+HF_REGISTER_RECORD(ShopItemData, [](auto& t) {
+    t.field("Name", &ShopItemData::Name);
+    t.field("itemTemplate", &ShopItemData::itemTemplate).required();
+    t.field("UI_Icon", &ShopItemData::UI_Icon);
+    t.field("unlocked", &ShopItemData::unlocked);
+    t.field("price", &ShopItemData::price);
+});
+
+HF_REGISTER_RECORD(ShopItemDataTab, [](auto& t) {
+    t.field("DisplayName", &ShopItemDataTab::DisplayName);
+    t.field("TabData", &ShopItemDataTab::TabData).nonEmpty();
+});
+
+HF_REGISTER_RECORD(GameData, [](auto& t) {
+    t.field("Levels", &GameData::Levels).nonEmpty();
+    t.field("powerUps", &GameData::powerUps);
+    t.field("shopItems", &GameData::shopItems).required();
+    t.invariant("shopItems", "must list the Charactetr, Arrow and Crossbow tabs", [](const GameData& d) {
+        return d.shopItems.contains(shopTabsTypes::Charactetr) && d.shopItems.contains(shopTabsTypes::Arrow) &&
+               d.shopItems.contains(shopTabsTypes::Crossbow);
+    });
+});
+
+}  // namespace game
