@@ -1,0 +1,53 @@
+// The audio source component: hands what it plays to the installed audio output.
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/time.h"
+
+namespace platform {
+
+void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
+    if (!oneShot) {
+        const SceneObject* o = gameObject();
+        Log::warning(std::string("[audio] playOneShot without a clip on ") + (o ? o->name() : std::string("?")));
+        return;
+    }
+    AudioOutput::current().playOneShot(*this, *oneShot, volumeScale);
+}
+
+void AudioSource::play() {
+    if (!clip) return;
+    m_playing = true;
+    m_startedAt = Time::realtimeSinceStartup();
+    AudioOutput::current().play(*this);
+}
+
+void AudioSource::stop() {
+    if (!m_playing) return;
+    m_playing = false;
+    AudioOutput::current().stop(*this);
+}
+
+bool AudioSource::isPlaying() const {
+    if (!m_playing || !clip) return false;
+    return loop || Time::realtimeSinceStartup() - m_startedAt < clip->length();
+}
+
+void AudioSource::onEnable() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+HF_REGISTER_COMPONENT(AudioSource, [](auto& t) {
+    t.field("clip", &AudioSource::clip);
+    t.field("volume", &AudioSource::volume);
+    t.field("loop", &AudioSource::loop);
+    t.field("playOnAwake", &AudioSource::playOnAwake);
+    t.state("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
+    t.op("play", &AudioSource::play);
+    t.op("stop", &AudioSource::stop);
+    t.invariant("volume", "must be from 0 to 1", [](const AudioSource& s) { return s.volume >= 0 && s.volume <= 1; });
+});
+
+}  // namespace platform

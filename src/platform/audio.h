@@ -1,0 +1,81 @@
+// Sound clips, the audio source component that plays them, and the output the engine mixes them on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace platform {
+
+/// A sound: mono float samples at a fixed rate, synthesized from a sound description when data loads.
+struct AudioClip {
+    /// Samples per second of every clip.
+    static constexpr int SampleRate = 44100;
+
+    /// Name the design data refers to the clip by.
+    std::string name;
+    /// Mono samples in [-1, 1].
+    std::vector<float> samples;
+
+    /// Length in seconds.
+    float length() const { return float(samples.size()) / float(SampleRate); }
+};
+
+/// Clips are shared between the components that hold them.
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+/// Plays clips: one-shot effects layered on each other, or one clip of its own that can loop.
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    /// Registered type name.
+    static constexpr std::string_view TypeName = "AudioSource";
+
+    /// The source's own clip, played by play().
+    AudioClipRef clip;
+    /// Volume of everything this source plays, 0-1.
+    float volume = 1.0f;
+    /// play() repeats the clip until stopped.
+    bool loop = false;
+    /// play() is called as the source becomes enabled.
+    bool playOnAwake = false;
+
+    /// Plays a clip once at volume × volumeScale, over whatever else is playing.
+    void playOneShot(const AudioClipRef& oneShot, float volumeScale = 1.0f);
+    /// Starts the source's own clip from the beginning.
+    void play();
+    /// Stops the source's own clip.
+    void stop();
+    /// True while the source's own clip plays (a looping clip plays until stopped).
+    bool isPlaying() const;
+
+    /// Starts the own clip when playOnAwake is set.
+    void onEnable() override;
+    /// Stops the own clip.
+    void onDisable() override;
+
+private:
+    bool m_playing = false;
+    float m_startedAt = 0.0f;
+};
+
+/// Where the engine sends what audio sources play (the recording back end, or the mixer).
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    /// A one-shot clip started on `source` at a volume scale (the source's own volume applies on top).
+    virtual void playOneShot(const AudioSource& source, const AudioClip& clip, float volumeScale) = 0;
+    /// The source's own clip started.
+    virtual void play(const AudioSource& source) = 0;
+    /// The source's own clip stopped.
+    virtual void stop(const AudioSource& source) = 0;
+
+    /// The output in use (the engine's recording output when none was installed).
+    static AudioOutput& current();
+    /// Installs the output (null restores the default); the caller keeps ownership.
+    static void setCurrent(AudioOutput* output);
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// A scene with a fresh in-memory store and fresh recording service back ends, shared by the feedback and
+// services tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event_recorder.h"
+#include "engine/log_capture.h"
+#include "engine/memory_settings_store.h"
+#include "engine/runtime.h"
+#include "engine/services.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+
+namespace testsupport {
+
+class ServiceFixture : public ::testing::Test {
+protected:
+    ServiceFixture() {
+        platform::SettingsStore::setCurrent(&store);
+        engine::EventRecorder::instance().clear();
+    }
+    ~ServiceFixture() override {
+        rt.reset();  // components' last hooks still find the store and the services
+        platform::SettingsStore::setCurrent(nullptr);
+    }
+
+    platform::Scene& scene() { return rt->scene(); }
+
+    // A new runtime and scene with an empty event list (the old one goes first: runtimes nest).
+    void restart() {
+        rt.reset();
+        engine::EventRecorder::instance().clear();
+        rt = std::make_unique<engine::Runtime>();
+    }
+
+    // Makes a component with its fields set before its created hook runs, as design data does.
+    template <class T, class Configure>
+    T* spawn(const std::string& name, Configure configure) {
+        platform::SceneObject* tmpl = scene().createTemplate(name);
+        configure(*tmpl->addComponent<T>());
+        return scene().instantiate(*tmpl)->template getComponent<T>();
+    }
+    template <class T>
+    T* spawn(const std::string& name) {
+        return spawn<T>(name, [](T&) {});
+    }
+
+    // Recorded events of one kind, optionally only those whose "call" field is `call`.
+    static std::vector<engine::RecordedEvent> recorded(std::string_view kind, std::string_view call = {}) {
+        std::vector<engine::RecordedEvent> out;
+        for (auto& e : engine::EventRecorder::instance().ofKind(kind))
+            if (call.empty() || (e.fields.contains("call") && e.fields["call"] == call)) out.push_back(e);
+        return out;
+    }
+    // The "call" field of every recorded event of a kind, in order.
+    static std::vector<std::string> calls(std::string_view kind) {
+        std::vector<std::string> out;
+        for (auto& e : engine::EventRecorder::instance().ofKind(kind))
+            out.push_back(e.fields.value("call", e.fields.value("op", std::string())));
+        return out;
+    }
+
+    engine::MemorySettingsStore store;
+    engine::RecordingServices& services = engine::Services::installRecording();
+    engine::LogCapture logs;
+    std::unique_ptr<engine::Runtime> rt = std::make_unique<engine::Runtime>();
+};
+
+}  // namespace testsupport
