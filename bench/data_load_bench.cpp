@@ -1,0 +1,25 @@
+// Loading the whole installed data folder and building its scene (templates, assets, objects, and
+// the created hooks), as the program does at start-up.
+#include <benchmark/benchmark.h>
+
+#include "engine/data_loader.h"
+#include "engine/log_capture.h"
+#include "engine/runtime.h"
+
+static void BM_LoadDataAndBuildScene(benchmark::State& state) {
+    engine::LogCapture quiet;
+    for (auto _ : state) {
+        engine::Runtime runtime;
+        engine::DataErrors errors;
+        auto data = engine::loadData(HOLDFAST_DATA_DIR, runtime.scene(), errors);
+        if (!errors.empty()) {
+            state.SkipWithError(errors.text().c_str());
+            break;
+        }
+        data->activate();
+        benchmark::DoNotOptimize(data.get());
+    }
+}
+BENCHMARK(BM_LoadDataAndBuildScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

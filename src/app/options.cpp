@@ -1,0 +1,93 @@
+// Command line parsing with CLI11. Bad usage prints the error and the usage and exits with status 2.
+#include "app/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#ifndef HOLDFAST_VERSION
+#define HOLDFAST_VERSION "0.0.0"
+#endif
+#ifndef HOLDFAST_DATA_DIR
+#define HOLDFAST_DATA_DIR "data"
+#endif
+
+namespace app {
+
+std::string installedDataDir() {
+    if (const char* env = std::getenv("HOLDFAST_DATA_DIR"); env && *env) return env;
+    return HOLDFAST_DATA_DIR;
+}
+
+ParseResult parseCommandLine(int argc, char** argv) {
+    ParseResult result;
+    Options& o = result.options;
+
+    CLI::App cli{"Holdfast: swipe to aim the crossbow, lift to fire; arrows in the wall become holds for "
+                 "the climber, and the lava keeps rising.\n\n"
+                 "With no options the game opens its window. --headless runs without one, driven by an "
+                 "optional input script, and can write a JSON dump of the state.",
+                 "holdfast"};
+    cli.set_version_flag("--version", std::string("holdfast ") + HOLDFAST_VERSION);
+    cli.footer(
+        "Input script (--input): {\"store\": {KEY: {\"int\"|\"float\"|\"string\": VALUE}}, \"events\": [...]}\n"
+        "  store values are written before the first frame; events run at the input step of their frame\n"
+        "  (frames count from 1):\n"
+        "  {\"frame\": F, \"pointer\": \"down\"|\"move\"|\"up\", \"x\": X, \"y\": Y}   pixels, origin bottom left\n"
+        "  {\"frame\": F, \"click\": \"OBJECT/PATH\"}          press at the button's centre, release at F+1\n"
+        "  {\"frame\": F, \"call\": \"OBJECT/PATH\", \"component\": TYPE, \"op\": NAME, \"arg\": V}\n"
+        "  {\"frame\": F, \"app\": \"pause\"|\"resume\"|\"quit\"}\n"
+        "Dump (--dump): a JSON array of snapshots, after each --dump-at frame and after the last frame, each\n"
+        "  with frame, time, realTime, timeScale, store, objects (path, name, tag, layer, active, pose,\n"
+        "  component fields) and the events recorded since the previous snapshot.\n"
+        "Exit status: 0 on success, 2 for bad usage, bad design data, a bad input script or an unusable\n"
+        "save folder. The data format is described in docs/data-format.md.");
+
+    cli.add_flag("--headless", o.headless, "Run without a window");
+    cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "Seed of the random generator (default 1)");
+    cli.add_option("--data", o.dataDir, "Design data folder (default: the installed data)");
+    cli.add_option("--save-dir", o.saveDir,
+                   "Save folder (default: $HOLDFAST_SAVE_DIR, else $XDG_DATA_HOME/holdfast, else "
+                   "~/.local/share/holdfast)");
+    cli.add_option("--input", o.inputFile, "Headless: input script (JSON)");
+    cli.add_option("--dump", o.dumpFile, "Headless: write the state dump (JSON) to this file");
+    cli.add_option("--dump-at", o.dumpAt, "Headless: also snapshot after these frames (F1,F2,...)")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--remote", o.remote, "Remote configuration override KEY=VALUE (repeatable)")
+        ->allow_extra_args(false);
+
+    CLI::App* check = cli.add_subcommand("check-data", "Validate the design data without running; prints ok "
+                                                       "with counts, or every problem and exits with status 2");
+    check->add_option("dir", o.checkDir, "Data folder (default: the installed data)");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        result.exit = true;
+        result.exitCode = cli.exit(e);
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.exit = true;
+        result.exitCode = cli.exit(e);
+        return result;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "holdfast: " << e.what() << "\n\n" << cli.help();
+        result.exit = true;
+        result.exitCode = 2;
+        return result;
+    }
+    o.checkData = check->parsed();
+    if (o.checkData && o.headless) {
+        std::cerr << "holdfast: check-data does not run the game; drop --headless\n\n" << cli.help();
+        result.exit = true;
+        result.exitCode = 2;
+    }
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// The command line of the program: what each mode was asked to do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// Everything the command line can set.
+struct Options {
+    bool headless = false;             ///< run without a window
+    bool checkData = false;            ///< the check-data command
+    std::string checkDir;              ///< folder check-data validates (empty: the installed data)
+    int frames = 600;                  ///< headless: frames to run
+    std::uint64_t seed = 1;            ///< seed of the game's random generator
+    std::string dataDir;               ///< design data folder (empty: the installed data)
+    std::string saveDir;               ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
+    std::string inputFile;             ///< headless input script
+    std::string dumpFile;              ///< where the state dump goes
+    std::vector<int> dumpAt;           ///< frames after which a snapshot is taken (the last one always is)
+    std::vector<std::string> remote;   ///< KEY=VALUE remote configuration overrides
+};
+
+/// Outcome of parsing: run with `options`, or leave with `exitCode` (help, version, bad usage).
+struct ParseResult {
+    Options options;
+    bool exit = false;
+    int exitCode = 0;
+};
+
+/// Parses argv; prints help, version or usage errors itself (bad usage: exit code 2).
+ParseResult parseCommandLine(int argc, char** argv);
+
+/// The installed design data folder.
+std::string installedDataDir();
+
+}  // namespace app

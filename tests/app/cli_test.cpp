@@ -1,0 +1,176 @@
+// The program's command line, run as a separate process: help and usage errors, check-data, the
+// headless run with its script and dump, and bad data or scripts leaving the settings store alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/sqlite_settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(HOLDFAST_FIXTURES_DIR) / "data";
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own per test, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("holdfast-cli-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+Result run(const std::string& args, const TempDir& tmp) {
+    const fs::path out = tmp.path / "stdout.txt", err = tmp.path / "stderr.txt";
+    const std::string cmd = std::string("'") + HOLDFAST_BINARY + "' " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(Cli, HelpVersionAndBadUsage) {
+    TempDir tmp;
+    Result help = run("--help", tmp);
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"--headless", "--frames", "--seed", "--input", "--dump-at", "--remote", "check-data"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    Result version = run("--version", tmp);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("holdfast ", 0), 0u) << version.out;
+    for (const char* bad : {"--frobnicate", "--headless --frames zero", "--headless --frames -3", "--dump-at x"}) {
+        Result r = run(bad, tmp);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad << "\n" << r.err;
+    }
+}
+
+TEST(Cli, HeadlessRunPrintsItsSummary) {
+    TempDir tmp;
+    Result r = run("--headless --frames 30 --seed 4 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+                       quoted(tmp.path / "save"),
+                   tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frames=30 time=0.500 objects=3 store=" + (tmp.path / "save" / "progress.sqlite3").string()),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(Cli, UnusableSaveFolderIsNamed) {
+    TempDir tmp;
+    std::ofstream(tmp.path / "file") << "x";
+    const fs::path bad = tmp.path / "file" / "save";
+    Result r = run("--headless --frames 2 --save-dir " + quoted(bad), tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
+}
+
+TEST(Cli, CheckDataAcceptsTheInstalledData) {
+    TempDir tmp;
+    Result r = run("check-data " + quoted(HOLDFAST_DATA_DIR), tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("ok: ", 0), 0u) << r.out;
+}
+
+TEST(Cli, BrokenDataExitsTwoAndLeavesTheStoreUntouched) {
+    for (const auto& entry : fs::directory_iterator(kFixtures / "broken")) {
+        TempDir tmp;
+        const fs::path save = tmp.path / "save";
+        {
+            fs::create_directories(save);
+            auto opened = engine::SqliteSettingsStore::openInFolder(save);
+            ASSERT_TRUE(opened.store) << opened.error;
+            opened.store->setInt("CurrentLevel", 4);
+        }
+        const std::string before = slurp(save / "progress.sqlite3");
+        const auto filesBefore = std::distance(fs::directory_iterator(save), fs::directory_iterator());
+
+        Result check = run("check-data " + quoted(entry.path()), tmp);
+        EXPECT_EQ(check.status, 2) << entry.path();
+        Result headless = run("--headless --frames 5 --data " + quoted(entry.path()) + " --save-dir " + quoted(save), tmp);
+        EXPECT_EQ(headless.status, 2) << entry.path();
+        // Each problem line names a file of the fixture.
+        EXPECT_NE(headless.err.find(entry.path().filename().string() + "/"), std::string::npos) << headless.err;
+        EXPECT_EQ(headless.err, check.err);
+        EXPECT_EQ(slurp(save / "progress.sqlite3"), before) << entry.path();
+        EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), filesBefore);
+    }
+}
+
+TEST(Cli, ScriptedRunDumpsTheSameBytesEveryTime) {
+    TempDir tmp;
+    std::ofstream(tmp.path / "in.json") << R"({"store": {"CurrentMoney": {"int": 250}},
+        "events": [{"frame": 3, "click": "Canvas/Go"}, {"frame": 8, "app": "pause"}, {"frame": 9, "app": "resume"}]})";
+    auto once = [&](const std::string& name) {
+        Result r = run("--headless --frames 12 --seed 9 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+                           quoted(tmp.path / name) + " --input " + quoted(tmp.path / "in.json") + " --dump " +
+                           quoted(tmp.path / (name + ".json")) + " --dump-at 2,5",
+                       tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return slurp(tmp.path / (name + ".json"));
+    };
+    const std::string first = once("a");
+    EXPECT_EQ(first, once("b"));
+
+    const auto dump = nlohmann::json::parse(first);
+    ASSERT_EQ(dump.size(), 3u);
+    EXPECT_EQ(dump[0]["frame"], 2);
+    EXPECT_EQ(dump[2]["frame"], 12);
+    EXPECT_EQ(dump[0]["store"]["CurrentMoney"]["int"], 250);
+    // The release of the click in frame 4 fires the bindings: particles and the sound, listed once.
+    int sounds = 0;
+    for (const auto& e : dump[1]["events"]) sounds += e["kind"] == "sound" ? 1 : 0;
+    EXPECT_EQ(sounds, 1) << dump[1]["events"].dump();
+    const auto& sparks = dump[1]["objects"][0];
+    EXPECT_EQ(sparks["path"], "Sparks");
+    EXPECT_EQ(sparks["components"][0]["fields"]["playing"], true);
+}
+
+TEST(Cli, ScriptProblemsExitTwoNamingTheEvent) {
+    TempDir tmp;
+    std::ofstream(tmp.path / "bad.json") << R"({"events": [{"frame": 1, "click": "Canvas/Missing"}]})";
+    std::ofstream(tmp.path / "malformed.json") << R"({"events": [)";
+    Result missing = run("--headless --frames 3 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+                             quoted(tmp.path / "save") + " --input " + quoted(tmp.path / "bad.json"),
+                         tmp);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("bad.json:/events/0: expected an object at path \"Canvas/Missing\""), std::string::npos)
+        << missing.err;
+    Result malformed = run("--headless --frames 3 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+                               quoted(tmp.path / "save2") + " --input " + quoted(tmp.path / "malformed.json"),
+                           tmp);
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.err.find("malformed.json:1:"), std::string::npos) << malformed.err;
+    EXPECT_FALSE(fs::exists(tmp.path / "save2" / "progress.sqlite3"));
+}
+
+}  // namespace
