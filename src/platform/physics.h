@@ -92,7 +92,7 @@ class Collider : public Component {
     Bounds bounds() const;
     /// The point of `bounds()` closest to `point`.
     Vector3 closestPointOnBounds(Vector3 point) const { return bounds().closestPoint(point); }
-    /// The rigid body this collider moves with: the nearest enabled one on its object or an ancestor, or null.
+    /// The body this collider moves with: the nearest enabled one on its object or an ancestor, or null.
     Rigidbody* attachedRigidbody() const;
 
     /// Order in which colliders were made; queries and contact events follow it.
