@@ -15,7 +15,10 @@ namespace {
 
 bool readStoreValue(const Json& v, platform::StoredValue& out) {
     if (!v.is_object() || v.size() != 1) return false;
-    const auto& [kind, value] = *v.items().begin();
+    // Keep the iterator alive: items() proxies would dangle.
+    const auto it = v.begin();
+    const std::string& kind = it.key();
+    const Json& value = it.value();
     if (kind == "int" && value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN &&
         value.get<std::int64_t>() <= INT32_MAX) {
         out = value.get<std::int32_t>();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
 #include "platform/settings_store.h"
@@ -94,7 +95,7 @@ void ShopManager::Refresh_UI() {
         }
     }
 
-    // Respawning the crossbow and its loaded arrow arrives with the crossbow.
+    if (gm && gm->arbalet) gm->arbalet->RespawnArbalet();
     if (gm) gm->RespawnCharacter();
 }
 

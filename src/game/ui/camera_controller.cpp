@@ -1,5 +1,6 @@
 #include "game/ui/camera_controller.h"
 
+#include "game/climber/character.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
 
@@ -28,7 +29,9 @@ void CameraController::MoveCmaera() {
 }
 
 void CameraController::GameEndZoom() {
-    // ZoomTowards(the climber's hands pivot) arrives with the climber.
+    GameManager* gm = GameManager::Instance.get();
+    if (auto* climber = gm ? dynamic_cast<Character*>(gm->character.get()) : nullptr)
+        ZoomTowards(climber->handsPivot());
 }
 
 void CameraController::ZoomTowards(platform::Vector3 hands) {

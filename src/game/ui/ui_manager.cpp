@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
@@ -81,8 +82,8 @@ void Ui_Manager::RefreshArrowCount() {
     GameManager* gm = GameManager::Instance.get();
     LevelInfo* level = gm ? gm->currentLevel() : nullptr;
     if (!level) return;
-    // Taking off the crossbow's shot count arrives with the crossbow.
-    write(currentArrowsText, std::to_string(level->arrowCount));
+    const int shot = gm->arbalet ? gm->arbalet->ArrowsShot() : 0;
+    write(currentArrowsText, std::to_string(level->arrowCount - shot));
 }
 
 void Ui_Manager::RefreshCoinsUI() {

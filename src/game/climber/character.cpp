@@ -1,0 +1,156 @@
+#include "game/climber/character.h"
+
+#include "game/climber/character_observer.h"
+#include "game/common/splashable.h"
+#include "game/feedback/haptic_feedback_controller.h"
+#include "game/session/constants.h"
+#include "game/session/game_manager.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+
+namespace game {
+
+namespace {
+
+void hapticPulse(int strength) {
+    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get())
+        haptics->MakeHapticFeedback(strength);
+}
+
+ISplashable* splashableOn(platform::SceneObject& object) {
+    for (const auto& c : object.components())
+        if (auto* s = dynamic_cast<ISplashable*>(c.get())) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+platform::Vector3 Character::handsPivot() const {
+    const platform::Vector3 l = leftHand->transform().position();
+    const platform::Vector3 r = rightHand->transform().position();
+    const platform::Vector3 d = l - r;
+    // Written as a walk from the right hand so that coincident hands give that hand, not NaN.
+    const float len = d.magnitude();
+    return len > 0.0f ? r + d / len * len * 0.5f : r;
+}
+
+platform::Vector3 Character::offset() const {
+    platform::Vector3 o = handsPivot() - transform()->position();
+    o.z = 0;
+    return o;
+}
+
+void Character::ShotLanded(Arrow& arrow) {
+    if (isClimbing) return;
+    const float c = transform()->position().z;
+    const platform::Vector3 p = arrow.holdPoint(c);
+    const platform::Vector3 h = handsPivot();
+    if (!(p.y > h.y)) return;
+    if (isOnGround) {
+        // The first climb runs under the hold before jumping: only the height counts.
+        const float d = platform::Vector3::Distance({p.x, h.y, c}, p);
+        if (!(d > minJumpDistance && d < maxJumpDistance)) return;
+    } else {
+        const float d = platform::Vector3::Distance({h.x, h.y, c}, p);
+        if (d <= minJumpDistance) return;
+        // Hanging, a hold beyond reach is still taken: the climber leaps for it and falls.
+        if (d > maxJumpDistance) WrongJump = true;
+    }
+    isClimbing = true;
+    shotLanded = {true, p, &arrow};
+}
+
+void Character::HandleTrigger(platform::Collider& other) {
+    platform::SceneObject& o = *other.gameObject();
+
+    if (ISplashable* splash = splashableOn(o); splash && !isOnGround) {
+        if (auto* first = o.getComponent<platform::Collider>())
+            splash->MakeSplash(first->closestPointOnBounds(transform()->position()));
+        hapticPulse(2);
+    }
+    if (o.compareTag(Constants::ArrowTag)) {
+        die = true;
+        hapticPulse(2);
+    }
+    if (o.compareTag(Constants::GroundTag) && !isOnGround) FellOnGround = true;
+    if (o.compareTag(Constants::FinishTag)) {
+        GameFinished = {true, o.transform().position()};
+        other.setEnabled(false);  // the finish reports itself once; a level reset enables it again
+    }
+    // Power-ups ("Bonus") are picked up here once their component exists.
+    if (o.compareTag(Constants::LavaTag)) {
+        die = true;
+        if (platform::Rigidbody* body = rb.get()) {
+            platform::Ref<platform::Rigidbody> ref = body;
+            platform::Tween::to([ref] { return ref ? ref->drag() : 0.0f; },
+                                [ref](float v) {
+                                    if (ref) ref->setDrag(v);
+                                },
+                                10.0f, 1.0f, body);
+        }
+        // The lava's shark swims to the climber here once the lava has one.
+        // Marked on the ground as well, so the death step freezes the body where it is.
+        isOnGround = true;
+        FellOnGround = true;
+    }
+}
+
+void Character::PlayHangParticle(platform::Vector3 pos) {
+    if (platform::ParticleSystem* fx = HangParticle.get()) {
+        fx->setPosition(pos);
+        fx->play();
+    }
+}
+
+void Character::onAwake() {
+    if (GameManager* gm = GameManager::Instance.get()) {
+        gm->character = this;
+        gm->characterObserver = observer.get();
+    }
+    // Detached so the effect stays where it was played while the climber moves on.
+    if (platform::ParticleSystem* fx = HangParticle.get()) fx->transform()->setParent(nullptr, true);
+}
+
+void Character::onDestroy() {
+    if (platform::ParticleSystem* fx = HangParticle.get()) scene()->destroy(fx->gameObject());
+}
+
+HF_REGISTER_COMPONENT(Character, [](auto& t) {
+    t.field("leftHand", &Character::leftHand).required();
+    t.field("rightHand", &Character::rightHand).required();
+    t.field("minJumpDistance", &Character::minJumpDistance);
+    t.field("maxJumpDistance", &Character::maxJumpDistance);
+    t.field("rb", &Character::rb).required();
+    t.field("animator", &Character::animator).required();
+    t.field("HangParticle", &Character::HangParticle);
+    t.field("CoinsAddValueForOneClimb", &Character::CoinsAddValueForOneClimb);
+    t.field("CoinsAddValueForClimbDone", &Character::CoinsAddValueForClimbDone);
+    t.field("runSpeed", &Character::runSpeed);
+    t.field("jumpDelay", &Character::jumpDelay);
+    t.field("wrongJumpDelay", &Character::wrongJumpDelay);
+    t.field("jumpEndDelay", &Character::jumpEndDelay);
+    t.field("initJumpSpeed", &Character::initJumpSpeed);
+    t.field("wrongJumpSpeed", &Character::wrongJumpSpeed);
+    t.field("JumpSpeed", &Character::JumpSpeed);
+    t.field("finalTurnDuration", &Character::finalTurnDuration);
+    t.field("SequenceStopEpsilon", &Character::SequenceStopEpsilon);
+    t.field("observer", &Character::observer).required();
+    t.state("isOnGround", &Character::isOnGround);
+    t.state("FellOnGround", &Character::FellOnGround);
+    t.state("isClimbing", &Character::isClimbing);
+    t.state("looksRight", &Character::looksRight);
+    t.state("die", &Character::die);
+    t.state("WrongJump", &Character::WrongJump);
+    t.state("pullUpDone", &Character::pullUpDone);
+    t.state("finalClimbDone", &Character::finalClimbDone);
+    t.state("finalStandUpDone", &Character::finalStandUpDone);
+    t.state("LastSequence", &Character::LastSequence);
+    t.state("GameFinishedFlag", [](const Character& c) { return c.GameFinished.flag; });
+    t.state("GameFinishedPosition", [](const Character& c) { return c.GameFinished.position; });
+    t.state("shotLandedFlag", [](const Character& c) { return c.shotLanded.flag; });
+    t.state("shotLandedPoint", [](const Character& c) { return c.shotLanded.holdPoint; });
+    t.state("shotLandedArrow", [](const Character& c) { return c.shotLanded.arrow; });
+    t.state("handsPivot", [](const Character& c) { return c.handsPivot(); });
+});
+
+}  // namespace game

@@ -1,0 +1,16 @@
+// Something an arrow or the climber can splash into (the lava).
+#pragma once
+
+#include "platform/math.h"
+
+namespace game {
+
+/// A surface that reacts to things falling into it.
+class ISplashable {
+  public:
+    virtual ~ISplashable() = default;
+    /// Plays a splash at a world point on the surface.
+    virtual void MakeSplash(platform::Vector3 point) = 0;
+};
+
+}  // namespace game
