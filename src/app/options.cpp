@@ -42,10 +42,20 @@ ParseResult parseCommandLine(int argc, char** argv) {
         "Dump (--dump): a JSON array of snapshots, after each --dump-at frame and after the last frame, each\n"
         "  with frame, time, realTime, timeScale, store, objects (path, name, tag, layer, active, pose,\n"
         "  component fields) and the events recorded since the previous snapshot.\n"
+        "Window: drag to aim, lift to fire; F11 full screen, F12 saves a screenshot to the save folder.\n"
         "Exit status: 0 on success, 2 for bad usage, bad design data, a bad input script or an unusable\n"
-        "save folder. The data format is described in docs/data-format.md.");
+        "save folder, 1 when no window could be opened or a screenshot could not be written. The data\n"
+        "format is described in docs/data-format.md.");
 
     cli.add_flag("--headless", o.headless, "Run without a window");
+    // The window options are taken out of argv before parsing (see engine::takeDesktopArguments); they are
+    // listed here so that --help documents them.
+    static bool fullscreen = false;
+    static std::string screenshot, windowSize;
+    cli.add_flag("--fullscreen", fullscreen, "Window: start full screen (F11 switches)");
+    cli.add_option("--screenshot", screenshot,
+                   "Render offscreen and write a PNG to FILE after frame --frames N (with --input FILE)");
+    cli.add_option("--window-size", windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)");
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of the random generator (default 1)");

@@ -8,6 +8,7 @@ namespace engine {
 void linkBuiltinUiRegistrations();
 void linkBuiltinPhysicsRegistrations();
 void linkBuiltinAnimationRegistrations();
+void linkCameraRegistration();
 }  // namespace engine
 
 namespace platform {
@@ -19,6 +20,7 @@ Registry& Registry::instance() {
     engine::linkBuiltinUiRegistrations();
     engine::linkBuiltinPhysicsRegistrations();
     engine::linkBuiltinAnimationRegistrations();
+    engine::linkCameraRegistration();
     return *registry;
 }
 
