@@ -4,10 +4,14 @@
 
 #include "engine/data_loader.h"
 #include "engine/log_capture.h"
+#include "engine/memory_settings_store.h"
 #include "engine/runtime.h"
 
 static void BM_LoadDataAndBuildScene(benchmark::State& state) {
     engine::LogCapture quiet;
+    // The created hooks read the player's progress, as at start-up.
+    engine::MemorySettingsStore store;
+    platform::SettingsStore::setCurrent(&store);
     for (auto _ : state) {
         engine::Runtime runtime;
         engine::DataErrors errors;
@@ -19,6 +23,7 @@ static void BM_LoadDataAndBuildScene(benchmark::State& state) {
         data->activate();
         benchmark::DoNotOptimize(data.get());
     }
+    platform::SettingsStore::setCurrent(nullptr);
 }
 BENCHMARK(BM_LoadDataAndBuildScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
