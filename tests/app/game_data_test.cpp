@@ -1,0 +1,333 @@
+// The shipped game data played by the real program, headless, with a save folder of its own: what the
+// player sees on the first frame, the start button, the panels' buttons, skipping a level (the level
+// list wraps), the shop's cells and tabs, and a scripted climb of level 1 up to the next level.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const std::string kStart = "Canvas/Start Panel/Start Button";
+const std::string kShop = "Canvas/Start Panel/Shop";
+const char* const kPanels[] = {"Canvas/Start Panel", "Canvas/In Game Panel", "Canvas/Game Over Panel",
+                               "Canvas/Game Won Panel"};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own per test (the save folder lives in it), removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("holdfast-gamedata-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// Plays the shipped data for `frames` frames with a script; returns the dump (empty when the run failed).
+json play(const TempDir& tmp, int frames, const json& script, const std::string& dumpAt = "") {
+    const fs::path in = tmp.path / "script.json", dump = tmp.path / "dump.json",
+                   err = tmp.path / "stderr.txt";
+    std::ofstream(in) << script.dump();
+    std::string cmd = std::string("'") + HOLDFAST_BINARY + "' --headless --frames " + std::to_string(frames) +
+                      " --seed 3 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
+                      quoted(tmp.path / "save") + " --input " + quoted(in) + " --dump " + quoted(dump);
+    if (!dumpAt.empty()) cmd += " --dump-at " + dumpAt;
+    cmd += " >/dev/null 2>" + quoted(err);
+    const int raw = std::system(cmd.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, 0) << slurp(err);
+    if (status != 0) return json::array();
+    return json::parse(slurp(dump));
+}
+
+const json* object(const json& snapshot, const std::string& path) {
+    for (const json& o : snapshot["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+// The fields of the first component of `type` on the object at `path` (null when either is missing).
+json fields(const json& snapshot, const std::string& path, const std::string& type) {
+    if (const json* o = object(snapshot, path))
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return c["fields"];
+    ADD_FAILURE() << "no " << type << " at " << path;
+    return nullptr;
+}
+
+std::string text(const json& snapshot, const std::string& path) {
+    const json f = fields(snapshot, path, "Text");
+    return f.is_object() ? f["text"].get<std::string>() : "<missing>";
+}
+
+bool active(const json& snapshot, const std::string& path) {
+    const json* o = object(snapshot, path);
+    EXPECT_NE(o, nullptr) << path;
+    return o && (*o)["active"].get<bool>();
+}
+
+json store(const json& snapshot, const std::string& key) {
+    return snapshot["store"].contains(key) ? snapshot["store"][key] : json();
+}
+
+// Which of the four panels are on, in the order of kPanels.
+std::string panels(const json& snapshot) {
+    std::string on;
+    for (const char* p : kPanels) on += active(snapshot, p) ? '1' : '0';
+    return on;
+}
+
+int countEvents(const json& snapshot, const std::string& kind, const std::string& key,
+                const std::string& value) {
+    int n = 0;
+    for (const json& e : snapshot["events"])
+        if (e["kind"] == kind && e.contains(key) && e[key] == value) ++n;
+    return n;
+}
+
+TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
+    TempDir tmp;
+    const json dump = play(tmp, 1, json::object());
+    ASSERT_EQ(dump.size(), 1u);
+    const json& s = dump[0];
+
+    // Item 0 of every tab is free and written as owned; the priced ones are not.
+    for (const char* key : {"ItemUnlockStatus00", "ItemUnlockStatus10", "ItemUnlockStatus20"})
+        EXPECT_EQ(store(s, key), json({{"int", 1}})) << key;
+    for (const char* key : {"ItemUnlockStatus01", "ItemUnlockStatus12", "ItemUnlockStatus22"})
+        EXPECT_TRUE(store(s, key).is_null()) << key;
+
+    EXPECT_EQ(text(s, "Canvas/HUD/Progress/Current Level/Current Level Text"), "1");
+    EXPECT_EQ(text(s, "Canvas/HUD/Progress/Next Level/Next Level Text"), "2");
+    EXPECT_EQ(text(s, "Canvas/HUD/Coins/Coins Text"), "0$");
+    EXPECT_EQ(text(s, kShop + "/Balance"), "0$");
+    EXPECT_EQ(panels(s), "1000");
+
+    const json gm = fields(s, "Game Manager", "GameManager");
+    EXPECT_EQ(gm["gameActive"], false);
+    EXPECT_EQ(gm["currentLevel"], "Level 1");
+    EXPECT_EQ(gm["character"], "Climber Scout");
+    // The climber stands at the level's start point; the castle sits 1 above the finish.
+    EXPECT_EQ(object(s, "Climber Scout")->at("position"), object(s, "Level 1/Start")->at("position"));
+    EXPECT_FLOAT_EQ(object(s, "Castle")->at("position")[1].get<float>(),
+                    object(s, "Level 1/Finish")->at("position")[1].get<float>() + 1.0f);
+    // The free crossbow model and arrow are loaded on the crossbow's pivot.
+    const json crossbow = fields(s, "Crossbow Platform/Crossbow Rig", "Arbalet");
+    EXPECT_EQ(crossbow["crossbowVisual"], "Crossbow Platform/Crossbow Rig/Anchor/Pivot/Crossbow Wood");
+    EXPECT_EQ(crossbow["currentArrow"], "Crossbow Platform/Crossbow Rig/Anchor/Pivot/Arrow Wood");
+
+    // Three cells per tab; the free one selected, the others locked with their price.
+    const std::string climbers = kShop + "/Pages/Climbers Page/Content/";
+    EXPECT_TRUE(active(s, climbers + "Scout/Selected"));
+    EXPECT_FALSE(active(s, climbers + "Scout/Locked"));
+    EXPECT_TRUE(active(s, climbers + "Mason/Locked"));
+    EXPECT_EQ(text(s, climbers + "Mason/Locked/Price"), "150$");
+    for (const char* page : {"Arrows Page", "Crossbows Page"}) {
+        int cells = 0;
+        for (const json& o : s["objects"])
+            if (o["path"].get<std::string>().rfind(kShop + "/Pages/" + page + "/Content/", 0) == 0 &&
+                o["name"] == "Locked")
+                ++cells;
+        EXPECT_EQ(cells, 3) << page;
+    }
+    EXPECT_EQ(countEvents(s, "sound", "clip", "MainTheme"), 1);
+}
+
+TEST(GameData, StartButtonBeginsTheSession) {
+    TempDir tmp;
+    // The click presses in frame 3 and releases (and fires) in frame 4.
+    const json dump = play(tmp, 4, {{"events", {{{"frame", 3}, {"click", kStart}}}}}, "3");
+    ASSERT_EQ(dump.size(), 2u);
+    EXPECT_EQ(fields(dump[0], "Game Manager", "GameManager")["gameActive"], false);
+    EXPECT_EQ(panels(dump[0]), "1000");
+
+    const json& s = dump[1];
+    EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], true);
+    EXPECT_EQ(panels(s), "0100");
+    EXPECT_EQ(text(s, "Canvas/In Game Panel/Arrows/Arrows Text"),
+              std::to_string(fields(s, "Level 1", "LevelInfo")["arrowCount"].get<int>()));
+    EXPECT_EQ(text(s, "Canvas/In Game Panel/Earned/Earned Text"), "0$");
+    EXPECT_EQ(countEvents(s, "analytics", "status", "start"), 1);
+}
+
+TEST(GameData, PanelButtonsRebuildTheLevel) {
+    // Each panel's buttons, shown the way the session reaches that panel ("" : still playing).
+    const struct {
+        const char* end;
+        const char* shown;
+        const char* button;
+        int level;
+    } cases[] = {{"GameOver", "0010", "Canvas/Game Over Panel/Restart Button", 1},
+                 {"GameOver", "0010", "Canvas/Game Over Panel/Skip Level Button", 2},
+                 {"Won", "0001", "Canvas/Game Won Panel/Next Level Button", 1},
+                 {"", "0100", "Canvas/In Game Panel/Skip Level Button", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        TempDir tmp;
+        json events = {{{"frame", 3}, {"click", kStart}}, {{"frame", 8}, {"click", c.button}}};
+        if (*c.end)
+            events.push_back(
+                {{"frame", 6}, {"call", "Game Manager"}, {"component", "GameManager"}, {"op", c.end}});
+        const json dump = play(tmp, 10, {{"events", events}}, "7");
+        ASSERT_EQ(dump.size(), 2u);
+        EXPECT_EQ(panels(dump[0]), c.shown);
+        const json& s = dump[1];
+        EXPECT_EQ(panels(s), "1000");
+        EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], false);
+        EXPECT_EQ(text(s, "Canvas/HUD/Progress/Current Level/Current Level Text"), std::to_string(c.level));
+        EXPECT_EQ(fields(s, "Game Manager", "GameManager")["currentLevel"],
+                  "Level " + std::to_string(c.level));
+        // Every rebuild from a button asks for an interstitial.
+        EXPECT_EQ(countEvents(s, "ads", "call", "isInterstitialAdReady"), 1);
+    }
+}
+
+TEST(GameData, SkipLevelRaisesTheLevelAndBuildsTheNextTemplate) {
+    // The level list wraps: after the last template comes the first, while the number keeps growing.
+    const struct {
+        int stored;
+        const char* before;
+        const char* after;
+    } cases[] = {{1, "Level 1", "Level 2"}, {2, "Level 2", "Level 3"}, {3, "Level 3", "Level 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir tmp;
+        const json script = {
+            {"store", {{"CurrentLevel", {{"int", c.stored}}}}},
+            {"events",
+             {{{"frame", 3}, {"call", "Game Manager"}, {"component", "GameManager"}, {"op", "SkipLevel"}}}}};
+        const json dump = play(tmp, 4, script, "2");
+        ASSERT_EQ(dump.size(), 2u);
+        EXPECT_EQ(fields(dump[0], "Game Manager", "GameManager")["currentLevel"], c.before);
+
+        const json& s = dump[1];
+        EXPECT_EQ(store(s, "CurrentLevel"), json({{"int", c.stored + 1}}));
+        EXPECT_EQ(fields(s, "Game Manager", "GameManager")["currentLevel"], c.after);
+        EXPECT_NE(object(s, std::string(c.after) + "/Finish"), nullptr);
+        EXPECT_EQ(object(s, c.before), nullptr);
+        EXPECT_EQ(text(s, "Canvas/HUD/Progress/Current Level/Current Level Text"),
+                  std::to_string(c.stored + 1));
+        EXPECT_EQ(text(s, "Canvas/HUD/Progress/Next Level/Next Level Text"), std::to_string(c.stored + 2));
+        // Counted as a win (the success sound), then the level is rebuilt and shows the start panel.
+        EXPECT_EQ(countEvents(s, "sound", "clip", "Success"), 1);
+        EXPECT_EQ(panels(s), "1000");
+        EXPECT_NE(object(s, "Climber Scout"), nullptr);
+    }
+}
+
+TEST(GameData, ShopCellsBuyAndTabsSwitchPages) {
+    TempDir tmp;
+    const std::string pages = kShop + "/Pages/";
+    const json script = {{"store", {{"CurrentMoney", {{"string", "500"}}}}},
+                         {"events",
+                          {{{"frame", 3}, {"click", pages + "Climbers Page/Content/Mason"}},
+                           {{"frame", 6}, {"click", kShop + "/Tabs/Arrows Tab"}},
+                           {{"frame", 9}, {"click", pages + "Arrows Page/Content/Gold Arrow"}},
+                           // Too dear now: the balance stays and the gold arrow stays selected.
+                           {{"frame", 12}, {"click", kShop + "/Tabs/Crossbows Tab"}},
+                           {{"frame", 15}, {"click", pages + "Crossbows Page/Content/Gold Crossbow"}}}}};
+    const json dump = play(tmp, 17, script);
+    ASSERT_EQ(dump.size(), 1u);
+    const json& s = dump[0];
+    EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", "100"}}));
+    EXPECT_EQ(store(s, "ItemUnlockStatus01"), json({{"int", 1}}));
+    EXPECT_EQ(store(s, "ItemUnlockStatus12"), json({{"int", 1}}));
+    EXPECT_TRUE(store(s, "ItemUnlockStatus22").is_null());
+    EXPECT_EQ(store(s, "lastSelectedItemIndex0"), json({{"int", 1}}));
+    EXPECT_EQ(store(s, "lastSelectedItemIndex1"), json({{"int", 2}}));
+    EXPECT_TRUE(store(s, "lastSelectedItemIndex2").is_null());
+    EXPECT_EQ(text(s, "Canvas/HUD/Coins/Coins Text"), "100$");
+    EXPECT_EQ(text(s, kShop + "/Balance"), "100$");
+    // The bought climber and arrow replaced the free ones at once.
+    EXPECT_EQ(fields(s, "Game Manager", "GameManager")["character"], "Climber Mason");
+    EXPECT_EQ(object(s, "Climber Scout"), nullptr);
+    EXPECT_EQ(fields(s, "Crossbow Platform/Crossbow Rig", "Arbalet")["currentArrow"],
+              "Crossbow Platform/Crossbow Rig/Anchor/Pivot/Arrow Gold");
+    EXPECT_FALSE(active(s, pages + "Climbers Page"));
+    EXPECT_FALSE(active(s, pages + "Arrows Page"));
+    EXPECT_TRUE(active(s, pages + "Crossbows Page"));
+    EXPECT_TRUE(active(s, pages + "Crossbows Page/Content/Gold Crossbow/Locked"));
+    EXPECT_TRUE(active(s, pages + "Crossbows Page/Content/Wood Crossbow/Selected"));
+}
+
+// A player's climb of level 1: one straight shot from the ground, one swipe up to aim higher, then the
+// same aim for every hold (the crossbow rises with the climber) until the finish; then the next level.
+TEST(GameData, AScriptedClimbWinsLevelOneAndTheNextLevelFollows) {
+    TempDir tmp;
+    json events = {{{"frame", 3}, {"click", kStart}},
+                   {{"frame", 20}, {"pointer", "down"}, {"x", 540}, {"y", 500}},
+                   {{"frame", 21}, {"pointer", "up"}},
+                   {{"frame", 110}, {"pointer", "down"}, {"x", 540}, {"y", 500}}};
+    for (int i = 1; i <= 15; ++i)
+        events.push_back({{"frame", 110 + i}, {"pointer", "move"}, {"x", 540}, {"y", 500 + 10 * i}});
+    events.push_back({{"frame", 126}, {"pointer", "up"}});
+    for (int shot = 0; shot < 5; ++shot) {
+        events.push_back({{"frame", 220 + 110 * shot}, {"pointer", "down"}, {"x", 540}, {"y", 500}});
+        events.push_back({{"frame", 221 + 110 * shot}, {"pointer", "up"}});
+    }
+    events.push_back({{"frame", 910}, {"click", "Canvas/Game Won Panel/Next Level Button"}});
+    const json dump = play(tmp, 915, {{"events", events}}, "100,900");
+    ASSERT_EQ(dump.size(), 3u);
+
+    // The first shot stuck in the wall's face, cracked it, and the climber left the ground for it.
+    const json& first = dump[0];
+    const json* arrow = object(first, "Arrows/Arrow Wood Path");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ((*arrow)["layer"], 12);
+    const float wallFront = object(first, "Level 1/Wall")->at("position")[2].get<float>() - 0.5f;
+    EXPECT_NEAR((*arrow)["position"][2].get<float>(), wallFront, 0.6f);
+    bool crack = false;
+    for (const json& o : first["objects"])
+        crack = crack || o["path"].get<std::string>().rfind("Cracks/", 0) == 0;
+    EXPECT_TRUE(crack);
+    EXPECT_EQ(fields(first, "Climber Scout", "Character")["isOnGround"], false);
+    EXPECT_EQ(fields(first, "Climber Scout", "Character")["die"], false);
+
+    // Won: the stored level went up, the won panel shows what was earned, the bar is full.
+    const json& won = dump[1];
+    EXPECT_EQ(fields(won, "Game Manager", "GameManager")["gameActive"], false);
+    EXPECT_EQ(panels(won), "0001");
+    EXPECT_EQ(store(won, "CurrentLevel"), json({{"int", 2}}));
+    EXPECT_EQ(countEvents(won, "sound", "clip", "Success"), 1);
+    EXPECT_EQ(countEvents(won, "sound", "clip", "Fail"), 0);
+    const std::string balance = text(won, "Canvas/HUD/Coins/Coins Text");
+    EXPECT_NE(balance, "0$");
+    EXPECT_EQ(text(won, "Canvas/Game Won Panel/Earned/Coins Text"), balance);
+    EXPECT_EQ(fields(won, "Canvas/HUD/Progress/Slider Fill", "Image")["fillAmount"], 1.0);
+    EXPECT_GT(countEvents(won, "particles", "object", "Confetti Left"), 0);
+
+    // The next-level button builds level 2 and shows the start panel again, with the coins kept.
+    const json& next = dump[2];
+    EXPECT_EQ(fields(next, "Game Manager", "GameManager")["currentLevel"], "Level 2");
+    EXPECT_EQ(object(next, "Level 1"), nullptr);
+    EXPECT_EQ(panels(next), "1000");
+    EXPECT_EQ(text(next, "Canvas/HUD/Progress/Current Level/Current Level Text"), "2");
+    EXPECT_EQ(text(next, "Canvas/HUD/Coins/Coins Text"), balance);
+    EXPECT_EQ(countEvents(next, "ads", "call", "isInterstitialAdReady"), 1);
+}
+
+}  // namespace
