@@ -12,51 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/program_run.h"
 #include "engine/sqlite_settings_store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace program_run;
 
 const fs::path kFixtures = fs::path(HOLDFAST_FIXTURES_DIR) / "data";
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A folder of its own per test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("holdfast-cli-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-Result run(const std::string& args, const TempDir& tmp) {
-    const fs::path out = tmp.path / "stdout.txt", err = tmp.path / "stderr.txt";
-    const std::string cmd = std::string("'") + HOLDFAST_BINARY + "' " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 TEST(Cli, HelpVersionAndBadUsage) {
     TempDir tmp;

@@ -3,102 +3,28 @@
 // list wraps), the shop's cells and tabs, and a scripted climb of level 1 up to the next level.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "app/program_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using json = nlohmann::json;
+using namespace program_run;
 
 const std::string kStart = "Canvas/Start Panel/Start Button";
 const std::string kShop = "Canvas/Start Panel/Shop";
-const char* const kPanels[] = {"Canvas/Start Panel", "Canvas/In Game Panel", "Canvas/Game Over Panel",
-                               "Canvas/Game Won Panel"};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A folder of its own per test (the save folder lives in it), removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("holdfast-gamedata-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
 
 // Plays the shipped data for `frames` frames with a script; returns the dump (empty when the run failed).
 json play(const TempDir& tmp, int frames, const json& script, const std::string& dumpAt = "") {
-    const fs::path in = tmp.path / "script.json", dump = tmp.path / "dump.json",
-                   err = tmp.path / "stderr.txt";
+    const fs::path in = tmp.path / "script.json";
     std::ofstream(in) << script.dump();
-    std::string cmd = std::string("'") + HOLDFAST_BINARY + "' --headless --frames " + std::to_string(frames) +
-                      " --seed 3 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
-                      quoted(tmp.path / "save") + " --input " + quoted(in) + " --dump " + quoted(dump);
-    if (!dumpAt.empty()) cmd += " --dump-at " + dumpAt;
-    cmd += " >/dev/null 2>" + quoted(err);
-    const int raw = std::system(cmd.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    EXPECT_EQ(status, 0) << slurp(err);
-    if (status != 0) return json::array();
-    return json::parse(slurp(dump));
-}
-
-const json* object(const json& snapshot, const std::string& path) {
-    for (const json& o : snapshot["objects"])
-        if (o["path"] == path) return &o;
-    return nullptr;
-}
-
-// The fields of the first component of `type` on the object at `path` (null when either is missing).
-json fields(const json& snapshot, const std::string& path, const std::string& type) {
-    if (const json* o = object(snapshot, path))
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"];
-    ADD_FAILURE() << "no " << type << " at " << path;
-    return nullptr;
+    return playShipped(tmp, frames, in, dumpAt);
 }
 
 std::string text(const json& snapshot, const std::string& path) {
     const json f = fields(snapshot, path, "Text");
     return f.is_object() ? f["text"].get<std::string>() : "<missing>";
-}
-
-bool active(const json& snapshot, const std::string& path) {
-    const json* o = object(snapshot, path);
-    EXPECT_NE(o, nullptr) << path;
-    return o && (*o)["active"].get<bool>();
-}
-
-json store(const json& snapshot, const std::string& key) {
-    return snapshot["store"].contains(key) ? snapshot["store"][key] : json();
-}
-
-// Which of the four panels are on, in the order of kPanels.
-std::string panels(const json& snapshot) {
-    std::string on;
-    for (const char* p : kPanels) on += active(snapshot, p) ? '1' : '0';
-    return on;
 }
 
 int countEvents(const json& snapshot, const std::string& kind, const std::string& key,
