@@ -39,10 +39,32 @@ float noise(std::uint32_t seed, float u, float v, int period) {
 
 struct Rgb {
     float r, g, b;
+    float a = 1;  // only the crack pattern has see-through parts
 };
 
 Rgb grey(float v) {
     return {v, v, v};
+}
+
+// A burst of jagged dark lines from the middle, clear elsewhere: where an arrow broke the wall.
+Rgb crack(std::uint32_t seed, float u, float v) {
+    const float x = u - 0.5f, y = v - 0.5f;
+    const float r = std::sqrt(x * x + y * y);
+    if (r < 0.07f) return grey(0.25f);
+    const float angle = std::atan2(y, x);
+    constexpr int Rays = 7;
+    for (int i = 0; i < Rays; ++i) {
+        const float jitter = latticeValue(seed, i, 0, 64);
+        const float length = 0.25f + 0.22f * latticeValue(seed, i, 1, 64);
+        if (r > length) continue;
+        // Each ray zigzags as it runs out and thins towards its end.
+        const float ray = Tau * (float(i) + 0.6f * jitter) / Rays + 0.35f * std::sin(r * 40.0f + float(i) * 2.1f) * r;
+        float d = std::fmod(std::abs(angle - ray), Tau);
+        d = std::min(d, Tau - d);
+        const float width = 0.035f * (1.0f - r / length) + 0.008f;
+        if (d * r < width) return grey(0.3f + 0.2f * (r / length));
+    }
+    return {1, 1, 1, 0};
 }
 
 Rgb pattern(std::string_view kind, std::uint32_t seed, float u, float v) {
@@ -59,6 +81,7 @@ Rgb pattern(std::string_view kind, std::uint32_t seed, float u, float v) {
         const float cell = noise(seed, u, v, 4);
         return grey(0.7f + 0.2f * cell + 0.1f * n);
     }
+    if (kind == "crack") return crack(seed, u, v);
     if (kind == "stripes") return grey(std::fmod(u * 4, 1.0f) < 0.5f ? 1.0f : 0.6f);
     if (kind == "water") {
         const float w = 0.5f + 0.5f * std::sin(Tau * (v * 3 + 0.3f * std::sin(Tau * u * 2)));
@@ -93,7 +116,7 @@ std::string lower(std::string_view s) {
 
 TextureImage makeProceduralTexture(std::string_view name) {
     static constexpr std::string_view Kinds[] = {"bricks", "stone",   "stripes", "water", "lava",
-                                                 "wood",   "checker", "grid",    "dots"};
+                                                 "wood",   "checker", "grid",    "dots",  "crack"};
     const std::string key = lower(name);
     std::string_view kind = "noise";
     for (std::string_view k : Kinds)
@@ -110,7 +133,7 @@ TextureImage makeProceduralTexture(std::string_view name) {
             p[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
             p[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
             p[2] = std::uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[3] = 255;
+            p[3] = std::uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
     }
     return img;

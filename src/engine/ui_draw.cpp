@@ -178,6 +178,7 @@ void UiDrawer::drawImage(const platform::Image& image, float canvasScale, Color 
         const float w = float(t.width) * s, h = float(t.height) * s;
         r = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
         q.texture = t.texture;
+        q.color = multiply(q.color, tintForSprite(image.sprite()));
     } else {
         q.radius = spriteRadius(image.sprite(), r, canvasScale);
     }

@@ -36,6 +36,9 @@ HouseAdsLayout layoutHouseAds(const HouseAdsView& view, platform::Vector2 screen
 /// The icon-font code point of a sprite name ("coin", "star", "icon_lock", ...), if it names an icon.
 std::optional<std::uint32_t> iconForSprite(std::string_view sprite);
 
+/// The colour a sprite name's material word gives its glyph ("arrow_gold" is gold); white otherwise.
+platform::Color tintForSprite(std::string_view sprite);
+
 /// The UI half of a frame; needs a current GL context from init() to the destructor.
 class UiDrawer {
   public:

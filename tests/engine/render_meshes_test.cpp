@@ -78,8 +78,20 @@ TEST(RenderIcons, SpriteNamesNameIconsOnlyAsWholeWords) {
         {"sound_off", 0xf026},    {"SoundOn", 0xf028},          {"btn_settings", 0xf013},
         {"lock2", 0xf023},        {"background", std::nullopt}, {"panel", std::nullopt},
         {"button", std::nullopt}, {"", std::nullopt},           {"backpack", std::nullopt},
+        {"skin_scout", 0xf1e5},   {"skin_mason", 0xf1b2},       {"skin", 0xf007},
     };
     for (const auto& [name, icon] : cases) EXPECT_EQ(engine::iconForSprite(name), icon) << name;
+}
+
+// Sibling shop items share a glyph but not a colour.
+TEST(RenderIcons, MaterialWordsTintTheGlyph) {
+    const platform::Color wood = engine::tintForSprite("arrow_wood");
+    const platform::Color gold = engine::tintForSprite("ArrowGold");
+    EXPECT_NE(wood.b, gold.b);
+    EXPECT_EQ(engine::tintForSprite("crossbow_steel").b, engine::tintForSprite("steel").b);
+    // "woodland" is not wood: untinted.
+    const platform::Color plain = engine::tintForSprite("woodland");
+    EXPECT_EQ(plain.r + plain.g + plain.b + plain.a, 4.0f);
 }
 
 TEST(RenderAds, BannerAndFullScreenAdsAreLaidOutOnTheScreen) {
