@@ -118,6 +118,8 @@ void Arrow::onTriggerEnter(platform::Collider& other) {
         }
         if (coll) coll->setIsTrigger(false);
         SetLayerRecursively(gameObject(), Constants::IgnorePlayerLayer);
+        // Landed but never a hold: the climber's search must not pick it while it tumbles past.
+        SetTagRecursively(gameObject(), std::string(Constants::UntaggedTag));
         stopAllRoutines();
         hapticPulse(1);
         return;

@@ -126,6 +126,8 @@ TEST_P(ArrowImpactTest, EachSurfaceHasItsOwnConsequences) {
     if (c.tag == Constants::MetalTag) {
         EXPECT_TRUE(arrow->rb->useGravity());
         EXPECT_EQ(arrow->rb->constraints(), RigidbodyConstraints::None);
+        // Never a hold: its grip is no longer tagged as one.
+        EXPECT_FALSE(arrow->gameObject()->findChild("Hold")->compareTag(Constants::ArrowTag));
     }
     // A second contact after landing changes nothing.
     if (c.landed) {
