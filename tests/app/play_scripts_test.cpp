@@ -105,7 +105,9 @@ TEST(PlayScripts, EachWayToLoseEndsOnTheGameOverPanel) {
         EXPECT_FALSE(played(s, "Success"));
         EXPECT_EQ(played(s, "Fall"), c.fall);
         // A climber that fell lies on the ground; it never sinks through it.
-        if (c.fall) EXPECT_NEAR(object(s, kClimber)->at("position")[1].get<float>(), 0.0f, 0.05f);
+        if (c.fall) {
+            EXPECT_NEAR(object(s, kClimber)->at("position")[1].get<float>(), 0.0f, 0.05f);
+        }
 
         const json climber = fields(s, kClimber, "Character");
         EXPECT_EQ(climber["WrongJump"], c.wrongJump);
