@@ -40,11 +40,19 @@ TEST(ClimberSkinsTest, EachSkinIsACompleteClimber) {
         EXPECT_LT(ch->minJumpDistance, ch->maxJumpDistance);
         EXPECT_GT(ch->SequenceStopEpsilon, 0.0f);
         EXPECT_TRUE(skin->compareTag(Constants::PlayerTag));
-        for (Collider* col : skin->getComponentsInChildren<Collider>(true)) EXPECT_TRUE(col->isTrigger());
-        for (Collider* col : skin->getComponentsInChildren<Collider>(true))
-            if (col->gameObject() != skin) {
+        // Contacts reach the climber through triggers (the children's report to it); one small solid
+        // sole under the body only keeps a falling climber from sinking through the ground.
+        int solid = 0;
+        for (Collider* col : skin->getComponentsInChildren<Collider>(true)) {
+            if (!col->isTrigger()) {
+                ++solid;
+                EXPECT_NE(col->gameObject(), skin);
+                EXPECT_EQ(col->gameObject()->getComponent<CharacterCollisionCallback>(), nullptr);
+            } else if (col->gameObject() != skin) {
                 EXPECT_NE(col->gameObject()->getComponent<CharacterCollisionCallback>(), nullptr);
             }
+        }
+        EXPECT_EQ(solid, 1);
 
         Animator& anim = *ch->animator;
         EXPECT_NE(anim.gameObject()->getComponent<CharacterAnimationCallbacks>(), nullptr);
