@@ -10,11 +10,11 @@
 #include <iterator>
 #include <set>
 
+#include "engine/offscreen_gl.h"
 #include "engine/render_frame.h"
 #include "engine/runtime.h"
 #include "engine/screenshot.h"
 #include "engine/ui_draw.h"
-#include "engine/window_sdl.h"
 #include "platform/camera.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
@@ -74,25 +74,15 @@ Difference compare(const engine::Picture& a, const engine::Picture& b) {
 class DisplayTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        window = new engine::Window;
-        engine::WindowConfig c;
-        c.width = W;
-        c.height = H;
-        c.hidden = true;
-        c.vsync = false;
-        opened = window->open(c);
-        if (opened) {
-            renderer = new engine::FrameRenderer;
-            opened = renderer->init();
-        }
+        gl = new OffscreenGl(W, H);
+        renderer = gl->renderer();
     }
     static void TearDownTestSuite() {
-        delete renderer;
-        delete window;
         renderer = nullptr;
-        window = nullptr;
+        delete gl;
+        gl = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(opened) << "no GL ES context from the offscreen driver"; }
+    void SetUp() override { ASSERT_NE(renderer, nullptr) << "no GL ES context from the offscreen driver"; }
 
     engine::Picture draw(const engine::HouseAdsView* ads = nullptr) {
         renderer->render(rt.scene(), W, H, ads);
@@ -144,9 +134,8 @@ class DisplayTest : public ::testing::Test {
         mesh("Climber", platform::MeshKind::Capsule, {0, 1, 0}, {0.9f, 0.1f, 0.1f, 1});
     }
 
-    static inline engine::Window* window = nullptr;
+    static inline OffscreenGl* gl = nullptr;
     static inline engine::FrameRenderer* renderer = nullptr;
-    static inline bool opened = false;
     engine::Runtime rt{engine::RuntimeConfig{1, true, 1.0f / 60.0f, {float(W), float(H)}}};
 };
 

@@ -10,12 +10,12 @@
 
 #include "engine/data_loader.h"
 #include "engine/memory_settings_store.h"
+#include "engine/offscreen_gl.h"
 #include "engine/render_frame.h"
 #include "engine/runtime.h"
 #include "engine/screenshot.h"
 #include "engine/services.h"
 #include "engine/ui_system.h"
-#include "engine/window_sdl.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
 
@@ -50,25 +50,13 @@ int differences(const engine::Picture& a, const engine::Picture& b, Rect r = {0,
 class DisplayGame : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        window = new engine::Window;
-        engine::WindowConfig c;
-        c.width = W;
-        c.height = H;
-        c.hidden = true;
-        c.vsync = false;
-        if (window->open(c)) {
-            renderer = new engine::FrameRenderer;
-            if (!renderer->init()) {
-                delete renderer;
-                renderer = nullptr;
-            }
-        }
+        gl = new OffscreenGl(W, H);
+        renderer = gl->renderer();
     }
     static void TearDownTestSuite() {
-        delete renderer;
-        delete window;
         renderer = nullptr;
-        window = nullptr;
+        delete gl;
+        gl = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(renderer, nullptr) << "no GL ES context from the offscreen driver";
@@ -103,7 +91,7 @@ class DisplayGame : public ::testing::Test {
     }
     void frames(int n) { rt->runFrames(n); }
 
-    static inline engine::Window* window = nullptr;
+    static inline OffscreenGl* gl = nullptr;
     static inline engine::FrameRenderer* renderer = nullptr;
     engine::MemorySettingsStore store;
     std::unique_ptr<engine::Runtime> rt;
