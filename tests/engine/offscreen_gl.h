@@ -2,6 +2,8 @@
 // per test suite (contexts are slow to make); the renderer is null when the driver offers no context.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 #include "engine/render_frame.h"
@@ -28,4 +30,23 @@ class OffscreenGl {
     // Declared in this order so the renderer is gone before its context.
     engine::Window m_window;
     std::optional<engine::FrameRenderer> m_renderer;
+};
+
+/// A test suite drawing at W x H pixels: one context for the whole suite, each test needing it.
+template <int W, int H>
+class OffscreenGlTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        gl = new OffscreenGl(W, H);
+        renderer = gl->renderer();
+    }
+    static void TearDownTestSuite() {
+        renderer = nullptr;
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(renderer, nullptr) << "no GL ES context from the offscreen driver"; }
+
+    static inline OffscreenGl* gl = nullptr;
+    static inline engine::FrameRenderer* renderer = nullptr;
 };

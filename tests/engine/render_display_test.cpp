@@ -71,18 +71,8 @@ Difference compare(const engine::Picture& a, const engine::Picture& b) {
     return d;
 }
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public OffscreenGlTest<W, H> {
   protected:
-    static void SetUpTestSuite() {
-        gl = new OffscreenGl(W, H);
-        renderer = gl->renderer();
-    }
-    static void TearDownTestSuite() {
-        renderer = nullptr;
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(renderer, nullptr) << "no GL ES context from the offscreen driver"; }
 
     engine::Picture draw(const engine::HouseAdsView* ads = nullptr) {
         renderer->render(rt.scene(), W, H, ads);
@@ -134,8 +124,6 @@ class DisplayTest : public ::testing::Test {
         mesh("Climber", platform::MeshKind::Capsule, {0, 1, 0}, {0.9f, 0.1f, 0.1f, 1});
     }
 
-    static inline OffscreenGl* gl = nullptr;
-    static inline engine::FrameRenderer* renderer = nullptr;
     engine::Runtime rt{engine::RuntimeConfig{1, true, 1.0f / 60.0f, {float(W), float(H)}}};
 };
 

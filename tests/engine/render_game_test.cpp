@@ -47,19 +47,11 @@ int differences(const engine::Picture& a, const engine::Picture& b, Rect r = {0,
     return n;
 }
 
-class DisplayGame : public ::testing::Test {
+class DisplayGame : public OffscreenGlTest<W, H> {
   protected:
-    static void SetUpTestSuite() {
-        gl = new OffscreenGl(W, H);
-        renderer = gl->renderer();
-    }
-    static void TearDownTestSuite() {
-        renderer = nullptr;
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(renderer, nullptr) << "no GL ES context from the offscreen driver";
+        OffscreenGlTest::SetUp();
+        if (HasFatalFailure()) return;
         platform::SettingsStore::setCurrent(&store);
         engine::Services::installHeadless();
         rt = std::make_unique<engine::Runtime>(
@@ -91,8 +83,6 @@ class DisplayGame : public ::testing::Test {
     }
     void frames(int n) { rt->runFrames(n); }
 
-    static inline OffscreenGl* gl = nullptr;
-    static inline engine::FrameRenderer* renderer = nullptr;
     engine::MemorySettingsStore store;
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::LoadedData> loaded;
