@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/data_loader.h"
@@ -125,6 +126,25 @@ void buildPlay(Scene& s) {
     uiRect(s, canvas, "Pause", {0, 1}, {100, -100}, {110, 110})->addComponent<Image>()->setSprite("pause");
 }
 
+// Frames at a steady 60 per second of real time.
+void runFrames(engine::Runtime& rt, int n) {
+    for (int i = 0; i < n; ++i) {
+        rt.setNextFrameRealDelta(1.0 / 60);
+        rt.runFrame();
+    }
+}
+
+// Draws every frame from here on and times one frame per iteration, after three to warm up.
+void timeRenderedFrames(benchmark::State& state, engine::Runtime& rt, engine::FrameRenderer& r,
+                        const engine::HouseAdsView* ads, std::optional<double> frameMilliseconds) {
+    rt.setRenderer([&r, ads, frameMilliseconds](engine::Runtime& run) {
+        r.render(run.scene(), Width, Height, ads, frameMilliseconds);
+        r.finish();
+    });
+    runFrames(rt, 3);
+    for (auto _ : state) runFrames(rt, 1);
+}
+
 void BM_RenderedPlayFrame(benchmark::State& state) {
     engine::setConsoleLogging(false);
     engine::FrameRenderer* r = renderer();
@@ -139,18 +159,7 @@ void BM_RenderedPlayFrame(benchmark::State& state) {
     buildPlay(rt.scene());
     engine::HouseAdsView ads;
     ads.bannerVisible = true;
-    rt.setRenderer([&](engine::Runtime& run) {
-        r->render(run.scene(), Width, Height, &ads, 16.6);
-        r->finish();
-    });
-    for (int i = 0; i < 3; ++i) {
-        rt.setNextFrameRealDelta(1.0 / 60);
-        rt.runFrame();
-    }
-    for (auto _ : state) {
-        rt.setNextFrameRealDelta(1.0 / 60);
-        rt.runFrame();
-    }
+    timeRenderedFrames(state, rt, *r, &ads, 16.6);
     state.counters["meshes"] = r->sceneRenderer().drawnMeshes();
     state.counters["particles"] = r->sceneRenderer().drawnParticles();
 }
@@ -190,26 +199,11 @@ void BM_RenderedDataFrame(benchmark::State& state) {
                     if (auto* rect = start->getComponent<RectTransform>()) {
                         const Vector2 c = engine::UiSystem::screenCenterOf(*rect);
                         rt.pointerDown(c);
-                        rt.setNextFrameRealDelta(1.0 / 60);
-                        rt.runFrame();
+                        runFrames(rt, 1);
                         rt.pointerUp(c);
                     }
-            for (int i = 0; i < 40; ++i) {
-                rt.setNextFrameRealDelta(1.0 / 60);
-                rt.runFrame();
-            }
-            rt.setRenderer([&](engine::Runtime& run) {
-                r->render(run.scene(), Width, Height);
-                r->finish();
-            });
-            for (int i = 0; i < 3; ++i) {
-                rt.setNextFrameRealDelta(1.0 / 60);
-                rt.runFrame();
-            }
-            for (auto _ : state) {
-                rt.setNextFrameRealDelta(1.0 / 60);
-                rt.runFrame();
-            }
+            runFrames(rt, 40);
+            timeRenderedFrames(state, rt, *r, nullptr, std::nullopt);
         }
     }
     engine::setCurrentAssets(nullptr);
