@@ -17,6 +17,7 @@
 #include "engine/scene_impl.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
+#include "platform/ui_rect.h"
 
 namespace engine {
 
@@ -236,6 +237,7 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = dynamic_cast<const platform::ParticleSystem*>(c.get());
         if (!ps || !ps->isPlaying()) continue;
+        if (ps->getComponent<platform::RectTransform>()) continue;  // a UI effect: the canvas draws it
         const platform::Vector3 origin = ps->gameObject()->transform().position();
         const float t = ps->time();
         const float rate = ps->emissionRateOverTime();

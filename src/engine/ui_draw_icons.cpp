@@ -75,12 +75,16 @@ platform::Color tintForSprite(std::string_view sprite) {
     static const Tint Tints[] = {
         {"wood", {0.78f, 0.55f, 0.3f, 1}},  {"steel", {0.66f, 0.76f, 0.86f, 1}}, {"iron", {0.6f, 0.62f, 0.66f, 1}},
         {"gold", {0.96f, 0.78f, 0.24f, 1}}, {"silver", {0.85f, 0.87f, 0.9f, 1}}, {"bronze", {0.8f, 0.5f, 0.25f, 1}},
-        {"scout", {0.55f, 0.8f, 0.45f, 1}}, {"mason", {0.75f, 0.75f, 0.8f, 1}},  {"lumberjack", {0.9f, 0.4f, 0.35f, 1}},
+        {"off", {0.55f, 0.57f, 0.62f, 0.85f}}, {"scout", {0.55f, 0.8f, 0.45f, 1}}, {"mason", {0.75f, 0.75f, 0.8f, 1}},  {"lumberjack", {0.9f, 0.4f, 0.35f, 1}},
     };
     const std::string key = spriteKey(sprite);
     for (const Tint& t : Tints)
         if (hasWord(key, t.word)) return t.color;
     return {1, 1, 1, 1};
+}
+
+float sizeForSprite(std::string_view sprite) {
+    return hasWord(spriteKey(sprite), "small") ? 0.6f : 1.0f;
 }
 
 }  // namespace engine
