@@ -5,7 +5,7 @@
 #include "app/demo_scene.h"
 #include "app/headless_run.h"
 #include "app/options.h"
-#include "engine/desktop_app.h"
+#include "engine/desktop/desktop_app.h"
 
 int main(int argc, char** argv) {
     // Window options (--fullscreen, --screenshot FILE, --window-size WxH) are taken out first.

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
-#include "engine/services.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 

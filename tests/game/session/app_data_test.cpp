@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 

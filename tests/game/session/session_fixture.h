@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
