@@ -190,7 +190,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
         if (!errors.empty()) {
             state.SkipWithError(errors.all().front().line().c_str());
         } else {
-            engine::setCurrentAssets(&loaded->assets);
             loaded->activate();
             // Into play: the start button, when the data has one, then a moment of the level.
             for (SceneObject* root : rt.scene().rootObjects())
@@ -206,7 +205,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
             timeRenderedFrames(state, rt, *r, nullptr, std::nullopt);
         }
     }
-    engine::setCurrentAssets(nullptr);
     engine::Services::uninstall();
     platform::SettingsStore::setCurrent(nullptr);
 }

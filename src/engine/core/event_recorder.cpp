@@ -2,11 +2,6 @@
 
 namespace engine {
 
-EventRecorder& EventRecorder::instance() {
-    static EventRecorder recorder;
-    return recorder;
-}
-
 void EventRecorder::record(std::string kind, nlohmann::json fields) {
     if (!fields.is_object()) fields = nlohmann::json::object();
     m_events.push_back({m_frame, std::move(kind), std::move(fields)});

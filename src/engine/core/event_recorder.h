@@ -16,11 +16,9 @@ struct RecordedEvent {
     nlohmann::json fields;    ///< the call's arguments (an object)
 };
 
-/// Process-wide event list; cleared by whoever starts a run.
+/// The event list of one run (each runtime owns one; see Runtime::recorder()).
 class EventRecorder {
 public:
-    /// The recorder of this process.
-    static EventRecorder& instance();
     /// Appends an event stamped with the current frame number.
     void record(std::string kind, nlohmann::json fields);
     /// Every event since the last clear.

@@ -10,10 +10,13 @@ namespace engine {
 
 namespace {
 
+// The log is the process's: its console switch and captures outlive any run, and lines go to the
+// recorder of the run in progress, if any.
 struct LogState {
     std::mutex mutex;
     bool console = true;
     std::vector<LogCapture*> captures;
+    EventRecorder* recorder = nullptr;
 };
 
 // Never destroyed: lines may still be written while other statics are torn down.
@@ -36,9 +39,14 @@ const char* levelName(platform::LogLevel level) {
 bool deliverLogLine(platform::LogLevel level, std::string_view text) {
     auto& state = logState();
     std::lock_guard lock(state.mutex);
-    EventRecorder::instance().record("log", {{"level", levelName(level)}, {"text", std::string(text)}});
+    if (state.recorder) state.recorder->record("log", {{"level", levelName(level)}, {"text", std::string(text)}});
     for (LogCapture* capture : state.captures) capture->m_lines.push_back({level, std::string(text)});
     return state.console;
+}
+
+void setLogRecorder(EventRecorder* recorder) {
+    std::lock_guard lock(logState().mutex);
+    logState().recorder = recorder;
 }
 
 void setConsoleLogging(bool enabled) {

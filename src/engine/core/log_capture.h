@@ -15,6 +15,11 @@ void setConsoleLogging(bool enabled);
 /// True when log lines also go to the console (the default).
 bool consoleLogging();
 
+class EventRecorder;
+
+/// The recorder that receives every log line (the running runtime's; null: none).
+void setLogRecorder(EventRecorder* recorder);
+
 /// Hands one written line to the event recorder and the live captures; returns whether the
 /// console should show it too. Called by platform::Log for every line.
 bool deliverLogLine(platform::LogLevel level, std::string_view text);

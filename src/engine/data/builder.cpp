@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 
-const AssetLibrary* g_currentAssets = nullptr;
 
 const Json& emptyObject() {
     static const Json empty = Json::object();
@@ -38,8 +37,6 @@ bool readVec3(const Json& v, platform::Vector3& out) {
 
 }  // namespace
 
-const AssetLibrary* currentAssets() { return g_currentAssets; }
-void setCurrentAssets(const AssetLibrary* assets) { g_currentAssets = assets; }
 
 void AssetLibrary::add(const std::type_info& type, std::string name, std::shared_ptr<const void> asset) {
     m_items.push_back({&type, std::move(name), std::move(asset)});
@@ -341,8 +338,6 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
                                      LoadOptions options) {
     auto out = std::make_unique<LoadedData>();
     out->set = readDataFolder(dir, errors);
-    const AssetLibrary* previous = currentAssets();
-    setCurrentAssets(&out->assets);
     DataBuilder builder(*out, scene, errors);
     builder.buildMediaAssets();
     builder.buildTemplates();
@@ -350,7 +345,6 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
     // Typed assets nobody refers to are still checked.
     for (const DataEntry& e : out->set.assets) builder.checkAsset(e);
     builder.checkAnimationEvents();
-    setCurrentAssets(previous);
 
     DataCounts& c = out->counts;
     c.files = int(out->set.files.size());

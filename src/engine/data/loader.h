@@ -66,9 +66,5 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
 /// Applies the project's physics settings (gravity, layer matrix) to the scene.
 void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene);
 
-/// The library of the load being built or run (for registrations that look assets up by name).
-const AssetLibrary* currentAssets();
-/// Sets the library currentAssets() returns (the loader and the headless run do this).
-void setCurrentAssets(const AssetLibrary* assets);
 
 }  // namespace engine

@@ -91,7 +91,7 @@ Json StateDumper::snapshot() {
     s["store"] = dumpStore(m_store);
     s["objects"] = dumpObjects(m_runtime.scene(), m_assets);
     Json events = Json::array();
-    const auto& recorded = EventRecorder::instance().events();
+    const auto& recorded = m_runtime.recorder().events();
     for (std::size_t i = m_eventCursor; i < recorded.size(); ++i) {
         Json e = Json::object();
         e["frame"] = recorded[i].frame;

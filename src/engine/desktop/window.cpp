@@ -22,6 +22,11 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace engine {
 
+void preferOffscreenDevices() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
 Window::~Window() {
     close();
 }

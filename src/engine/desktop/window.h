@@ -15,6 +15,10 @@ union SDL_Event;
 
 namespace engine {
 
+/// Asks SDL for its offscreen video and dummy audio drivers (screenshot runs: no display, no sound),
+/// unless the environment chooses others. Call before any window or mixer opens.
+void preferOffscreenDevices();
+
 /// How the window opens.
 struct WindowConfig {
     std::string title = "Holdfast";  ///< window title

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 #include "platform/time.h"
 
 namespace platform {
@@ -14,7 +14,7 @@ void ParticleSystem::play() {
     ++m_playCount;
     const SceneObject* o = gameObject();
     const Vector3 p = o ? o->transform().position() : Vector3{};
-    engine::EventRecorder::instance().record(
+    engine::recordEvent(
         "particles",
         {{"op", "play"}, {"object", o ? o->name() : std::string()}, {"position", {p.x, p.y, p.z}}});
 }

@@ -14,12 +14,6 @@ using platform::detail::TweenState;
 
 namespace {
 
-// Every live system, so killing a target's tweens needs no scene lookup.
-std::vector<TweenSystem*>& liveSystems() {
-    static std::vector<TweenSystem*> systems;
-    return systems;
-}
-
 // A tween whose elapsed time is this close to its duration counts as done, so a 1 s tween ends after
 // exactly 60 steps of 1/60 s despite float rounding.
 constexpr double EndTolerance = 1e-5;
@@ -30,15 +24,11 @@ platform::Vector3 lerp(platform::Vector3 a, platform::Vector3 b, float e) {
 
 }  // namespace
 
-TweenSystem::TweenSystem() {
-    liveSystems().push_back(this);
-}
+TweenSystem::TweenSystem() = default;
 
 TweenSystem::~TweenSystem() {
     // Handles outlive the scene; they must read as inactive.
     for (auto& s : m_tweens) s->killed = true;
-    auto& systems = liveSystems();
-    systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
 }
 
 TweenSystem& TweenSystem::of(platform::Scene& scene) {
@@ -159,10 +149,11 @@ int TweenSystem::killAll(const platform::Tracked* target) {
     return n;
 }
 
-int TweenSystem::killAllEverywhere(const platform::Tracked* target) {
-    int n = 0;
-    for (TweenSystem* system : liveSystems()) n += system->killAll(target);
-    return n;
+int TweenSystem::killAllInCurrentScene(const platform::Tracked* target) {
+    // Tweens only run in the scene being run.
+    platform::Scene* scene = platform::Scene::current();
+    if (!scene || !scene->impl().tweens) return 0;
+    return static_cast<TweenSystem&>(*scene->impl().tweens).killAll(target);
 }
 
 std::size_t TweenSystem::activeCount() const {
@@ -283,7 +274,7 @@ Tween Tween::to(std::function<Vector3()> get, std::function<void(Vector3)> set, 
 }
 
 int Tween::killAll(const Tracked* target) {
-    return engine::TweenSystem::killAllEverywhere(target);
+    return engine::TweenSystem::killAllInCurrentScene(target);
 }
 
 bool Tween::active() const {

@@ -77,8 +77,8 @@ class TweenSystem final : public FrameAdvanceSystem {
     platform::Tween add(std::shared_ptr<platform::detail::TweenState> state);
     /// Kills this scene's running tweens of `target` without completing them; returns how many.
     int killAll(const platform::Tracked* target);
-    /// Kills the running tweens of `target` in every live scene.
-    static int killAllEverywhere(const platform::Tracked* target);
+    /// Kills the running tweens of `target` in the scene being run.
+    static int killAllInCurrentScene(const platform::Tracked* target);
     /// Tweens still running.
     std::size_t activeCount() const;
 

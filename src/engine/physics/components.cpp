@@ -1,6 +1,8 @@
 // The physics components and the scene-wide queries of src/platform/physics.h.
 #include "engine/physics/geometry.h"
 #include "engine/physics/world.h"
+#include "engine/scene/scene_impl.h"
+#include "platform/assert.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
@@ -8,8 +10,13 @@ namespace platform {
 
 namespace {
 
-std::uint64_t g_colliderOrder = 0;
-std::uint64_t g_bodyOrder = 0;
+// The next number of the scene's creation counter `counter`, which ties in queries and contacts are
+// broken by. Colliders and bodies are only made inside a running scene.
+std::uint64_t nextOrder(std::uint64_t Scene::Impl::*counter) {
+    Scene* scene = Scene::current();
+    HF_ASSERT(scene != nullptr);
+    return scene ? ++(scene->impl().*counter) : 0;
+}
 
 engine::PhysicsWorld* currentWorld() {
     Scene* scene = Scene::current();
@@ -25,10 +32,10 @@ engine::PhysicsWorld* existingWorld(const Component& c) {
 
 // ---- Collider ----
 
-Collider::Collider() : m_creationOrder(++g_colliderOrder) {}
+Collider::Collider() : m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)) {}
 
 Collider::Collider(const Collider& other)
-    : Component(other), m_creationOrder(++g_colliderOrder), m_isTrigger(other.m_isTrigger) {}
+    : Component(other), m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)), m_isTrigger(other.m_isTrigger) {}
 
 void Collider::shapeChanged() {
     ++m_shapeVersion;
@@ -74,11 +81,11 @@ void Collider::onDestroy() {
 
 // ---- Rigidbody ----
 
-Rigidbody::Rigidbody() : m_creationOrder(++g_bodyOrder) {}
+Rigidbody::Rigidbody() : m_creationOrder(nextOrder(&Scene::Impl::bodyOrder)) {}
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : ComponentOf<Rigidbody>(other),
-      m_creationOrder(++g_bodyOrder),
+      m_creationOrder(nextOrder(&Scene::Impl::bodyOrder)),
       m_kinematic(other.m_kinematic),
       m_useGravity(other.m_useGravity),
       m_drag(other.m_drag),

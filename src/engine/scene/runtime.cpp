@@ -3,37 +3,57 @@
 
 #include <algorithm>
 
-#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "platform/assert.h"
 #include "engine/scene/scene_impl.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
 namespace engine {
 
 namespace {
+// The one runtime being run. Process-wide because game code reaches time, input, services and the
+// scene through static platform calls with no context argument; everything of the run hangs off it.
 Runtime* g_current = nullptr;
 // Longest real frame the clock accepts, so a stall (debugger, minimised window) does not jump the game.
 constexpr double MaxRealDelta = 0.1;
 }  // namespace
 
 Runtime::Runtime(RuntimeConfig config) : m_config(config) {
-    m_previous = g_current;
+    HF_ASSERT(g_current == nullptr && "one runtime runs at a time");
     g_current = this;
     m_clock.fixedStep = config.fixedStep;
     platform::Random::setSeed(config.seed);
+    setLogRecorder(&m_recorder);
     m_scene = std::make_unique<platform::Scene>();
-    platform::detail::setCurrentScene(m_scene.get());
-    EventRecorder::instance().setFrame(0);
+    m_liveScene = m_scene.get();
 }
 
 Runtime::~Runtime() {
+    // The scene stays current while it is torn down: its destroy hooks may still look things up.
     m_scene.reset();
-    platform::detail::setCurrentScene(m_previous ? &m_previous->scene() : nullptr);
-    g_current = m_previous;
+    m_liveScene = nullptr;
+    setLogRecorder(nullptr);
+    g_current = nullptr;
 }
 
 Runtime* Runtime::current() { return g_current; }
+
+}  // namespace engine
+
+// Once per run: the runtime keeps which warnings were given, so each new run warns afresh.
+void platform::Log::warningOnce(std::string_view key, std::string_view text) {
+    engine::Runtime* runtime = engine::Runtime::current();
+    if (!runtime || runtime->firstTime(std::string(key))) warning(text);
+}
+
+namespace engine {
+
+void recordEvent(std::string kind, nlohmann::json fields) {
+    if (g_current) g_current->recorder().record(std::move(kind), std::move(fields));
+}
 
 void Runtime::advanceClock() {
     double real = m_config.headless ? double(m_clock.fixedStep) : std::clamp(m_nextRealDelta, 0.0, MaxRealDelta);
@@ -58,9 +78,8 @@ void Runtime::inputStep() {
 void Runtime::runFrame() {
     platform::Scene& scene = *m_scene;
     auto& impl = scene.impl();
-    platform::detail::setCurrentScene(&scene);
     advanceClock();
-    EventRecorder::instance().setFrame(m_clock.frameCount);
+    m_recorder.setFrame(m_clock.frameCount);
 
     // 1. Input, then UI events, before any update.
     inputStep();

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/event_recorder.h"
 
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -26,7 +33,15 @@ struct PointerFeed {
     bool releasedThisFrame = false;  ///< a release happened since the last frame
 };
 
-/// Owns the scene and the clock and runs frames in the documented order.
+/// State a concern keeps for one run (installed services, the assets in use, the settings store in
+/// use): made on first use and destroyed with the runtime, after its scene.
+class RunState {
+public:
+    virtual ~RunState() = default;
+};
+
+/// Owns the scene, the clock and everything that lives for one run, and runs frames in the
+/// documented order. One runtime runs at a time.
 class Runtime {
 public:
     explicit Runtime(RuntimeConfig config = {});
@@ -37,8 +52,23 @@ public:
     /// The runtime being run (null when none).
     static Runtime* current();
 
+    /// This run's record of log lines, sounds, haptics and service calls.
+    EventRecorder& recorder() { return m_recorder; }
+    /// This run's state of type T, made on first use.
+    template <class T>
+    T& state() {
+        for (auto& [type, s] : m_states)
+            if (type == typeid(T)) return static_cast<T&>(*s);
+        m_states.emplace_back(typeid(T), std::make_unique<T>());
+        return static_cast<T&>(*m_states.back().second);
+    }
+    /// True the first time `key` is asked in this run (warnings given once per run).
+    bool firstTime(const std::string& key) { return m_once.insert(key).second; }
+
     /// The scene this runtime runs.
     platform::Scene& scene() { return *m_scene; }
+    /// The scene Scene::current() answers: this runtime's, also while it is being torn down.
+    platform::Scene* liveScene() const { return m_liveScene; }
     /// Runs one whole frame; headless runs advance the clock by exactly one fixed step.
     void runFrame();
     /// Runs n frames.
@@ -96,14 +126,21 @@ private:
     void inputStep();
 
     RuntimeConfig m_config;
+    // Declared before the scene, so the scene's teardown hooks still find them.
+    std::vector<std::pair<std::type_index, std::unique_ptr<RunState>>> m_states;
+    EventRecorder m_recorder;
+    std::set<std::string> m_once;
     std::unique_ptr<platform::Scene> m_scene;
+    platform::Scene* m_liveScene = nullptr;
     Clock m_clock;
     PointerFeed m_feed;
     PointerState m_pointer;
     double m_nextRealDelta = 0;
     std::function<void(Runtime&)> m_inputSource;
     std::function<void(Runtime&)> m_renderer;
-    Runtime* m_previous = nullptr;
 };
+
+/// Records an event in the running runtime's recorder; dropped when no runtime runs.
+void recordEvent(std::string kind, nlohmann::json fields);
 
 }  // namespace engine

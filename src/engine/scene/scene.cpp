@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -10,7 +11,6 @@ namespace platform {
 
 namespace {
 
-Scene* g_currentScene = nullptr;
 
 // Points references copied during one instantiation at the copies of their targets.
 class InstantiationRemapper final : public detail::RefRemapper {
@@ -39,20 +39,16 @@ void eraseValue(std::vector<T*>& v, const T* value) {
 
 }  // namespace
 
-Scene::Scene() : m_impl(std::make_unique<Impl>(*this)) {
-    if (!g_currentScene) g_currentScene = this;
-}
+Scene::Scene() : m_impl(std::make_unique<Impl>(*this)) {}
 
 Scene::~Scene() {
     engine::SceneAccess::teardown(*this);
-    if (g_currentScene == this) g_currentScene = nullptr;
 }
 
-Scene* Scene::current() { return g_currentScene; }
-
-namespace detail {
-void setCurrentScene(Scene* scene) { g_currentScene = scene; }
-}  // namespace detail
+Scene* Scene::current() {
+    engine::Runtime* runtime = engine::Runtime::current();
+    return runtime ? runtime->liveScene() : nullptr;
+}
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), false));

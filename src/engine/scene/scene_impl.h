@@ -1,6 +1,7 @@
 // The engine's side of a scene: storage, lifecycle queues, routines and the per-scene systems.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;                            // some entries of `components` were destroyed
+    // Creation counters of colliders and bodies: queries and contacts report in this order.
+    std::uint64_t colliderOrder = 0;
+    std::uint64_t bodyOrder = 0;
 
     engine::RoutineScheduler routines;
     // Engine systems, made by their own concern when first used (each `of(scene)` knows its type).
@@ -35,11 +39,6 @@ struct Scene::Impl {
     std::unique_ptr<engine::FrameAdvanceSystem> animation;
     std::unique_ptr<engine::PointerDispatchSystem> ui;
 };
-
-namespace detail {
-/// Makes `scene` the one Scene::current() returns (the runtime does this while it runs).
-void setCurrentScene(Scene* scene);
-}  // namespace detail
 
 }  // namespace platform
 

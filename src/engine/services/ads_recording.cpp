@@ -1,12 +1,12 @@
 #include "engine/services/ads_recording.h"
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 #include "platform/time.h"
 
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { EventRecorder::instance().record("ads", std::move(fields)); }
+void record(nlohmann::json fields) { recordEvent("ads", std::move(fields)); }
 double now() { return platform::Time::realtimeSinceStartup(); }
 }  // namespace
 

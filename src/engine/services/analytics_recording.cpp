@@ -1,6 +1,6 @@
 #include "engine/services/analytics_recording.h"
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 
 namespace platform {
 
@@ -19,12 +19,12 @@ namespace engine {
 
 void RecordingAnalyticsService::initialize() {
     ++m_initialized;
-    EventRecorder::instance().record("analytics", {{"call", "initialize"}});
+    recordEvent("analytics", {{"call", "initialize"}});
 }
 
 void RecordingAnalyticsService::addProgressionEvent(platform::ProgressionStatus status, std::string_view progression) {
     m_progressions.push_back({status, std::string(progression)});
-    EventRecorder::instance().record("analytics", {{"call", "progression"},
+    recordEvent("analytics", {{"call", "progression"},
                                                    {"status", std::string(platform::progressionStatusName(status))},
                                                    {"progression", std::string(progression)}});
 }

@@ -1,6 +1,6 @@
 #include "engine/services/audio_recording.h"
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 #include "platform/time.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ std::string sourceName(const platform::AudioSource& source) {
 
 void RecordingAudioOutput::playOneShot(const platform::AudioSource& source, const platform::AudioClip& clip,
                                        float volumeScale) {
-    EventRecorder::instance().record("sound", {{"call", "playOneShot"},
+    recordEvent("sound", {{"call", "playOneShot"},
                                                {"clip", clip.name},
                                                {"volumeScale", volumeScale},
                                                {"length", clip.length()},
@@ -23,7 +23,7 @@ void RecordingAudioOutput::playOneShot(const platform::AudioSource& source, cons
 }
 
 void RecordingAudioOutput::play(const platform::AudioSource& source) {
-    EventRecorder::instance().record("sound", {{"call", "play"},
+    recordEvent("sound", {{"call", "play"},
                                                {"clip", source.clip ? source.clip->name : std::string()},
                                                {"loop", source.loop},
                                                {"source", sourceName(source)},
@@ -31,7 +31,7 @@ void RecordingAudioOutput::play(const platform::AudioSource& source) {
 }
 
 void RecordingAudioOutput::stop(const platform::AudioSource& source) {
-    EventRecorder::instance().record("sound", {{"call", "stop"},
+    recordEvent("sound", {{"call", "stop"},
                                                {"source", sourceName(source)},
                                                {"frame", platform::Time::frameCount()}});
 }

@@ -1,11 +1,11 @@
 #include "engine/services/java_bridge_recording.h"
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { EventRecorder::instance().record("java", std::move(fields)); }
+void record(nlohmann::json fields) { recordEvent("java", std::move(fields)); }
 
 nlohmann::json argsJson(const platform::JavaArgs& args, const EmulatedAndroidBridge& bridge) {
     nlohmann::json out = nlohmann::json::array();
@@ -77,7 +77,7 @@ void RecordingJavaBridge::onVibrate(const EmulatedVibration& v) {
     std::int32_t amplitude = 0;
     for (std::int32_t a : v.amplitudes)
         if (a > amplitude || (a == AndroidDefaultAmplitude && amplitude == 0)) amplitude = a;
-    EventRecorder::instance().record("haptic", {{"call", v.oneShot ? "oneShot" : "waveform"},
+    recordEvent("haptic", {{"call", v.oneShot ? "oneShot" : "waveform"},
                                                 {"api", v.legacy ? "legacy" : "effect"},
                                                 {"milliseconds", v.onMilliseconds()},
                                                 {"amplitude", amplitude},
@@ -86,6 +86,6 @@ void RecordingJavaBridge::onVibrate(const EmulatedVibration& v) {
                                                 {"repeat", v.repeat}});
 }
 
-void RecordingJavaBridge::onCancel() { EventRecorder::instance().record("haptic", {{"call", "cancel"}}); }
+void RecordingJavaBridge::onCancel() { recordEvent("haptic", {{"call", "cancel"}}); }
 
 }  // namespace engine

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 #include "platform/time.h"
 
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { EventRecorder::instance().record("notification", std::move(fields)); }
+void record(nlohmann::json fields) { recordEvent("notification", std::move(fields)); }
 }  // namespace
 
 nlohmann::json notificationJson(const platform::LocalNotification& n) {

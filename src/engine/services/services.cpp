@@ -2,37 +2,44 @@
 
 #include <fmt/format.h>
 
+#include "engine/scene/runtime.h"
+#include "platform/assert.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
 namespace {
 
-// What each platform service answers through; null means the built-in recording set.
-platform::AudioOutput* g_audio = nullptr;
-platform::AdsService* g_ads = nullptr;
-platform::RemoteConfig* g_remote = nullptr;
-platform::NotificationService* g_notifications = nullptr;
-platform::LocalClock* g_clock = nullptr;
-platform::AnalyticsService* g_analytics = nullptr;
-platform::SocialSdk* g_social = nullptr;
-platform::JavaBridge* g_java = nullptr;
+// What the platform services answer through in this run. Null slots answer from the run's own
+// recording set, made when first needed, so a test of one component needs no set-up.
+struct InstalledServices final : engine::RunState {
+    platform::AudioOutput* audio = nullptr;
+    platform::AdsService* ads = nullptr;
+    platform::RemoteConfig* remote = nullptr;
+    platform::NotificationService* notifications = nullptr;
+    platform::LocalClock* clock = nullptr;
+    platform::AnalyticsService* analytics = nullptr;
+    platform::SocialSdk* social = nullptr;
+    platform::JavaBridge* java = nullptr;
 
-// Never destroyed: game code may still reach a service while other statics are torn down.
-engine::RecordingServices& builtIn() {
-    static auto* services = new engine::RecordingServices;
-    return *services;
-}
-
-struct Installed {
+    std::unique_ptr<engine::RecordingServices> builtIn;
     std::unique_ptr<engine::RecordingServices> recording;
     std::unique_ptr<engine::DesktopServices> desktop;
     std::filesystem::path saveDir = ".";
     std::vector<std::string> overrides;
+
+    engine::RecordingServices& fallback() {
+        if (!builtIn) builtIn = std::make_unique<engine::RecordingServices>();
+        return *builtIn;
+    }
 };
 
-Installed& installed() {
-    static Installed state;
-    return state;
+InstalledServices& installed() {
+    engine::Runtime* runtime = engine::Runtime::current();
+    HF_ASSERT(runtime != nullptr && "services belong to the runtime being run");
+    if (runtime) return runtime->state<InstalledServices>();
+    // Only reached when a test has replaced the aborting assert handler.
+    static InstalledServices scratch;
+    return scratch;
 }
 
 template <class Set>
@@ -51,22 +58,24 @@ void makeCurrent(Set* s) {
 
 namespace platform {
 
-AudioOutput& AudioOutput::current() { return g_audio ? *g_audio : builtIn().audio; }
-void AudioOutput::setCurrent(AudioOutput* output) { g_audio = output; }
-AdsService& AdsService::current() { return g_ads ? *g_ads : builtIn().ads; }
-void AdsService::setCurrent(AdsService* service) { g_ads = service; }
-RemoteConfig& RemoteConfig::current() { return g_remote ? *g_remote : builtIn().remote; }
-void RemoteConfig::setCurrent(RemoteConfig* config) { g_remote = config; }
-NotificationService& NotificationService::current() { return g_notifications ? *g_notifications : builtIn().notifications; }
-void NotificationService::setCurrent(NotificationService* service) { g_notifications = service; }
-LocalClock& LocalClock::current() { return g_clock ? *g_clock : builtIn().clock; }
-void LocalClock::setCurrent(LocalClock* clock) { g_clock = clock; }
-AnalyticsService& AnalyticsService::current() { return g_analytics ? *g_analytics : builtIn().analytics; }
-void AnalyticsService::setCurrent(AnalyticsService* service) { g_analytics = service; }
-SocialSdk& SocialSdk::current() { return g_social ? *g_social : builtIn().social; }
-void SocialSdk::setCurrent(SocialSdk* sdk) { g_social = sdk; }
-JavaBridge& JavaBridge::current() { return g_java ? *g_java : builtIn().java; }
-void JavaBridge::setCurrent(JavaBridge* bridge) { g_java = bridge; }
+#define HF_SERVICE_SLOT(Type, slot)                                                      \
+    Type& Type::current() {                                                              \
+        InstalledServices& s = installed();                                              \
+        return s.slot ? *s.slot : s.fallback().slot;                                     \
+    }                                                                                    \
+    void Type::setCurrent(Type* service) { installed().slot = service; }
+
+HF_SERVICE_SLOT(AudioOutput, audio)
+HF_SERVICE_SLOT(AdsService, ads)
+HF_SERVICE_SLOT(RemoteConfig, remote)
+HF_SERVICE_SLOT(NotificationService, notifications)
+HF_SERVICE_SLOT(LocalClock, clock)
+HF_SERVICE_SLOT(AnalyticsService, analytics)
+HF_SERVICE_SLOT(SocialSdk, social)
+HF_SERVICE_SLOT(JavaBridge, java)
+
+#undef HF_SERVICE_SLOT
+
 
 }  // namespace platform
 
@@ -99,6 +108,13 @@ DesktopServices& Services::installDesktop() {
     state.desktop = std::move(fresh);
     state.recording.reset();
     return *state.desktop;
+}
+
+void Services::useRecording(RecordingServices& services) {
+    auto& state = installed();
+    state.recording.reset();
+    state.desktop.reset();
+    makeCurrent(&services);
 }
 
 void Services::uninstall() {

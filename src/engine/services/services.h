@@ -63,6 +63,9 @@ public:
     static RecordingServices& installHeadless();
     /// The desktop back ends, keeping their files in the save folder.
     static DesktopServices& installDesktop();
+    /// Points the platform services at a recording set the caller owns and keeps alive (tests that
+    /// keep one set across several runtimes install it into each).
+    static void useRecording(RecordingServices& services);
     /// Removes every installed back end (the platform then answers from a built-in recording set).
     static void uninstall();
 

@@ -1,4 +1,6 @@
-// The one store the running game reads and writes through platform::SettingsStore::current().
+// The one store the running game reads and writes through platform::SettingsStore::current(): the
+// store of the runtime being run.
+#include "engine/scene/runtime.h"
 #include "engine/services/memory_settings_store.h"
 #include "platform/assert.h"
 #include "platform/settings_store.h"
@@ -6,18 +8,30 @@
 namespace platform {
 
 namespace {
-SettingsStore* g_current = nullptr;
+struct StoreInUse final : engine::RunState {
+    SettingsStore* store = nullptr;
+};
+
+SettingsStore** slot() {
+    engine::Runtime* runtime = engine::Runtime::current();
+    return runtime ? &runtime->state<StoreInUse>().store : nullptr;
+}
 }  // namespace
 
 SettingsStore& SettingsStore::current() {
-    HF_ASSERT(g_current != nullptr);
-    if (g_current) return *g_current;
+    SettingsStore** s = slot();
+    HF_ASSERT(s != nullptr && *s != nullptr);
+    if (s && *s) return **s;
     // Only reached when a test has replaced the aborting assert handler: keep going on a scratch
     // store rather than dereference null.
     static engine::MemorySettingsStore scratch;
     return scratch;
 }
 
-void SettingsStore::setCurrent(SettingsStore* store) { g_current = store; }
+void SettingsStore::setCurrent(SettingsStore* store) {
+    SettingsStore** s = slot();
+    HF_ASSERT(s != nullptr || store == nullptr);
+    if (s) *s = store;
+}
 
 }  // namespace platform

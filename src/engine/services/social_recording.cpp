@@ -1,11 +1,11 @@
 #include "engine/services/social_recording.h"
 
-#include "engine/core/event_recorder.h"
+#include "engine/scene/runtime.h"
 
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { EventRecorder::instance().record("social", std::move(fields)); }
+void record(nlohmann::json fields) { recordEvent("social", std::move(fields)); }
 }  // namespace
 
 bool RecordingSocialSdk::isInitialized() {

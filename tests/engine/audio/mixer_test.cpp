@@ -44,14 +44,14 @@ class AudioDriver {
 class MixerOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::EventRecorder::instance().clear();
+        engine::Runtime::current()->recorder().clear();
         source = rt.scene().createObject("Speaker")->addComponent<platform::AudioSource>();
     }
     void TearDown() override { platform::AudioOutput::setCurrent(nullptr); }
 
     int recordedSounds() const {
         int n = 0;
-        for (const auto& e : engine::EventRecorder::instance().events()) n += e.kind == "sound";
+        for (const auto& e : engine::Runtime::current()->recorder().events()) n += e.kind == "sound";
         return n;
     }
 

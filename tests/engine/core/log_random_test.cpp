@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/runtime.h"
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
 #include "platform/assert.h"
@@ -106,7 +107,8 @@ TEST(Random, InsideUnitSphereStaysInsideAndFillsIt) {
 // --- Log -------------------------------------------------------------------------------------
 
 TEST(Log, EveryLineReachesTheRecorderAndCaptures) {
-    auto& recorder = engine::EventRecorder::instance();
+    engine::Runtime runtime;
+    auto& recorder = runtime.recorder();
     const std::size_t from = recorder.events().size();
     {
         engine::LogCapture capture;

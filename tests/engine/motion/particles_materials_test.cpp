@@ -51,7 +51,7 @@ TEST_F(ParticlesMaterialsTest, ParticleClockRunsFromPlayUntilItsDurationUnlessIt
 }
 
 TEST_F(ParticlesMaterialsTest, ParticleControlsKeepTheirState) {
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     SceneObject* o = scene.createObject("Hang");
     auto* fx = o->addComponent<ParticleSystem>();
     fx->setPosition({1, 2, 3});
@@ -74,7 +74,7 @@ TEST_F(ParticlesMaterialsTest, ParticleControlsKeepTheirState) {
     fx->setDuration(-2.0f);
     EXPECT_EQ(fx->duration(), 0.0f);
 
-    const auto plays = engine::EventRecorder::instance().ofKind("particles");
+    const auto plays = engine::Runtime::current()->recorder().ofKind("particles");
     ASSERT_EQ(plays.size(), 2u);
     EXPECT_EQ(plays[0].fields["object"], "Hang");
     EXPECT_EQ(plays[0].fields["position"], nlohmann::json::array({1.0, 2.0, 3.0}));

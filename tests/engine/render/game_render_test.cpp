@@ -52,22 +52,18 @@ class DisplayGame : public OffscreenGlTest<W, H> {
     void SetUp() override {
         OffscreenGlTest::SetUp();
         if (HasFatalFailure()) return;
-        platform::SettingsStore::setCurrent(&store);
-        engine::Services::installHeadless();
         rt = std::make_unique<engine::Runtime>(
             engine::RuntimeConfig{3, true, 1.0f / 60.0f, {float(W), float(H)}});
+        platform::SettingsStore::setCurrent(&store);
+        engine::Services::installHeadless();
         engine::DataErrors errors;
         loaded = engine::loadData(HOLDFAST_DATA_DIR, rt->scene(), errors);
         ASSERT_TRUE(errors.empty()) << errors.text();
-        engine::setCurrentAssets(&loaded->assets);
         loaded->activate();
     }
     void TearDown() override {
-        rt.reset();
+        rt.reset();  // its services go with it
         loaded.reset();
-        engine::setCurrentAssets(nullptr);
-        engine::Services::uninstall();
-        platform::SettingsStore::setCurrent(nullptr);
     }
 
     SceneObject* ui(const std::string& path) {

@@ -148,6 +148,7 @@ protected:
         platform::LocalClock::setCurrent(&clock);
     }
     ~DesktopFiles() override { platform::LocalClock::setCurrent(nullptr); }
+    engine::Runtime runtime;
     engine::RecordingClock clock;
     engine::LogCapture logs;
 };
@@ -235,7 +236,7 @@ TEST(LocalDateTime, CalendarArithmeticAndText) {
 }
 
 TEST(Services, InstalledBackEndsAnswerAndOverridesApplyAtOnce) {
-    engine::Services::clearRemoteOverrides();
+    auto runtime = std::make_unique<engine::Runtime>();
     engine::RecordingServices& s = engine::Services::installRecording();
     EXPECT_EQ(&platform::AdsService::current(), &s.ads);
     EXPECT_EQ(&platform::JavaBridge::current(), &s.java);
@@ -258,6 +259,15 @@ TEST(Services, InstalledBackEndsAnswerAndOverridesApplyAtOnce) {
     EXPECT_FALSE(platform::RemoteConfig::current().getBool("UseAds", false));
     platform::AnalyticsService::current().initialize();
     EXPECT_EQ(engine::Services::recording(), nullptr);
+
+    // Back ends, overrides and the save folder belong to one run: the next run starts with none.
+    engine::Services::installRecording();
+    EXPECT_TRUE(engine::Services::addRemoteOverride("UseAds=true"));
+    runtime.reset();
+    runtime = std::make_unique<engine::Runtime>();
+    EXPECT_EQ(engine::Services::recording(), nullptr);
+    EXPECT_FALSE(platform::RemoteConfig::current().getBool("UseAds", false));
+    EXPECT_EQ(engine::Services::saveDir(), std::filesystem::path("."));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // are answered, what the recording back end writes, and the desktop back end without a controller.
 #include <gtest/gtest.h>
 
+#include "engine/scene/runtime.h"
 #include "engine/core/event_recorder.h"
 #include "engine/services/java_bridge_desktop.h"
 #include "engine/services/java_bridge_recording.h"
@@ -14,11 +15,11 @@ namespace {
 
 struct Phone {
     explicit Phone(EmulatedDevice d = {}) : bridge(d) {
-        engine::EventRecorder::instance().clear();
         JavaHandle player = bridge.openClass(AndroidPlayerClass);
         activity = bridge.getStaticObject(player, "currentActivity");
         vibrator = bridge.callObject(activity, "getSystemService", {javaString("vibrator")});
     }
+    engine::Runtime runtime;  // records the calls
     engine::RecordingJavaBridge bridge;
     JavaHandle activity, vibrator;
 };
@@ -101,7 +102,7 @@ TEST(EmulatedAndroid, RecordsEveryCallAndEachVibration) {
     phone.bridge.callVoid(phone.vibrator, "vibrate", {javaObject(effect)});
     phone.bridge.callVoid(phone.vibrator, "vibrate", {javaLongArray({0, 30, 20, 30}), javaInt(-1)});
 
-    auto java = engine::EventRecorder::instance().ofKind("java");
+    auto java = engine::Runtime::current()->recorder().ofKind("java");
     ASSERT_GE(java.size(), 3u);
     EXPECT_EQ(java[0].fields["op"], "openClass");
     EXPECT_EQ(java[0].fields["name"], std::string(AndroidPlayerClass));
@@ -110,7 +111,7 @@ TEST(EmulatedAndroid, RecordsEveryCallAndEachVibration) {
     EXPECT_EQ(vibrate["target"].get<std::string>().rfind("android.os.Vibrator#", 0), 0u);
     EXPECT_EQ(vibrate["args"][0]["object"].get<std::string>().rfind("android.os.VibrationEffect#", 0), 0u);
 
-    auto haptic = engine::EventRecorder::instance().ofKind("haptic");
+    auto haptic = engine::Runtime::current()->recorder().ofKind("haptic");
     ASSERT_EQ(haptic.size(), 2u);
     EXPECT_EQ(haptic[0].fields["call"], "oneShot");
     EXPECT_EQ(haptic[0].fields["milliseconds"], 75);
@@ -138,7 +139,7 @@ TEST(EmulatedAndroid, DeviceAbilitiesShapeTheVibration) {
         JavaHandle effects = phone.bridge.openClass("android.os.VibrationEffect");
         JavaHandle effect = phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(50), javaInt(60)});
         phone.bridge.callVoid(phone.vibrator, "vibrate", {javaObject(effect)});
-        auto haptic = engine::EventRecorder::instance().ofKind("haptic");
+        auto haptic = engine::Runtime::current()->recorder().ofKind("haptic");
         ASSERT_EQ(haptic.size(), c.vibrations);
         if (c.vibrations) {
             EXPECT_EQ(haptic[0].fields["amplitude"], c.amplitude);

@@ -4,19 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace platform {
-class Scene;
-}
-
-namespace engine {
+namespace app {
 
 /// Everything a window run is told by the command line.
 struct DesktopOptions {
-    std::string dataDir;              ///< design data folder (empty: no data, the fallback scene is built)
+    std::string dataDir;              ///< design data folder (empty: the installed data, else the demo scene)
     std::string saveDir;              ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
     std::uint64_t seed = 1;           ///< seed of the game's random generator
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
@@ -26,8 +21,6 @@ struct DesktopOptions {
     int height = 960;                 ///< window (or screenshot) height in pixels
     std::string screenshotFile;       ///< non-empty: render offscreen, write this PNG after `frames`
     int frames = 600;                 ///< screenshot runs: frames to run before the picture
-    /// Builds a scene when there is no data folder (the program's demo scene).
-    std::function<void(platform::Scene&)> fallbackScene;
 };
 
 /// Runs the window game or a screenshot run; returns the exit status (0 done, 1 no window or the
@@ -39,4 +32,4 @@ int runDesktop(const DesktopOptions& options);
 /// on stderr when one of them lacks its value.
 bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options);
 
-}  // namespace engine
+}  // namespace app

@@ -1,5 +1,4 @@
-#include "engine/desktop/desktop_app.h"
-#include "engine/desktop/controller_rumble.h"
+#include "app/desktop_run.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,44 +9,51 @@
 #include <string_view>
 #include <thread>
 
-#include <SDL.h>
 #include <fmt/format.h>
 
-#include "engine/data/loader.h"
-#include "engine/core/event_recorder.h"
-#include "engine/data/input_script.h"
+#include "app/game_launch.h"
+#include "engine/desktop/controller_rumble.h"
 #include "engine/audio/mixer_output.h"
 #include "engine/render/frame.h"
 #include "engine/scene/runtime.h"
 #include "engine/render/screenshot.h"
 #include "engine/services/services.h"
-#include "engine/services/sqlite_settings_store.h"
 #include "engine/render/ui_draw.h"
 #include "engine/desktop/window_pointer.h"
 #include "engine/desktop/window.h"
 #include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/settings_store.h"
 #include "platform/time.h"
 
-namespace engine {
+namespace app {
+
+using namespace engine;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Removed on every way out, in the reverse order of installing.
-struct Installed {
-    ~Installed() {
-        Services::uninstall();
-        Services::clearRemoteOverrides();
-        platform::SettingsStore::setCurrent(nullptr);
-        setCurrentAssets(nullptr);
+// Minimised or in the background: game time stands still until the window comes back.
+void waitWhilePaused(Runtime& runtime, Window& window, MixerAudioOutput& mixer, bool& quit) {
+    runtime.applicationPause(true);
+    mixer.pauseAll(true);
+    while (window.paused() && !quit) {
+        const WindowEvents ev = window.wait(100, [](PointerPhase, platform::Vector2) {});
+        quit |= ev.quit;
     }
-};
+    if (quit) return;
+    mixer.pauseAll(false);
+    runtime.applicationPause(false);
+}
 
-void printErrors(const DataErrors& errors) {
-    for (const DataError& e : errors.all()) std::fprintf(stderr, "%s\n", e.line().c_str());
+// Vsync paces the frames and the game's frame rate caps them; without a rate of the game's the
+// display's refresh rate does, since some drivers accept vsync and never wait.
+void paceFrame(Window& window, std::chrono::steady_clock::time_point frameStart, bool screenshotRun) {
+    using Clock = std::chrono::steady_clock;
+    int target = platform::Time::targetFrameRate();
+    if (target <= 0) target = window.refreshRate();
+    if (target <= 0 || screenshotRun) return;
+    const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
 }
 
 }  // namespace
@@ -99,60 +105,23 @@ bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options) {
 
 int runDesktop(const DesktopOptions& options) {
     const bool screenshotRun = !options.screenshotFile.empty();
-    if (screenshotRun) {
-        // Pictures need no display and make no sound; the environment may still choose otherwise.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    }
-    EventRecorder::instance().clear();
-    DataErrors errors;
-    for (const std::string& name : platform::Registry::instance().duplicates())
-        errors.add("registry", "",
-                   fmt::format("expected one registration per component type, found \"{}\" twice", name));
+    // Pictures need no display and make no sound; the environment may still choose otherwise.
+    if (screenshotRun) preferOffscreenDevices();
 
-    std::optional<ScriptPlayer> player;
-    if (!options.inputFile.empty()) player.emplace(readInputScript(options.inputFile, errors));
-
-    // Torn down in reverse: the renderer before its window, then the runtime (its teardown hooks may
-    // still play sounds and write settings) before the services, the mixer and the store.
-    MixerAudioOutput mixer;
-    std::unique_ptr<SqliteSettingsStore> store;
-    Installed installed;
-
-    RuntimeConfig config;
+    LaunchConfig config;
+    config.dataDir = options.dataDir;
+    config.saveDir = options.saveDir;
     config.seed = options.seed;
+    config.remote = options.remote;
+    config.inputFile = options.inputFile;
     config.headless = false;
     config.screenSize = {float(options.width), float(options.height)};
-    Runtime runtime(config);
-    std::unique_ptr<LoadedData> loaded;
-    if (!options.dataDir.empty()) {
-        loaded = loadData(options.dataDir, runtime.scene(), errors);
-        runtime.clock().fixedStep = loaded->set.project.fixedStep;
-    } else if (options.fallbackScene) {
-        options.fallbackScene(runtime.scene());
-    }
-    if (!errors.empty()) {
-        printErrors(errors);
-        return 2;
-    }
-    Services::clearRemoteOverrides();
-    for (const std::string& kv : options.remote) {
-        if (!Services::addRemoteOverride(kv)) {
-            std::fprintf(stderr, "holdfast: --remote %s: expected KEY=VALUE\n", kv.c_str());
-            return 2;
-        }
-    }
-    SaveDirResult saveDir = resolveSaveDir(options.saveDir);
-    if (!saveDir.ok()) {
-        std::fprintf(stderr, "holdfast: %s\n", saveDir.error.c_str());
-        return 2;
-    }
-    StoreOpenResult opened = SqliteSettingsStore::openInFolder(saveDir.dir);
-    if (!opened.store) {
-        std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",
-                     saveDir.dir.string().c_str(), opened.error.c_str());
-        return 2;
-    }
+    // Torn down in reverse: the renderer before its window, then the run (its teardown hooks may still
+    // play sounds) before the mixer.
+    MixerAudioOutput mixer;
+    GameLaunch launch(config);
+    if (const int status = launch.prepare()) return status;
+
     // The window opens once the data, the script and the save folder are known to be good.
     Window window;
     WindowConfig wc;
@@ -171,17 +140,18 @@ int runDesktop(const DesktopOptions& options) {
         std::fprintf(stderr, "holdfast: the renderer cannot run on this GL context\n");
         return 1;
     }
+    Runtime& runtime = launch.runtime();
     runtime.setScreenSize(window.drawableSize());
 
-    store = std::move(opened.store);
-    platform::SettingsStore::setCurrent(store.get());
-    Services::setSaveDir(saveDir.dir);
-    DesktopServices& services = Services::installDesktop();
+    launch.installServices(ServiceBackEnds::Desktop);
+    DesktopServices& services = *Services::desktop();
     services.java.setRumbleDevice(std::make_unique<ControllerRumble>());
     if (mixer.open()) platform::AudioOutput::setCurrent(&mixer);
+    launch.activate();
 
     PointerRouter router(runtime, &services.ads, [&] { return window.drawableSize(); });
     bool quit = false, screenshotAsked = false;
+    ScriptPlayer* player = launch.player();
     runtime.setInputSource([&](Runtime& rt) {
         const WindowEvents ev = window.pump(std::ref(router));
         if (ev.resized || rt.screenSize() != window.drawableSize()) rt.setScreenSize(window.drawableSize());
@@ -204,8 +174,7 @@ int runDesktop(const DesktopOptions& options) {
         const HouseAdsView ads = services.ads.view();
         renderer.render(rt.scene(), w, h, &ads, shownMs);
         if (screenshotRun || screenshotAsked) {
-            const fs::path file =
-                screenshotRun ? fs::path(options.screenshotFile) : screenshotName(saveDir.dir);
+            const fs::path file = screenshotRun ? fs::path(options.screenshotFile) : screenshotName(launch.saveDir());
             const std::string error = writePng(readFramebuffer(w, h), file);
             if (error.empty())
                 platform::Log::info("[screenshot] wrote " + file.string());
@@ -221,12 +190,6 @@ int runDesktop(const DesktopOptions& options) {
         if (!screenshotRun || rt.clock().frameCount >= options.frames) draw(rt);
     });
 
-    if (player) player->writeStore(*store);
-    if (loaded) {
-        setCurrentAssets(&loaded->assets);
-        loaded->activate();
-    }
-
     using Clock = std::chrono::steady_clock;
     Clock::time_point frameStart = Clock::now();
     const int lastFrame = screenshotRun ? options.frames : -1;
@@ -237,45 +200,23 @@ int runDesktop(const DesktopOptions& options) {
         // Screenshot runs step like headless runs, so a picture after N frames is always the same one.
         runtime.setNextFrameRealDelta(screenshotRun ? double(runtime.clock().fixedStep) : real);
         frameMs = frameMs <= 0 ? real * 1000 : frameMs * 0.9 + real * 100;
-        runtime.runFrame();
+        const bool goOn = launch.runFrame();
+        if (launch.status() != 0) return launch.status();
         // Nothing reads the recorded calls in a window run (no dump); keep a long session's memory flat.
-        if (!screenshotRun && EventRecorder::instance().events().size() > 20000)
-            EventRecorder::instance().clear();
-        if (player && !player->errors().empty()) {
-            printErrors(player->errors());
-            return 2;
-        }
-        if (player && player->stopRequested()) break;
+        if (!screenshotRun && runtime.recorder().events().size() > 20000) runtime.recorder().clear();
+        if (!goOn) break;
         if (lastFrame > 0 && runtime.clock().frameCount >= lastFrame) break;
         if (quit) break;
-
         if (window.paused()) {
-            // Minimised or in the background: game time stands still until the window comes back.
-            runtime.applicationPause(true);
-            mixer.pauseAll(true);
-            while (window.paused() && !quit) {
-                const WindowEvents ev = window.wait(100, [](PointerPhase, platform::Vector2) {});
-                quit |= ev.quit;
-            }
-            if (quit) break;
-            mixer.pauseAll(false);
-            runtime.applicationPause(false);
+            waitWhilePaused(runtime, window, mixer, quit);
             frameStart = Clock::now();
             continue;
         }
-        // Vsync paces the frames and the game's frame rate caps them; without a rate of the game's the
-        // display's refresh rate does, since some drivers accept vsync and never wait.
-        int target = platform::Time::targetFrameRate();
-        if (target <= 0) target = window.refreshRate();
-        if (target > 0 && !screenshotRun) {
-            const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(1.0 / target));
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
-        }
+        paceFrame(window, frameStart, screenshotRun);
     }
     if (quit) runtime.applicationQuit();
     if (screenshotRun && !pictureTaken) draw(runtime);  // the script stopped the run early
     return status;
 }
 
-}  // namespace engine
+}  // namespace app
