@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
@@ -56,7 +56,7 @@ protected:
     SessionFixture() {
         testStore().clear();
         SettingsStore::setCurrent(&testStore());
-        engine::EventRecorder::instance().clear();
+        engine::Runtime::current()->recorder().clear();
     }
 
     /// Builds the scene; run a frame afterwards for the session manager's first frame.
@@ -210,7 +210,7 @@ protected:
     /// Clip names played through the sound controller so far.
     static std::vector<std::string> soundsPlayed() {
         std::vector<std::string> out;
-        for (const auto& e : engine::EventRecorder::instance().ofKind("sound"))
+        for (const auto& e : engine::Runtime::current()->recorder().ofKind("sound"))
             if (e.fields.value("call", "") == "playOneShot") out.push_back(e.fields.value("clip", ""));
         return out;
     }

@@ -1,8 +1,8 @@
 // The shop's pager (points, nearest page, glide, dots, title), the navigation bar's scales and the link
 // that keeps the open tab on the pager's page.
 #include "game/shop/scroll_rect_snap.h"
-#include "engine/log_capture.h"
-#include "engine/ui_system.h"
+#include "engine/core/log_capture.h"
+#include "engine/ui/ui_system.h"
 #include "game/session/session_fixture.h"
 #include "game/shop/navigation_controller.h"
 #include "game/shop/shop_pager_sync.h"

@@ -1,6 +1,6 @@
 // The settings drawer: the two switches over the stored choices, and the slide of the panel.
 #include "game/ui/settings.h"
-#include "engine/ui_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/session/session_fixture.h"
 
 #include <cmath>
@@ -128,16 +128,17 @@ TEST_F(SettingsTest, SoundSwitchTakesEffectOnTheNextSound) {
     build();
     wake();
     rt.runFrame();
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     settings->SoundToggle();
     gm->StartGame();
     gm->GameOver();
-    EXPECT_TRUE(engine::EventRecorder::instance().ofKind("sound").empty()) << "the fail sound is not played";
+    EXPECT_TRUE(engine::Runtime::current()->recorder().ofKind("sound").empty())
+        << "the fail sound is not played";
     settings->SoundToggle();
     gm->Restart();
     gm->StartGame();
     gm->GameOver();
-    EXPECT_FALSE(engine::EventRecorder::instance().ofKind("sound").empty());
+    EXPECT_FALSE(engine::Runtime::current()->recorder().ofKind("sound").empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The star's pop, sparkle ramp, shrink and removal, and the endless pulse.
 #include <gtest/gtest.h>
 
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 #include "game/ui/scale_animation.h"
 #include "game/ui/star.h"
 #include "platform/particles.h"
