@@ -42,8 +42,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window");
     // The window options are taken out of argv before parsing (see app::takeDesktopArguments); they are
     // listed here so that --help documents them.
-    static bool fullscreen = false;
-    static std::string screenshot, windowSize;
+    bool fullscreen = false;
+    std::string screenshot, windowSize;
     cli.add_flag("--fullscreen", fullscreen, "Window: start full screen (F11 switches)");
     cli.add_option("--screenshot", screenshot,
                    "Render offscreen and write a PNG to FILE after frame --frames N (with --input FILE)");

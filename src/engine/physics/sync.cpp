@@ -327,23 +327,17 @@ void markRebuild(PhysicsState& st, BodyProxy& b) {
     st.rebuildBodies.push_back(&b);
 }
 
-void syncBeforeStep(PhysicsState& st, float dt) {
-    std::vector<ColliderProxy*>& work = st.work;
-    work.clear();
-    auto queue = [&work](ColliderProxy* p) {
-        if (p->queued) return;
-        p->queued = true;
-        work.push_back(p);
-    };
-    // What was awake decides again whether it sleeps; parts of dynamic bodies are placed every step.
-    for (ColliderProxy* p : st.awakeList) queue(p);
-    st.awakeList.clear();
+namespace {
 
-    const bool refilter = st.builtMatrixVersion != st.matrixVersion;
-    st.builtMatrixVersion = st.matrixVersion;
-    if (refilter)
-        for (auto& b : st.bodies) markRebuild(st, *b);
-    // Pending moves become the objects' poses first, so every collider below a body follows at once.
+// Puts a collider on this step's work list once.
+void queueCollider(PhysicsState& st, ColliderProxy* p) {
+    if (p->queued) return;
+    p->queued = true;
+    st.work.push_back(p);
+}
+
+// Pending moves become the objects' poses first, so every collider below a body follows at once.
+void applyPendingMoves(PhysicsState& st) {
     for (BodyProxy* b : st.dirtyBodies) {
         b->queued = false;
         Rigidbody& rb = *b->body;
@@ -364,8 +358,10 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         PA::lastRotation(rb) = t.rotation();
     }
     st.dirtyBodies.clear();
+}
 
-    // The one pass over every collider: only a moved object, a new layer or a changed setting needs more.
+// The one pass over every collider: only a moved object, a new layer or a changed setting needs more.
+void queueChangedColliders(PhysicsState& st, bool refilter) {
     const std::size_t count = st.ordered.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 24 < count) __builtin_prefetch(st.ordered[i + 24]);
@@ -374,10 +370,14 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         if (refilter || p->settingsDirty || p->resolveBody ||
             p->object->transform().worldVersion() != p->bodyWorldVersion ||
             p->object->layer() != p->builtLayer)
-            queue(p);
+            queueCollider(st, p);
     }
-    // Which body each moves with (a moved object may have a new parent), filter and size changes.
-    for (ColliderProxy* p : work) {
+}
+
+// Which body each queued collider moves with (a moved object may have a new parent), filter and size
+// changes.
+void resolveMembership(PhysicsState& st, bool refilter) {
+    for (ColliderProxy* p : st.work) {
         p->settingsDirty = false;
         const std::uint64_t version = p->object->transform().worldVersion();
         if (p->resolveBody || version != p->bodyWorldVersion) {
@@ -391,18 +391,20 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         if (p->geomChanged && !sameDims(p->shape, p->builtShape)) p->rebuild = true;
         if (p->rebuild && p->body && p->body->dynamic()) markRebuild(st, *p->body);
     }
+}
 
-    // Bodies whose make-up changed drop their Bullet body before their members are made anew.
+// Bodies whose make-up changed drop their Bullet body, then every queued collider is built anew or moved.
+void rebuildColliders(PhysicsState& st) {
     for (BodyProxy* b : st.rebuildBodies) {
         dropBodyObjects(st, *b);
         if (b->builtKinematic != b->body->isKinematic()) st.dynamicListDirty = true;
         b->builtKinematic = b->body->isKinematic();
         for (ColliderProxy* m : b->members) {
             m->rebuild = true;
-            queue(m);
+            queueCollider(st, m);
         }
     }
-    for (ColliderProxy* p : work) {
+    for (ColliderProxy* p : st.work) {
         refreshGeometry(*p);
         if (p->rebuild)
             buildCollider(st, *p);
@@ -410,6 +412,10 @@ void syncBeforeStep(PhysicsState& st, float dt) {
             moveCollider(*p);
         p->geomChanged = false;
     }
+}
+
+// Dynamic bodies are built when needed and handed this step's pose, velocity and settings.
+void updateDynamicBodies(PhysicsState& st, float dt) {
     if (st.dynamicListDirty) {
         st.dynamicListDirty = false;
         st.dynamicBodies.clear();
@@ -425,9 +431,11 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         b->rebuildQueued = false;
     }
     st.rebuildBodies.clear();
+}
 
-    // Wake what changed, let the rest sleep: Bullet skips pairs of two sleeping objects entirely.
-    for (ColliderProxy* p : work) {
+// Wake what changed, let the rest sleep: Bullet skips pairs of two sleeping objects entirely.
+void settleSleep(PhysicsState& st) {
+    for (ColliderProxy* p : st.work) {
         p->queued = false;
         if (p->body && p->body->dynamic()) {
             p->awake = true;
@@ -447,6 +455,26 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         }
         if (p->awake) st.awakeList.push_back(p);
     }
+}
+
+}  // namespace
+
+void syncBeforeStep(PhysicsState& st, float dt) {
+    st.work.clear();
+    // What was awake decides again whether it sleeps; parts of dynamic bodies are placed every step.
+    for (ColliderProxy* p : st.awakeList) queueCollider(st, p);
+    st.awakeList.clear();
+
+    const bool refilter = st.builtMatrixVersion != st.matrixVersion;
+    st.builtMatrixVersion = st.matrixVersion;
+    if (refilter)
+        for (auto& b : st.bodies) markRebuild(st, *b);
+    applyPendingMoves(st);
+    queueChangedColliders(st, refilter);
+    resolveMembership(st, refilter);
+    rebuildColliders(st);
+    updateDynamicBodies(st, dt);
+    settleSleep(st);
 }
 
 void writeBackAfterStep(PhysicsState& st) {
