@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/services/ads_desktop.h"
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
+#include "engine/services/ads_desktop.h"
 #include "platform/math.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/game_data.h"
 #include "game/session/game_manager.h"
 #include "platform/log.h"
 #include "platform/registry.h"
