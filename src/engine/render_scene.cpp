@@ -214,7 +214,8 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
             // The renderer's world box: the unit mesh's corners through its model matrix.
             glm::vec3 lo(1e30f), hi(-1e30f);
             for (int k = 0; k < 8; ++k) {
-                const glm::vec4 c = model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
+                const glm::vec4 c =
+                    model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
                 lo = glm::min(lo, glm::vec3(c));
                 hi = glm::max(hi, glm::vec3(c));
             }
