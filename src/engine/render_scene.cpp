@@ -38,7 +38,7 @@ constexpr float ParticleSize = 0.18f;
 // Glowing surfaces (emissive materials) light their surroundings: at most this many, each as a box.
 constexpr int MaxGlows = 4;
 constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
-constexpr float GlowStrength = 0.9f;  // share of the emitted light that reaches nearby surfaces
+constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
 
 float hash01(std::uint32_t n) {
     n = (n ^ 61u) ^ (n >> 16);
