@@ -114,4 +114,38 @@ TEST(LavaPlay, AClimberKnockedIntoTheLavaDiesThereSplashesAndTheSharkComesForIt)
     EXPECT_GT(distance(before), 1.0f);
 }
 
+TEST(LavaPlay, AnArrowShotIntoTheLavaSplashesWithItsSound) {
+    // The shipped aim never dips far enough to reach the lava below a living climber; with the
+    // crossbow allowed to aim 45 degrees down, a low shot over the rising lava goes in.
+    TempDir tmp("lava-arrow");
+    const fs::path data = tmp.path / "data";
+    fs::copy(HOLDFAST_DATA_DIR, data, fs::copy_options::recursive);
+    std::string crossbow = slurp(data / "templates" / "crossbow.json");
+    const std::string limits = "\"X_AxisRotationLimits\": [-25, 12]";
+    const std::size_t at = crossbow.find(limits);
+    ASSERT_NE(at, std::string::npos);
+    crossbow.replace(at, limits.size(), "\"X_AxisRotationLimits\": [-25, 45]");
+    std::ofstream(data / "templates" / "crossbow.json") << crossbow;
+    const fs::path file = tmp.path / "script.json";
+    std::ofstream(file) << script(2, 3, {{20, 0, 0}, {500, 0, -70}}).dump();
+    const fs::path dump = tmp.path / "dump.json";
+    const Result r = program_run::run("--headless --frames 590 --seed 3 --data " + quoted(data) +
+                                          " --save-dir " + quoted(tmp.path / "save") + " --input " +
+                                          quoted(file) + " --dump " + quoted(dump),
+                                      tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json s = json::parse(slurp(dump)).back();
+    EXPECT_TRUE(played(s, "WaterFall"));
+    EXPECT_NE(object(s, "Level 2/Lava/Lava Splash"), nullptr);
+    EXPECT_EQ(fields(s, kClimber, "Character")["die"], false) << "the climber still hangs above it";
+    int splashed = 0;
+    for (const json& o : s["objects"]) {
+        const std::string path = o["path"];
+        if (path.rfind("Arrows/", 0) == 0 && path.find('/', 7) == std::string::npos)
+            for (const json& c : o["components"])
+                if (c["type"] == "Arrow" && c["fields"]["hasLanded"] == true && o["layer"] != 12) ++splashed;
+    }
+    EXPECT_EQ(splashed, 1) << "landed in the lava, not in the wall";
+}
+
 }  // namespace
