@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
@@ -27,7 +27,7 @@ class HazardsFixture : public ::testing::Test {
     HazardsFixture() {
         store().clear();
         SettingsStore::setCurrent(&store());
-        engine::EventRecorder::instance().clear();
+        rt.recorder().clear();
         gm = scene.createObject("GameManager")->addComponent<GameManager>();
         gm->groundMat = std::make_shared<Material>("Ground");
         gm->wallMat = std::make_shared<Material>("Wall");
@@ -51,10 +51,10 @@ class HazardsFixture : public ::testing::Test {
     }
 
     /// How many times a clip was played since the fixture started.
-    static int played(const std::string& clip) {
+    int played(const std::string& clip) {
         int n = 0;
-        for (const auto& e : engine::EventRecorder::instance().events())
-            if (e.kind == "sound" && e.fields.value("clip", "") == clip) ++n;
+        for (const auto& e : rt.recorder().ofKind("sound"))
+            if (e.fields.value("clip", "") == clip) ++n;
         return n;
     }
 
