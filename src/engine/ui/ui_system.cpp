@@ -24,8 +24,8 @@ namespace {
 bool takesPointer(const SceneObject& o) {
     for (const auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<const platform::Graphic*>(c.get()); g && g->raycastTarget()) return true;
-        if (dynamic_cast<const platform::Selectable*>(c.get())) return true;
+        if (auto* g = SceneObject::componentAs<platform::Graphic>(*c); g && g->raycastTarget()) return true;
+        if (SceneObject::componentAs<platform::Selectable>(*c)) return true;
     }
     return false;
 }
