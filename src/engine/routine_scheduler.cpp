@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime.h"
+#include "engine/scene_impl.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -86,6 +87,13 @@ namespace engine {
 using platform::detail::RoutineState;
 using platform::detail::WaitKind;
 
+namespace {
+// An unfinished routine's owner still exists: routines are stopped when their owner is destroyed.
+bool ownerDoomed(const RoutineState& state) {
+    return state.owner && SceneAccess::destructionPending(*state.owner);
+}
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() { stopAll(); }
 
 platform::RoutineHandle RoutineScheduler::start(const platform::Component& owner, platform::Routine routine) {
@@ -163,7 +171,7 @@ void RoutineScheduler::resumeDue() {
     const std::size_t count = m_routines.size();
     for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
         RoutineState& state = *m_routines[i];
-        if (state.finished() || state.running || state.requestFrame >= frame) continue;
+        if (state.finished() || state.running || state.requestFrame >= frame || ownerDoomed(state)) continue;
         bool due = false;
         switch (state.wait) {
             case WaitKind::NextFrame: due = true; break;
@@ -184,7 +192,8 @@ void RoutineScheduler::resumeEndOfFrame() {
     const std::size_t count = m_routines.size();
     for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
         RoutineState& state = *m_routines[i];
-        if (!state.finished() && !state.running && state.wait == WaitKind::EndOfFrame) resume(state);
+        if (!state.finished() && !state.running && state.wait == WaitKind::EndOfFrame && !ownerDoomed(state))
+            resume(state);
     }
     collect();
 }

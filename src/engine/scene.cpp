@@ -199,6 +199,13 @@ void SceneAccess::awaken(Component& c) {
     }
 }
 
+bool SceneAccess::destructionPending(const Component& c) {
+    if (c.m_destroyRequested) return true;
+    for (const SceneObject* o = c.m_object.get(); o; o = o->m_parent)
+        if (o->m_destroyRequested) return true;
+    return false;
+}
+
 void SceneAccess::activateTree(SceneObject& root) {
     if (!root.activeInHierarchy()) return;
     const auto components = root.m_components;  // hooks may add or remove components
@@ -296,7 +303,8 @@ void SceneAccess::runStarts(platform::Scene& scene) {
     std::vector<Ref<Component>> keep;
     for (auto& ref : pending) {
         Component* c = ref.get();
-        if (!c || c->m_destroyed || c->m_started) continue;
+        // A doomed component is gone at the end of this frame: it never gets its first frame.
+        if (!c || c->m_destroyed || c->m_started || destructionPending(*c)) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
             keep.push_back(ref);
             continue;
@@ -316,7 +324,8 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
     const std::size_t count = components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
-        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate))
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate) ||
+            destructionPending(*c))
             continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
@@ -423,13 +432,13 @@ void SceneAccess::teardown(platform::Scene& scene) {
 void SceneAccess::broadcastPause(platform::Scene& scene, bool paused) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationPause(paused);
 }
 
 void SceneAccess::broadcastQuit(platform::Scene& scene) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationQuit();
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationQuit();
 }
 
 }  // namespace engine

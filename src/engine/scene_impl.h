@@ -79,8 +79,12 @@ public:
     static bool destroyed(const platform::Component& c) { return c.m_destroyed; }
     /// True once the object is destroyed.
     static bool destroyed(const platform::SceneObject& o) { return o.m_destroyed; }
+    /// True while the component, its object or one of that object's ancestors waits to be destroyed at the
+    /// end of the frame: such a component gets no more first-frame hook, updates, routine steps, physics
+    /// contacts or application hooks (its disable and destroy hooks still run when the destruction happens).
+    static bool destructionPending(const platform::Component& c);
 
-private:
+  private:
     static void destroyComponentNow(platform::Scene& scene, platform::Component& c);
     static void destroyObjectNow(platform::Scene& scene, platform::SceneObject& o);
     static platform::SceneObject* cloneTree(platform::Scene& scene, const platform::SceneObject& original,

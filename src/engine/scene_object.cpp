@@ -83,6 +83,8 @@ RoutineHandle Component::startRoutine(Routine routine) {
         Log::warning("[routine] a routine was started on a destroyed component; it does not run");
         return {};
     }
+    // Doomed this frame: the routine would never be resumed, so none of its body runs.
+    if (engine::SceneAccess::destructionPending(*this)) return {};
     return o->scene().impl().routines.start(*this, std::move(routine));
 }
 

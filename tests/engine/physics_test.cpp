@@ -92,6 +92,22 @@ TEST_F(PhysicsTest, DisabledColliderOrInactiveObjectTakesNoPart) {
     EXPECT_EQ(on->getComponent<ContactProbe>()->triggers.size(), 2u);
 }
 
+// A ball whose object waits for the end of the frame to be destroyed hears of no contact; the wall it
+// touches still does.
+TEST_F(PhysicsTest, DoomedObjectHearsOfNoContact) {
+    SceneObject* wall = object("wall", Vector3::zero());
+    box(wall, {4, 4, 4});
+    auto* wallProbe = probe(wall);
+    SceneObject* doomed = triggerBall("doomed", {0, 0, 0});
+    auto* doomedProbe = doomed->getComponent<ContactProbe>();
+    const Ref<ContactProbe> ref(doomedProbe);
+    scene.destroy(doomed);
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"wall<doomed"}));
+    EXPECT_EQ(wallProbe->triggers.size(), 1u);
+}
+
 TEST_F(PhysicsTest, LayerMatrixDecidesWhichPairsMeet) {
     EXPECT_FALSE(Physics::getIgnoreLayerCollision(8, 9));
     Physics::ignoreLayerCollision(8, 9);

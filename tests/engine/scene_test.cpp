@@ -69,7 +69,8 @@ TEST_F(SceneTest, LifecycleOrderFromCreationToDestruction) {
     scene.destroy(copy);
     EXPECT_TRUE(copy->isAlive()) << "destruction waits for the end of the frame";
     rt.runFrame();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"p:update", "p:late", "p:disable", "p:destroy"}));
+    // Doomed: no more updates, only the disable and destroy hooks at the end of the frame.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"p:disable", "p:destroy"}));
 }
 
 TEST_F(SceneTest, ChildrenAreDestroyedBeforeTheirParent) {

@@ -182,14 +182,17 @@ TEST_F(HapticTest, SequencePulsesPassTheRateLimit) {
 }
 
 TEST_F(HapticTest, SecondControllerDestroysItsObjectAfterOpeningItsHandles) {
-    HapticFeedbackController* first = make();
-    HapticFeedbackController* second = make();
+    HapticFeedbackController* first = make(true, 4);
+    HapticFeedbackController* second = make(true, 4);
     platform::Ref<platform::SceneObject> secondObject = second->gameObject();
     EXPECT_TRUE(logs.contains("Haptic Feedback Object Already Exists"));
     EXPECT_TRUE(second->vibrator) << "the rest of its creation still ran";
+    first->MakeHapticFeedback(1);
     rt->runFrame();
     EXPECT_FALSE(secondObject) << "destroyed at the end of the frame";
     EXPECT_EQ(HapticFeedbackController::Instance.get(), first);
+    // The shared timer counted down once in that frame, not once per controller.
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.25f - 1.0f / 60.0f);
 }
 
 TEST_F(HapticTest, RawWaveformsFollowTheApiLevel) {

@@ -122,6 +122,7 @@ TEST_F(AdsManagerTest, HandlersLogOnlyWhileEnabled) {
 }
 
 TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
+    useAds("true");
     AdsManager* first = spawn<AdsManager>("Ads");
     logs.clear();
     platform::Ref<platform::SceneObject> second = spawn<AdsManager>("Ads2")->gameObject();
@@ -129,6 +130,8 @@ TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
     EXPECT_FALSE(second) << "destroyed at the end of the frame";
     EXPECT_EQ(AdsManager::Instance.get(), first);
     EXPECT_TRUE(logs.lines().empty());
+    // The duplicate never had a first frame: one consent, one banner.
+    EXPECT_EQ(adCalls(), (std::vector<std::string>{"grantDataPrivacyConsent", "showBannerAd"}));
     services.ads.simulate(platform::AdEvent::InterstitialAdCompleted);
     EXPECT_EQ(logs.lines().size(), 1u) << "the duplicate's handlers went with it";
 }

@@ -146,11 +146,17 @@ TEST_F(NotificationTest, DevModeAlertsAfterEachClearAndCancel) {
 }
 
 TEST_F(NotificationTest, SecondManagerWarnsAndGoesButStillClearsFirst) {
-    NotificationManager* first = make();
+    auto oneNotification = [](NotificationManager& m) { m.totalRepeatNotificationsCount = 1; };
+    NotificationManager* first = make(oneNotification);
     engine::EventRecorder::instance().clear();
-    platform::Ref<platform::SceneObject> second = make()->gameObject();
+    platform::Ref<platform::SceneObject> second = make(oneNotification)->gameObject();
     EXPECT_TRUE(logs.contains("Notification Manager Already Exists", platform::LogLevel::Warning));
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending"}));
+    // A pause before the duplicate is gone is handled once, by the first manager.
+    engine::EventRecorder::instance().clear();
+    rt->applicationPause(true);
+    EXPECT_EQ(serviceCalls(),
+              (std::vector<std::string>{"removeAllDelivered", "cancelAllPending", "schedule"}));
     rt->runFrame();
     EXPECT_FALSE(second) << "destroyed at the end of the frame";
     EXPECT_EQ(NotificationManager::Instance.get(), first);
