@@ -3,6 +3,7 @@
 // the two hand-off records below, and the climb controller acts on them in its next frame update.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "game/crossbow/arrow.h"
@@ -28,6 +29,17 @@ struct ShotLandedRecord {
     bool flag = false;            ///< set by an accepted landing, emptied by the controller
     platform::Vector3 holdPoint;  ///< where the hands' pivot goes
     platform::Ref<Arrow> arrow;   ///< the arrow that became the hold
+};
+
+/// What the landing rule made of the last arrow that stuck in the wall (kept for the state dump).
+struct LandingDecision {
+    int frame = 0;               ///< frame of the decision; 0 before the first landing
+    platform::Ref<Arrow> arrow;  ///< the arrow that landed
+    float distance = 0;          ///< the distance the rule measured (0 when refused before measuring)
+    float minDistance = 0;       ///< the lower limit it was compared with
+    float maxDistance = 0;       ///< the upper limit (the reach)
+    bool accepted = false;       ///< taken as the next hold
+    std::string reason;          ///< "first climb", "climb", "wrong jump", or why it was refused
 };
 
 /// The climber's body and landing rules.
@@ -71,6 +83,9 @@ public:
     // Hand-off records, read and emptied by the controller's frame update.
     GameFinishedRecord GameFinished;
     ShotLandedRecord shotLanded;
+
+    /// The last decision of ShotLanded.
+    LandingDecision lastLanding;
 
     /// Midpoint of the two hands in world space.
     platform::Vector3 handsPivot() const;

@@ -55,6 +55,23 @@ void CharacterObserver::onUpdate() {
         c.animator->setBool(Constants::OnGroundCharacterAnimBool, true);
         c.FellOnGround = false;
     }
+
+    if (outOfArrows()) GameManager::Instance->GameOver();
+}
+
+bool CharacterObserver::outOfArrows() const {
+    const Character& c = *character;
+    // Anything still under way may yet end the attempt otherwise: a climb or a landing about to start
+    // one, the final climb, a death.
+    if (c.isClimbing || c.shotLanded.flag || c.GameFinished.flag || c.LastSequence || c.die ||
+        ClimbRoutine.running())
+        return false;
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm || !gm->gameActive) return false;
+    const LevelInfo* level = gm->currentLevel();
+    const Arbalet* crossbow = gm->arbalet.get();
+    // The crossbow lets go of its last arrow once it stuck, bounced, fell or expired, and loads no other.
+    return level && crossbow && crossbow->ArrowsShot() >= level->arrowCount && !crossbow->currentArrow();
 }
 
 void CharacterObserver::Die() {
