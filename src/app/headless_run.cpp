@@ -15,8 +15,9 @@
 #include "engine/data_loader.h"
 #include "engine/event_recorder.h"
 #include "engine/input_script.h"
-#include "engine/services.h"
+#include "engine/lifecycle_recorder.h"
 #include "engine/runtime.h"
+#include "engine/services.h"
 #include "engine/sqlite_settings_store.h"
 #include "engine/state_dump.h"
 #include "platform/registry.h"
@@ -129,12 +130,20 @@ int runHeadless(const Options& options) {
 
     // Recording back ends for every service, reading remote-config.json from the save folder.
     engine::Services::setSaveDir(saveDir.dir);
-    engine::Services::installHeadless();
+    engine::RecordingServices& services = engine::Services::installHeadless();
+    engine::EmulatedDevice device = services.java.device();
+    device.apiLevel = options.androidApi;
+    device.amplitudeControl = !options.noAmplitude;
+    services.java.setDevice(device);
+    services.notifications.setInitializationSucceeds(!options.notificationsUnavailable);
 
     if (player) {
         player->writeStore(*store);
         runtime.setInputSource([&](engine::Runtime& rt) { player->apply(rt); });
     }
+    // From the scene's activation on: what its created hooks make is listed too.
+    std::optional<engine::LifecycleRecorder> lifecycle;
+    if (options.dumpLifecycle) lifecycle.emplace();
     if (loaded) {
         engine::setCurrentAssets(&loaded->assets);
         loaded->activate();
@@ -158,6 +167,7 @@ int runHeadless(const Options& options) {
     }
     const int frames = runtime.clock().frameCount;
     if (lastSnapshot != frames) dump.push_back(dumper.snapshot());
+    lifecycle.reset();  // the scene's teardown is not part of the run
 
     if (!options.dumpFile.empty()) {
         std::ofstream out(options.dumpFile, std::ios::binary | std::ios::trunc);

@@ -20,6 +20,10 @@ struct Options {
     std::string dumpFile;              ///< where the state dump goes
     std::vector<int> dumpAt;           ///< frames after which a snapshot is taken (the last one always is)
     std::vector<std::string> remote;   ///< KEY=VALUE remote configuration overrides
+    bool dumpLifecycle = false;        ///< headless: record objects created, destroyed, switched on and off
+    int androidApi = 30;               ///< headless: the emulated phone's Android API level
+    bool noAmplitude = false;          ///< headless: the emulated vibrator has no amplitude control
+    bool notificationsUnavailable = false;  ///< headless: the notification service never initialises
 };
 
 /// Outcome of parsing: run with `options`, or leave with `exitCode` (help, version, bad usage).

@@ -83,6 +83,11 @@ void DesktopAdsService::closeRewarded() {
     raise(watched ? platform::AdEvent::RewardedAdCompleted : platform::AdEvent::RewardedAdSkipped, Network, Placement);
 }
 
+void DesktopAdsService::simulate(platform::AdEvent event) {
+    log(fmt::format("script raises {}", platform::adEventName(event)));
+    raise(event, Network, Placement);
+}
+
 HouseAdsView DesktopAdsService::view() const {
     HouseAdsView v;
     v.bannerVisible = m_bannerVisible;

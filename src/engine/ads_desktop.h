@@ -42,6 +42,8 @@ public:
     void closeInterstitial();
     /// The player closed the rewarded ad: completed when watched to the end, else skipped.
     void closeRewarded();
+    /// Raises an event as if an ad had just ended that way (input scripts drive the ads this way).
+    void simulate(platform::AdEvent event);
     /// What to draw now.
     HouseAdsView view() const;
     /// Consent was granted.

@@ -3,10 +3,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/ads_desktop.h"
+#include "engine/ads_recording.h"
 #include "engine/data_paths.h"
 #include "engine/runtime.h"
 #include "engine/ui_system.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/time.h"
 #include "platform/ui_rect.h"
 
 namespace engine {
@@ -47,8 +51,14 @@ void parseEvent(const Json& e, const std::string& at, const std::string& file, I
                                                  (frame == e.end() ? std::string("nothing") : describeJson(*frame)));
     ev.frame = frame->get<int>();
     int kinds = 0;
-    for (const char* k : {"pointer", "click", "call", "app"}) kinds += e.contains(k) ? 1 : 0;
-    if (kinds != 1) return bad(at, "expected exactly one of \"pointer\", \"click\", \"call\" or \"app\", found " + std::to_string(kinds));
+    for (const char* k : {"pointer", "click", "call", "app", "store", "timeScale", "enable", "ads"})
+        kinds += e.contains(k) ? 1 : 0;
+    if (kinds != 1)
+        return bad(
+            at,
+            "expected exactly one of \"pointer\", \"click\", \"call\", \"app\", \"store\", \"timeScale\", "
+            "\"enable\" or \"ads\", found " +
+                std::to_string(kinds));
     DataFile named;
     named.display = file;
     if (e.contains("pointer")) {
@@ -87,6 +97,65 @@ void parseEvent(const Json& e, const std::string& at, const std::string& file, I
         ev.op = e["op"].get<std::string>();
         if (e.contains("component")) ev.component = e["component"].get<std::string>();
         if (e.contains("arg")) ev.arg = e["arg"];
+    } else if (e.contains("store")) {
+        if (!checkKeys(e, {"frame", "store"}, named, at, errors, "store event key")) return;
+        const Json& values = e["store"];
+        if (!values.is_object() || values.empty())
+            return bad(pointerJoin(at, "store"),
+                       "expected an object of KEY: {\"int\"|\"float\"|\"string\": VALUE}, found " +
+                           describeJson(values));
+        for (const auto& [key, value] : values.items()) {
+            platform::StoredValue v;
+            if (!readStoreValue(value, v))
+                return bad(
+                    pointerJoin(pointerJoin(at, "store"), key),
+                    "expected {\"int\": N}, {\"float\": X} or {\"string\": S}, found " + describeJson(value));
+            ev.store.emplace_back(key, std::move(v));
+        }
+        ev.kind = ScriptEvent::Kind::Store;
+    } else if (e.contains("timeScale")) {
+        if (!checkKeys(e, {"frame", "timeScale"}, named, at, errors, "timeScale event key")) return;
+        const Json& x = e["timeScale"];
+        if (!x.is_number() || x.get<double>() < 0 || x.get<double>() > MaxScriptTimeScale)
+            return bad(pointerJoin(at, "timeScale"),
+                       fmt::format("expected a time scale from 0 to {}, found {}", MaxScriptTimeScale,
+                                   describeJson(x)));
+        ev.kind = ScriptEvent::Kind::TimeScale;
+        ev.timeScale = x.get<float>();
+    } else if (e.contains("enable")) {
+        if (!checkKeys(e, {"frame", "enable", "component", "value"}, named, at, errors, "enable event key"))
+            return;
+        if (!e["enable"].is_string() || e["enable"].get<std::string>().empty())
+            return bad(pointerJoin(at, "enable"),
+                       "expected an object path, found " + describeJson(e["enable"]));
+        if (e.contains("component") &&
+            (!e["component"].is_string() || e["component"].get<std::string>().empty()))
+            return bad(pointerJoin(at, "component"),
+                       "expected a component type, found " + describeJson(e["component"]));
+        if (!e.contains("value") || !e["value"].is_boolean())
+            return bad(pointerJoin(at, "value"),
+                       "expected true or false, found " +
+                           (e.contains("value") ? describeJson(e["value"]) : std::string("nothing")));
+        ev.kind = ScriptEvent::Kind::Enable;
+        ev.path = e["enable"].get<std::string>();
+        if (e.contains("component")) ev.component = e["component"].get<std::string>();
+        ev.value = e["value"].get<bool>();
+    } else if (e.contains("ads")) {
+        if (!checkKeys(e, {"frame", "ads"}, named, at, errors, "ads event key")) return;
+        const Json& a = e["ads"];
+        const std::string what = a.is_string() ? a.get<std::string>() : "";
+        if (what == "interstitialClosed")
+            ev.adEvent = platform::AdEvent::InterstitialAdCompleted;
+        else if (what == "rewardedCompleted")
+            ev.adEvent = platform::AdEvent::RewardedAdCompleted;
+        else if (what == "rewardedSkipped")
+            ev.adEvent = platform::AdEvent::RewardedAdSkipped;
+        else
+            return bad(
+                pointerJoin(at, "ads"),
+                "expected \"interstitialClosed\", \"rewardedCompleted\" or \"rewardedSkipped\", found " +
+                    describeJson(a));
+        ev.kind = ScriptEvent::Kind::Ads;
     } else {
         if (!checkKeys(e, {"frame", "app"}, named, at, errors, "app event key")) return;
         const Json& a = e["app"];
@@ -149,12 +218,19 @@ InputScript readInputScript(const std::filesystem::path& file, DataErrors& error
 
 ScriptPlayer::ScriptPlayer(InputScript script) : m_script(std::move(script)) {}
 
-void ScriptPlayer::writeStore(platform::SettingsStore& store) const {
-    for (const auto& [key, value] : m_script.store) {
+namespace {
+void writeValues(platform::SettingsStore& store,
+                 const std::vector<std::pair<std::string, platform::StoredValue>>& values) {
+    for (const auto& [key, value] : values) {
         if (const auto* i = std::get_if<std::int32_t>(&value)) store.setInt(key, *i);
         else if (const auto* f = std::get_if<float>(&value)) store.setFloat(key, *f);
         else store.setString(key, std::get<std::string>(value));
     }
+}
+}  // namespace
+
+void ScriptPlayer::writeStore(platform::SettingsStore& store) const {
+    writeValues(store, m_script.store);
 }
 
 void ScriptPlayer::fail(const ScriptEvent& event, std::string message) {
@@ -193,11 +269,22 @@ void ScriptPlayer::run(Runtime& runtime, const ScriptEvent& e) {
             runtime.applicationQuit();
             m_stop = true;
             return;
+        case Kind::Store:
+            writeValues(platform::SettingsStore::current(), e.store);
+            return;
+        case Kind::TimeScale:
+            platform::Time::setTimeScale(e.timeScale);
+            return;
+        case Kind::Ads:
+            return raiseAdEvent(e);
         case Kind::Click:
-        case Kind::Call: break;
+        case Kind::Call:
+        case Kind::Enable:
+            break;
     }
     platform::SceneObject* object = findInScene(runtime.scene(), e.path);
     if (!object) return fail(e, fmt::format("expected an object at path \"{}\" in frame {}, found none", e.path, e.frame));
+    if (e.kind == Kind::Enable) return enable(*object, e);
     if (e.kind == Kind::Click) {
         auto* rect = object->getComponent<platform::RectTransform>();
         if (!rect) return fail(e, fmt::format("expected a UI rectangle on \"{}\" to click, found none", e.path));
@@ -239,6 +326,26 @@ void ScriptPlayer::run(Runtime& runtime, const ScriptEvent& e) {
         return fail(e, fmt::format("expected {} for {}.{}, found {}", kinds[int(op->arg)], type->name, e.op,
                                    e.arg.is_null() ? std::string("nothing") : describeJson(e.arg)));
     }
+}
+
+void ScriptPlayer::enable(platform::SceneObject& object, const ScriptEvent& e) {
+    if (e.component.empty()) {
+        object.setActive(e.value);
+        return;
+    }
+    for (const auto& c : object.components())
+        if (c->isAlive() && c->typeName() == e.component) {
+            c->setEnabled(e.value);
+            return;
+        }
+    fail(e, fmt::format("expected a {} on \"{}\" to switch, found none", e.component, e.path));
+}
+
+void ScriptPlayer::raiseAdEvent(const ScriptEvent& e) {
+    platform::AdsService& ads = platform::AdsService::current();
+    if (auto* recording = dynamic_cast<RecordingAdsService*>(&ads)) return recording->simulate(e.adEvent);
+    if (auto* house = dynamic_cast<DesktopAdsService*>(&ads)) return house->simulate(e.adEvent);
+    fail(e, "expected an ad service that scripts can drive, found another");
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/lifecycle_observer.h"
 #include "engine/scene_impl.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -64,6 +65,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     } else {
         m_impl->roots.push_back(raw);
     }
+    if (auto* observer = engine::lifecycleObserver()) observer->created(*raw, nullptr);
     return raw;
 }
 
@@ -282,6 +284,7 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (rotation) root->m_transform.setRotation(*rotation);
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
+    if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
     for (SceneObject* o : made)
         for (const auto& c : o->m_components) {
             impl.components.push_back(c);
@@ -401,7 +404,10 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
         auto objects = std::move(impl.destroyQueue);
         impl.destroyQueue.clear();
         for (auto& ref : objects)
-            if (SceneObject* o = ref.get()) destroyObjectNow(scene, *o);
+            if (SceneObject* o = ref.get(); o && !o->m_destroyed) {
+                if (auto* observer = lifecycleObserver()) observer->destroying(*o);
+                destroyObjectNow(scene, *o);
+            }
     }
     if (impl.componentsDirty) {
         impl.componentsDirty = false;

@@ -1,6 +1,7 @@
 // Tracking slots, components, scene objects and their activation.
 #include <algorithm>
 
+#include "engine/lifecycle_observer.h"
 #include "engine/routine_scheduler.h"
 #include "engine/scene_impl.h"
 #include "platform/log.h"
@@ -149,6 +150,8 @@ void SceneObject::setActive(bool active) {
     if (m_activeSelf == active || m_destroyed) return;
     const bool was = activeInHierarchy();
     m_activeSelf = active;
+    if (auto* observer = engine::lifecycleObserver(); observer && !m_isTemplate)
+        observer->activeChanged(*this, active);
     const bool now = activeInHierarchy();
     if (was == now) return;
     if (now)

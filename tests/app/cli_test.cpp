@@ -25,12 +25,16 @@ TEST(Cli, HelpVersionAndBadUsage) {
     TempDir tmp;
     Result help = run("--help", tmp);
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"--headless", "--frames", "--seed", "--input", "--dump-at", "--remote", "check-data"})
+    for (const char* word :
+         {"--headless", "--frames", "--seed", "--input", "--dump-at", "--remote", "check-data",
+          "--dump-lifecycle", "--android-api", "--no-amplitude", "--notifications-unavailable", "\"store\"",
+          "\"timeScale\"", "\"enable\"", "\"ads\"", "\"interstitialClosed\""})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     Result version = run("--version", tmp);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("holdfast ", 0), 0u) << version.out;
-    for (const char* bad : {"--frobnicate", "--headless --frames zero", "--headless --frames -3", "--dump-at x"}) {
+    for (const char* bad : {"--frobnicate", "--headless --frames zero", "--headless --frames -3",
+                            "--dump-at x", "--headless --android-api 0", "--headless --android-api ten"}) {
         Result r = run(bad, tmp);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad << "\n" << r.err;
