@@ -2,10 +2,10 @@
 // the created hooks), as the program does at start-up.
 #include <benchmark/benchmark.h>
 
-#include "engine/data_loader.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/data/loader.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
 
 static void BM_LoadDataAndBuildScene(benchmark::State& state) {
     engine::LogCapture quiet;

@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/data_loader.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/render_frame.h"
-#include "engine/runtime.h"
-#include "engine/services.h"
-#include "engine/ui_system.h"
-#include "engine/window_sdl.h"
+#include "engine/data/loader.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/render/frame.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
+#include "engine/ui/ui_system.h"
+#include "engine/desktop/window.h"
 #include "platform/camera.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
@@ -190,7 +190,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
         if (!errors.empty()) {
             state.SkipWithError(errors.all().front().line().c_str());
         } else {
-            engine::setCurrentAssets(&loaded->assets);
             loaded->activate();
             // Into play: the start button, when the data has one, then a moment of the level.
             for (SceneObject* root : rt.scene().rootObjects())
@@ -206,7 +205,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
             timeRenderedFrames(state, rt, *r, nullptr, std::nullopt);
         }
     }
-    engine::setCurrentAssets(nullptr);
     engine::Services::uninstall();
     platform::SettingsStore::setCurrent(nullptr);
 }

@@ -2,7 +2,7 @@
 
 #include "game/climber/character_observer.h"
 #include "game/common/splashable.h"
-#include "game/feedback/haptic_feedback_controller.h"
+#include "game/common/haptic_pulse.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
@@ -10,21 +10,6 @@
 #include "platform/tween.h"
 
 namespace game {
-
-namespace {
-
-void hapticPulse(int strength) {
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get())
-        haptics->MakeHapticFeedback(strength);
-}
-
-ISplashable* splashableOn(platform::SceneObject& object) {
-    for (const auto& c : object.components())
-        if (auto* s = dynamic_cast<ISplashable*>(c.get())) return s;
-    return nullptr;
-}
-
-}  // namespace
 
 platform::Vector3 Character::handsPivot() const {
     const platform::Vector3 l = leftHand->transform().position();
