@@ -178,13 +178,13 @@ void BM_RenderedDataFrame(benchmark::State& state) {
         return;
     }
     engine::MemorySettingsStore store;
-    platform::SettingsStore::setCurrent(&store);
-    engine::Services::installRecording();
     engine::RuntimeConfig config;
     config.headless = false;
     config.screenSize = {float(Width), float(Height)};
     {
         engine::Runtime rt(config);
+        platform::SettingsStore::setCurrent(&store);
+        engine::Services::installRecording();
         engine::DataErrors errors;
         std::unique_ptr<engine::LoadedData> loaded = engine::loadData(HOLDFAST_DATA_DIR, rt.scene(), errors);
         if (!errors.empty()) {
@@ -205,8 +205,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
             timeRenderedFrames(state, rt, *r, nullptr, std::nullopt);
         }
     }
-    engine::Services::uninstall();
-    platform::SettingsStore::setCurrent(nullptr);
 }
 BENCHMARK(BM_RenderedDataFrame)
     ->Unit(benchmark::kMillisecond)
