@@ -64,7 +64,8 @@ int runHeadless(const Options& options) {
     launch.activate();
 
     engine::Runtime& runtime = launch.runtime();
-    engine::StateDumper dumper(runtime, launch.loaded() ? &launch.loaded()->assets : nullptr, &launch.store());
+    engine::StateDumper dumper(runtime, launch.loaded() ? &launch.loaded()->assets : nullptr,
+                               &launch.store());
     nlohmann::ordered_json dump = nlohmann::ordered_json::array();
     int lastSnapshot = -1;
     for (int frame = 1; frame <= options.frames; ++frame) {
@@ -88,8 +89,8 @@ int runHeadless(const Options& options) {
             return 2;
         }
     }
-    std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time, countObjects(runtime.scene()),
-                launch.store().file().string().c_str());
+    std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time,
+                countObjects(runtime.scene()), launch.store().file().string().c_str());
     return 0;
 }
 
@@ -97,7 +98,8 @@ int runCheckData(const Options& options) {
     const fs::path dir = options.checkDir.empty() ? fs::path(installedDataDir()) : fs::path(options.checkDir);
     engine::DataErrors errors;
     for (const std::string& name : platform::Registry::instance().duplicates())
-        errors.add("registry", "", fmt::format("expected one registration per component type, found \"{}\" twice", name));
+        errors.add("registry", "",
+                   fmt::format("expected one registration per component type, found \"{}\" twice", name));
     std::unique_ptr<engine::LoadedData> loaded;
     {
         engine::Runtime runtime;
@@ -109,10 +111,11 @@ int runCheckData(const Options& options) {
     }
     const engine::DataCounts& c = loaded->counts;
     std::printf(
-        "ok: %s: %d files, %d objects, %d components, %d templates, %d levels, %d controllers, %d clips, %d sounds, "
+        "ok: %s: %d files, %d objects, %d components, %d templates, %d levels, %d controllers, %d clips, %d "
+        "sounds, "
         "%d assets\n",
-        dir.generic_string().c_str(), c.files, c.objects, c.components, c.templates, c.levels, c.controllers, c.clips,
-        c.sounds, c.assets);
+        dir.generic_string().c_str(), c.files, c.objects, c.components, c.templates, c.levels, c.controllers,
+        c.clips, c.sounds, c.assets);
     return 0;
 }
 

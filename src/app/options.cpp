@@ -17,11 +17,12 @@ ParseResult parseCommandLine(int argc, char** argv) {
     ParseResult result;
     Options& o = result.options;
 
-    CLI::App cli{"Holdfast: swipe to aim the crossbow, lift to fire; arrows in the wall become holds for "
-                 "the climber, and the lava keeps rising.\n\n"
-                 "With no options the game opens its window. --headless runs without one, driven by an "
-                 "optional input script, and can write a JSON dump of the state.",
-                 "holdfast"};
+    CLI::App cli{
+        "Holdfast: swipe to aim the crossbow, lift to fire; arrows in the wall become holds for "
+        "the climber, and the lava keeps rising.\n\n"
+        "With no options the game opens its window. --headless runs without one, driven by an "
+        "optional input script, and can write a JSON dump of the state.",
+        "holdfast"};
     cli.set_version_flag("--version", std::string("holdfast ") + HOLDFAST_VERSION);
     cli.footer(
         "Input script (--input): {\"store\": {KEY: {\"int\"|\"float\"|\"string\": VALUE}}, \"events\": "
@@ -89,8 +90,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_flag("--notifications-unavailable", o.notificationsUnavailable,
                  "Headless: the notification service never initialises");
 
-    CLI::App* check = cli.add_subcommand("check-data", "Validate the design data without running; prints ok "
-                                                       "with counts, or every problem and exits with status 2");
+    CLI::App* check = cli.add_subcommand("check-data",
+                                         "Validate the design data without running; prints ok "
+                                         "with counts, or every problem and exits with status 2");
     check->add_option("dir", o.checkDir, "Data folder (default: the installed data)");
 
     try {

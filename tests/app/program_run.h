@@ -34,7 +34,9 @@ inline std::string slurp(const fs::path& p) {
 }
 
 /// A path quoted for the shell.
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 /// A folder of its own (named after the running test, or `tag`), removed afterwards.
 struct TempDir {

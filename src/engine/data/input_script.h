@@ -43,13 +43,13 @@ struct ScriptEvent {
     std::string path;                           ///< click, call and enable: object path
     std::string component;  ///< call: component type (empty: the one that has the operation);
                             ///< enable: the component to switch (empty: the object itself)
-    std::string op;                             ///< call: operation name
-    Json arg;                                   ///< call: argument (null for none)
+    std::string op;         ///< call: operation name
+    Json arg;               ///< call: argument (null for none)
     std::vector<std::pair<std::string, platform::StoredValue>> store;  ///< store: values to write
     float timeScale = 1;  ///< timeScale: the new global time scale
     bool value = true;    ///< enable: on or off
     platform::AdEvent adEvent = platform::AdEvent::InterstitialAdCompleted;  ///< ads: the event to raise
-    std::string pointer;                        ///< JSON pointer of the event in the script
+    std::string pointer;  ///< JSON pointer of the event in the script
 };
 
 /// Largest time scale a script may set (each frame runs that many physics steps).
@@ -57,7 +57,7 @@ inline constexpr float MaxScriptTimeScale = 100.0f;
 
 /// A parsed input script.
 struct InputScript {
-    std::string file;                                                 ///< how errors name the script
+    std::string file;                                                  ///< how errors name the script
     std::vector<std::pair<std::string, platform::StoredValue>> store;  ///< values written before frame 1
     std::vector<ScriptEvent> events;                                   ///< in script order
 };
@@ -69,7 +69,7 @@ InputScript parseInputScript(const Json& doc, const std::string& file, DataError
 
 /// Plays a script into a runtime: install it as the runtime's input source.
 class ScriptPlayer {
-public:
+  public:
     explicit ScriptPlayer(InputScript script);
 
     /// Writes the script's store values.
@@ -81,7 +81,7 @@ public:
     /// True once a quit event ran or a problem was met: the run should stop after this frame.
     bool stopRequested() const { return m_stop; }
 
-private:
+  private:
     void run(Runtime& runtime, const ScriptEvent& event);
     void enable(platform::SceneObject& object, const ScriptEvent& event);
     void raiseAdEvent(const ScriptEvent& event);

@@ -78,7 +78,9 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(const Wait
     return a;
 }
 
-bool RoutineHandle::running() const { return m_state && !m_state->finished(); }
+bool RoutineHandle::running() const {
+    return m_state && !m_state->finished();
+}
 
 }  // namespace platform
 
@@ -94,7 +96,9 @@ bool ownerDoomed(const RoutineState& state) {
 }
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { stopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    stopAll();
+}
 
 platform::RoutineHandle RoutineScheduler::start(const platform::Component& owner, platform::Routine routine) {
     auto state = std::make_shared<RoutineState>();
@@ -174,13 +178,24 @@ void RoutineScheduler::resumeDue() {
         if (state.finished() || state.running || state.requestFrame >= frame || ownerDoomed(state)) continue;
         bool due = false;
         switch (state.wait) {
-            case WaitKind::NextFrame: due = true; break;
-            case WaitKind::GameSeconds: due = gameTime + 1e-9 >= state.dueTime; break;
-            case WaitKind::RealSeconds: due = realTime + 1e-9 >= state.dueTime; break;
-            case WaitKind::Until: due = !state.condition || state.condition(); break;
-            case WaitKind::Routine: due = !state.awaited || state.awaited->finished(); break;
+            case WaitKind::NextFrame:
+                due = true;
+                break;
+            case WaitKind::GameSeconds:
+                due = gameTime + 1e-9 >= state.dueTime;
+                break;
+            case WaitKind::RealSeconds:
+                due = realTime + 1e-9 >= state.dueTime;
+                break;
+            case WaitKind::Until:
+                due = !state.condition || state.condition();
+                break;
+            case WaitKind::Routine:
+                due = !state.awaited || state.awaited->finished();
+                break;
             case WaitKind::None:
-            case WaitKind::EndOfFrame: break;
+            case WaitKind::EndOfFrame:
+                break;
         }
         // A condition may have stopped this routine.
         if (due && !state.finished()) resume(state);

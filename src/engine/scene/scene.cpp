@@ -12,10 +12,9 @@ namespace platform {
 
 namespace {
 
-
 // Points references copied during one instantiation at the copies of their targets.
 class InstantiationRemapper final : public detail::RefRemapper {
-public:
+  public:
     void record(void* ref, void (*remap)(void*, detail::RefRemapper&)) override { m_refs[ref] = remap; }
     void forget(void* ref) override { m_refs.erase(ref); }
     Tracked* copyOf(const Tracked* original) const override {
@@ -27,7 +26,7 @@ public:
         for (auto& [ref, remap] : m_refs) remap(ref, *this);
     }
 
-private:
+  private:
     std::unordered_map<void*, void (*)(void*, detail::RefRemapper&)> m_refs;
     std::unordered_map<const Tracked*, Tracked*> m_copies;
 };
@@ -108,8 +107,12 @@ void Scene::destroy(Component* component) {
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
-const std::vector<SceneObject*>& Scene::rootObjects() const { return m_impl->roots; }
-const std::vector<SceneObject*>& Scene::templates() const { return m_impl->templateRoots; }
+const std::vector<SceneObject*>& Scene::rootObjects() const {
+    return m_impl->roots;
+}
+const std::vector<SceneObject*>& Scene::templates() const {
+    return m_impl->templateRoots;
+}
 
 SceneObject* Scene::findTemplate(std::string_view name) const {
     for (SceneObject* t : m_impl->templateRoots)
@@ -229,7 +232,8 @@ void SceneAccess::deactivateTree(SceneObject& root) {
 }
 
 SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                    platform::detail::RefRemapper& baseRemapper, std::vector<SceneObject*>& made) {
+                                    platform::detail::RefRemapper& baseRemapper,
+                                    std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
     auto& impl = scene.impl();
     auto object = std::shared_ptr<SceneObject>(new SceneObject(scene, original.m_name, false));
@@ -257,8 +261,9 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     return copy;
 }
 
-SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                      const platform::Vector3* position, const platform::Quaternion* rotation) {
+SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original,
+                                      SceneObject* parent, const platform::Vector3* position,
+                                      const platform::Quaternion* rotation) {
     auto& impl = scene.impl();
     if (parent && parent->m_isTemplate) parent = nullptr;
     platform::InstantiationRemapper remapper;
@@ -392,9 +397,9 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
                 destroyComponentNow(scene, *c);
                 if (SceneObject* o = c->m_object.get()) {
                     auto& list = o->m_components;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [c](const auto& p) { return p.get() == c; }),
-                               list.end());
+                    list.erase(
+                        std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                        list.end());
                 }
             }
         auto objects = std::move(impl.destroyQueue);

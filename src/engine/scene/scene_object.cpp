@@ -17,9 +17,15 @@ std::vector<std::uint32_t>& freeSlots() {
 
 // ---- Tracked ----
 
-Tracked::Tracked() { acquireSlot(); }
-Tracked::Tracked(const Tracked&) { acquireSlot(); }
-Tracked::~Tracked() { markDestroyed(); }
+Tracked::Tracked() {
+    acquireSlot();
+}
+Tracked::Tracked(const Tracked&) {
+    acquireSlot();
+}
+Tracked::~Tracked() {
+    markDestroyed();
+}
 
 void Tracked::acquireSlot() {
     auto& generations = detail::slotGenerations();
@@ -47,7 +53,9 @@ void Tracked::markDestroyed() {
 Component::Component(const Component& other)
     : Tracked(other), std::enable_shared_from_this<Component>(), m_enabled(other.m_enabled) {}
 
-SceneObject* Component::gameObject() const { return m_object.get(); }
+SceneObject* Component::gameObject() const {
+    return m_object.get();
+}
 
 Transform* Component::transform() const {
     SceneObject* o = m_object.get();
@@ -98,7 +106,9 @@ void Component::stopAllRoutines() {
 }
 
 namespace detail {
-std::shared_ptr<void> keepAliveOf(Component& component) { return component.weak_from_this().lock(); }
+std::shared_ptr<void> keepAliveOf(Component& component) {
+    return component.weak_from_this().lock();
+}
 }  // namespace detail
 
 // ---- SceneObject ----
@@ -110,7 +120,9 @@ SceneObject::SceneObject(Scene& scene, std::string name, bool isTemplate)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { m_layer = std::clamp(layer, 0, 31); }
+void SceneObject::setLayer(int layer) {
+    m_layer = std::clamp(layer, 0, 31);
+}
 
 bool SceneObject::activeInHierarchy() const {
     if (m_isTemplate || m_destroyed) return false;

@@ -11,16 +11,16 @@ namespace engine {
 
 /// What the window should draw for the ads, at a moment of real time.
 struct HouseAdsView {
-    bool bannerVisible = false;                                       ///< banner strip is up
+    bool bannerVisible = false;                                                  ///< banner strip is up
     platform::BannerPosition bannerPosition = platform::BannerPosition::Bottom;  ///< where the strip sits
-    bool interstitialVisible = false;                                 ///< full-screen interstitial with a close button
-    bool rewardedVisible = false;                                     ///< full-screen rewarded ad
-    double rewardedSecondsLeft = 0;                                   ///< until closing counts as watched
+    bool interstitialVisible = false;  ///< full-screen interstitial with a close button
+    bool rewardedVisible = false;      ///< full-screen rewarded ad
+    double rewardedSecondsLeft = 0;    ///< until closing counts as watched
 };
 
 /// The house-ads service; every call is logged with the "[ads]" prefix.
 class DesktopAdsService : public platform::AdsService {
-public:
+  public:
     /// Ad network name passed to event handlers.
     static constexpr const char* Network = "HouseAds";
     /// Placement name passed to event handlers.
@@ -49,7 +49,7 @@ public:
     /// Consent was granted.
     bool consentGranted() const { return m_consent; }
 
-private:
+  private:
     AdsReadiness m_readiness;
     bool m_consent = false;
     bool m_bannerVisible = false;

@@ -1,8 +1,8 @@
 #include "game/climber/character.h"
 
 #include "game/climber/character_observer.h"
-#include "game/common/splashable.h"
 #include "game/common/haptic_pulse.h"
+#include "game/common/splashable.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"

@@ -20,7 +20,7 @@ class CharacterObserver;
 
 /// The finish was touched: where the final climb goes.
 struct GameFinishedRecord {
-    bool flag = false;          ///< set by the finish contact, emptied by the controller
+    bool flag = false;           ///< set by the finish contact, emptied by the controller
     platform::Vector3 position;  ///< world position of the finish object
 };
 
@@ -44,7 +44,7 @@ struct LandingDecision {
 
 /// The climber's body and landing rules.
 class Character : public platform::ComponentOf<Character> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Character";
 
     // Design-time settings (template data).

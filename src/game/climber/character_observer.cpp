@@ -4,11 +4,11 @@
 
 #include "game/climber/character.h"
 #include "game/common/scene_object_extensions.h"
+#include "game/crossbow/arbalet.h"
 #include "game/crossbow/arrow.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
-#include "game/crossbow/arbalet.h"
 #include "game/session/level_info.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
@@ -153,8 +153,9 @@ void CharacterObserver::OnReset() {
 
     platform::Animator& anim = *c.animator;
     for (std::string_view trigger :
-         {Constants::ClimbCharacterAnimTrigger, Constants::FallCharacterAnimTrigger, Constants::JumpCharacterAnimTrigger,
-          Constants::RunCharacterAnimTrigger, Constants::VictoryCharacterAnimTrigger})
+         {Constants::ClimbCharacterAnimTrigger, Constants::FallCharacterAnimTrigger,
+          Constants::JumpCharacterAnimTrigger, Constants::RunCharacterAnimTrigger,
+          Constants::VictoryCharacterAnimTrigger})
         anim.resetTrigger(trigger);
     anim.setTrigger(Constants::ResetCharacterAnimTrigger);
     anim.setBool(Constants::OnGroundCharacterAnimBool, true);

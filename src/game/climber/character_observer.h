@@ -16,7 +16,7 @@ class Character;
 
 /// Climb controller of one climber; sits next to its Character.
 class CharacterObserver : public platform::ComponentOf<CharacterObserver> {
-public:
+  public:
     static constexpr std::string_view TypeName = "CharacterObserver";
 
     /// The running hold-to-hold sequence (first climb, climb or wrong jump); none when idle.
@@ -50,7 +50,7 @@ public:
 
     void onUpdate() override;
 
-private:
+  private:
     friend struct CharacterObserverFields;
     platform::Ref<Character> character;
 

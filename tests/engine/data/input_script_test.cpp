@@ -29,7 +29,9 @@ struct ScriptRun {
         runtime.setInputSource([this](engine::Runtime& rt) { player->apply(rt); });
         data->activate();
     }
-    probe::ProbeCounter& target() { return *runtime.scene().find("Target")->getComponent<probe::ProbeCounter>(); }
+    probe::ProbeCounter& target() {
+        return *runtime.scene().find("Target")->getComponent<probe::ProbeCounter>();
+    }
 };
 
 TEST(DataScript, ClickReachesTheButtonsBoundOperation) {
@@ -43,7 +45,8 @@ TEST(DataScript, ClickReachesTheButtonsBoundOperation) {
 }
 
 TEST(DataScript, PointerElsewhereDoesNotClick) {
-    ScriptRun run(R"({"events": [{"frame": 1, "pointer": "down", "x": 5, "y": 5}, {"frame": 2, "pointer": "up"}]})");
+    ScriptRun run(
+        R"({"events": [{"frame": 1, "pointer": "down", "x": 5, "y": 5}, {"frame": 2, "pointer": "up"}]})");
     run.runtime.runFrames(3);
     EXPECT_EQ(run.target().bumps, 0);
 }
@@ -104,7 +107,9 @@ TEST(DataScript, MissingTargetsStopTheRunWithTheEventsPlace) {
          "expected a Button on \"Target\" to switch"},
     };
     for (const Case& c : cases) {
-        ScriptRun run((std::string(R"({"events": [{"frame": 1, "pointer": "move", "x": 1, "y": 1}, )") + c.event + "]}").c_str());
+        ScriptRun run(
+            (std::string(R"({"events": [{"frame": 1, "pointer": "move", "x": 1, "y": 1}, )") + c.event + "]}")
+                .c_str());
         ASSERT_TRUE(run.errors.empty()) << run.errors.text();
         run.runtime.runFrames(2);
         ASSERT_EQ(run.player->errors().size(), 1u) << c.event;

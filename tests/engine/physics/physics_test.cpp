@@ -14,7 +14,6 @@ using physics_fixture::PhysicsTest;
 
 namespace {
 
-
 TEST_F(PhysicsTest, TriggerEntersOnceOnRealTouchNotOnOverlappingBounds) {
     // A thin slab along the line y = x: its bounds fill a big square, its shape only the diagonal.
     SceneObject* wall = object("wall", Vector3::zero());
@@ -133,7 +132,6 @@ TEST_F(PhysicsTest, LayerMatrixDecidesWhichPairsMeet) {
     frames(1);
     EXPECT_EQ(p->triggers.size(), 2u) << "the matrix change lets the pair meet again";
 }
-
 
 TEST_F(PhysicsTest, DynamicBodyFallsSlowsWithDragAndTakesVelocityChanges) {
     SceneObject* faller = object("faller", {0, 100, 0});

@@ -20,7 +20,7 @@ std::vector<std::string>& journal() {
 
 // Writes every hook it receives to the journal, prefixed with its label.
 class Probe : public ComponentOf<Probe> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Probe";
     std::string label;
     Ref<SceneObject> other;
@@ -47,7 +47,7 @@ struct WithSignal : ComponentOf<WithSignal> {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal().clear(); }
     engine::Runtime rt;
     Scene& scene = rt.scene();

@@ -10,7 +10,7 @@ namespace testgame {
 namespace {
 
 class CharacterTest : public ClimberFixture {
-protected:
+  protected:
     void SetUp() override { buildClimber(); }
 };
 

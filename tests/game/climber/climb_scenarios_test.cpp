@@ -14,12 +14,13 @@ namespace testgame {
 namespace {
 
 class ClimbScenarioTest : public CrossbowFixture {
-protected:
+  protected:
     void SetUp() override {
         buildRig(0);  // no test wall: the shipped level brings its own
         loaded = engine::loadData(HOLDFAST_DATA_DIR, scene, errors, {false});
         ASSERT_TRUE(errors.empty()) << errors.text();
-        gm->gameData = std::static_pointer_cast<const GameData>(loaded->assets.find(typeid(GameData), "GameData"));
+        gm->gameData =
+            std::static_pointer_cast<const GameData>(loaded->assets.find(typeid(GameData), "GameData"));
         ASSERT_NE(gm->gameData, nullptr);
         sound->fallSound = clip("Fall");
         sound->jumpSounds = {clip("Jump")};
@@ -46,7 +47,9 @@ protected:
     }
 
     bool settled() const { return !c->isClimbing && !obs->ClimbRoutine.valid(); }
-    static std::int64_t storedInt(std::string_view key) { return SettingsStore::current().getInt(std::string(key), -1); }
+    static std::int64_t storedInt(std::string_view key) {
+        return SettingsStore::current().getInt(std::string(key), -1);
+    }
 
     engine::DataErrors errors;
     std::unique_ptr<engine::LoadedData> loaded;
@@ -56,7 +59,8 @@ protected:
 
 TEST_F(ClimbScenarioTest, ARowOfHoldsUpToTheFinishWins) {
     // Up the wall to the finish band (y 11 to 12): the last hold lies inside it.
-    const std::vector<Vector3> holds{{-1, 3, 0}, {-1.5f, 5.5f, 0}, {-1, 8, 0}, {-1.5f, 10.5f, 0}, {-1, 11.5f, 0}};
+    const std::vector<Vector3> holds{
+        {-1, 3, 0}, {-1.5f, 5.5f, 0}, {-1, 8, 0}, {-1.5f, 10.5f, 0}, {-1, 11.5f, 0}};
     // The last arrow is the one that reaches the finish: running out of arrows must not spoil the win.
     gm->currentLevel()->arrowCount = int(holds.size());
     for (std::size_t i = 0; i < holds.size(); ++i) {
