@@ -69,7 +69,8 @@ TEST(DataScript, TimedStoreTimeScaleAndSwitches) {
     ScriptRun run(R"({"events": [{"frame": 2, "store": {"Coins": {"int": 7}, "Name": {"string": "y"}}},
                                  {"frame": 2, "timeScale": 0.25},
                                  {"frame": 3, "enable": "Target", "component": "ProbeCounter", "value": false},
-                                 {"frame": 4, "enable": "Canvas/Button", "value": false}]})");
+                                 {"frame": 4, "enable": "Canvas/Button", "value": false},
+                                 {"frame": 5, "enable": "Canvas/Button", "value": true}]})");
     ASSERT_TRUE(run.errors.empty()) << run.errors.text();
     engine::MemorySettingsStore store;
     platform::SettingsStore::setCurrent(&store);
@@ -86,6 +87,8 @@ TEST(DataScript, TimedStoreTimeScaleAndSwitches) {
     EXPECT_TRUE(run.runtime.scene().find("Canvas/Button")->activeSelf());
     run.runtime.runFrame();
     EXPECT_FALSE(run.runtime.scene().find("Canvas/Button")->activeSelf());
+    run.runtime.runFrame();  // an inactive object is still found by its path
+    EXPECT_TRUE(run.runtime.scene().find("Canvas/Button")->activeSelf());
     EXPECT_TRUE(run.player->errors().empty());
     platform::SettingsStore::setCurrent(nullptr);
 }
