@@ -3,6 +3,7 @@
 #include "game/climber/character_observer.h"
 #include "game/common/haptic_pulse.h"
 #include "game/common/splashable.h"
+#include "game/hazards/lava.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
@@ -88,7 +89,8 @@ void Character::HandleTrigger(platform::Collider& other) {
                                 },
                                 10.0f, 1.0f, body);
         }
-        // The lava's shark swims to the climber here once the lava has one.
+        if (Lava* lava = o.getComponent<Lava>())
+            if (Shark* shark = lava->shark.get()) shark->MoveToTarget(*gameObject());
         // Marked on the ground as well, so the death step freezes the body where it is.
         isOnGround = true;
         FellOnGround = true;
