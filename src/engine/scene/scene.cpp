@@ -144,6 +144,7 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     const bool wasActive = self.activeInHierarchy();
     auto& impl = self.m_scene->impl();
+    ++impl.hierarchyVersion;
     if (self.m_parent)
         eraseValue(self.m_parent->m_children, &self);
     else

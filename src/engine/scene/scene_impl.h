@@ -28,6 +28,8 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;  // some entries of `components` were destroyed
+    // Bumped whenever an object changes parent (the UI lays out again when it moved).
+    std::uint64_t hierarchyVersion = 0;
     // Creation counters of colliders and bodies: queries and contacts report in this order.
     std::uint64_t colliderOrder = 0;
     std::uint64_t bodyOrder = 0;
