@@ -19,6 +19,12 @@ struct Scene::Impl {
     std::vector<SceneObject*> roots;                     // live roots in creation order
     std::vector<SceneObject*> templateRoots;             // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
+    // The components that may still have an update (late update) hook, in creation order: one whose
+    // hook is the empty default leaves the list after its first call.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    // Destroy requests made since the last destruction step (none: nothing can be doomed).
+    std::size_t destroyRequests = 0;
     std::vector<Ref<Component>> pendingStart;            // created, first-frame hook not yet run
     struct DelayedDestroy {
         Ref<SceneObject> object;
