@@ -308,25 +308,25 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
 }
 
 void SceneAccess::runStarts(platform::Scene& scene) {
-    auto& impl = scene.impl();
-    if (impl.pendingStart.empty()) return;
-    auto pending = std::move(impl.pendingStart);
-    impl.pendingStart.clear();
-    std::vector<Ref<Component>> keep;
-    for (auto& ref : pending) {
-        Component* c = ref.get();
-        // A doomed component is gone at the end of this frame: it never gets its first frame.
-        if (!c || c->m_destroyed || c->m_started || destructionPending(*c)) continue;
+    auto& pending = scene.impl().pendingStart;
+    // Compacted in place: what waits (created on an inactive object, or disabled) stays, in order,
+    // and components created by the first-frame hooks are appended behind it meanwhile.
+    const std::size_t count = pending.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = pending[i].get();
+        if (!c || c->m_destroyed || c->m_started) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
-            keep.push_back(ref);
+            if (kept != i) pending[kept] = pending[i];
+            ++kept;
             continue;
         }
+        // A doomed component is gone at the end of this frame: it never gets its first frame.
+        if (destructionPending(*c)) continue;
         c->m_started = true;
         c->onStart();
     }
-    // Components created during the first-frame hooks were appended meanwhile; keep both.
-    keep.insert(keep.end(), impl.pendingStart.begin(), impl.pendingStart.end());
-    impl.pendingStart = std::move(keep);
+    pending.erase(pending.begin() + std::ptrdiff_t(kept), pending.begin() + std::ptrdiff_t(count));
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
