@@ -3,6 +3,7 @@
 #include "game/climber/character_observer.h"
 #include "game/common/splashable.h"
 #include "game/feedback/haptic_feedback_controller.h"
+#include "game/powerups/power_up.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
@@ -77,7 +78,11 @@ void Character::HandleTrigger(platform::Collider& other) {
         GameFinished = {true, o.transform().position()};
         other.setEnabled(false);  // the finish reports itself once; a level reset enables it again
     }
-    // Power-ups ("Bonus") are picked up here once their component exists.
+    if (o.compareTag(Constants::BonusTag) && other.enabled()) {
+        if (PowerUp* bonus = o.getComponent<PowerUp>()) bonus->UsePowerUp();
+        other.setEnabled(false);  // a pick-up is collected once, even while it stays in the scene
+        hapticPulse(1);
+    }
     if (o.compareTag(Constants::LavaTag)) {
         die = true;
         if (platform::Rigidbody* body = rb.get()) {

@@ -43,8 +43,10 @@ void GameManager::onAwake() {
     }
     platform::Time::setTargetFrameRate(60);
     platform::SocialSdk& social = platform::SocialSdk::current();
-    if (social.isInitialized()) social.activateApp();
-    else social.initialize([] { platform::SocialSdk::current().activateApp(); });
+    if (social.isInitialized())
+        social.activateApp();
+    else
+        social.initialize([] { platform::SocialSdk::current().activateApp(); });
 }
 
 void GameManager::onStart() {
@@ -107,7 +109,8 @@ void GameManager::StartGame() {
     if (Arbalet* crossbow = arbalet.get()) crossbow->StartGame();
     if (platform::Component* climber = character.get()) m_playerInitPos = climber->transform()->position();
     if (Ui_Manager* ui = ui_Manager.get()) ui->StartGame();
-    // The power-up spawner arrives with the power-ups.
+    // A spawner of an earlier session is not stopped: it ends by itself at its next look at gameActive.
+    startRoutine(PowerUpSpawner());
     m_moneyBeforeGameStart = AppData::currentMoney();
     if (Ui_Manager* ui = ui_Manager.get()) {
         ui->RefreshCoinsUI();
@@ -133,7 +136,9 @@ void GameManager::Restart() {
     if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowIntersitial();
 }
 
-void GameManager::NextLevel() { Restart(); }
+void GameManager::NextLevel() {
+    Restart();
+}
 
 void GameManager::SkipLevel() {
     Won();
