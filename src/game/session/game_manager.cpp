@@ -43,10 +43,8 @@ void GameManager::onAwake() {
     }
     platform::Time::setTargetFrameRate(60);
     platform::SocialSdk& social = platform::SocialSdk::current();
-    if (social.isInitialized())
-        social.activateApp();
-    else
-        social.initialize([] { platform::SocialSdk::current().activateApp(); });
+    if (social.isInitialized()) social.activateApp();
+    else social.initialize([] { platform::SocialSdk::current().activateApp(); });
 }
 
 void GameManager::onStart() {
@@ -136,9 +134,7 @@ void GameManager::Restart() {
     if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowIntersitial();
 }
 
-void GameManager::NextLevel() {
-    Restart();
-}
+void GameManager::NextLevel() { Restart(); }
 
 void GameManager::SkipLevel() {
     Won();
