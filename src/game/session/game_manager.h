@@ -98,14 +98,14 @@ public:
     void onDestroy() override;
 
 private:
-  /// Keeps placing power-ups near the climber's hands while the session lasts (one per StartGame).
-  platform::Routine PowerUpSpawner();
-  /// Creates one power-up of a drawn kind at a drawn spot near the hands.
-  void SpawnPowerUp(int probabilitySum);
+    /// Keeps placing power-ups near the climber's hands while the session lasts (one per StartGame).
+    platform::Routine PowerUpSpawner();
+    /// Creates one power-up of a drawn kind at a drawn spot near the hands.
+    void SpawnPowerUp(int probabilitySum);
 
-  platform::Vector3 m_playerInitPos;
-  platform::Ref<LevelInfo> m_currentLevel;
-  std::int64_t m_moneyBeforeGameStart = 0;
+    platform::Vector3 m_playerInitPos;
+    platform::Ref<LevelInfo> m_currentLevel;
+    std::int64_t m_moneyBeforeGameStart = 0;
 };
 
 }  // namespace game
