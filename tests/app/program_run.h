@@ -34,7 +34,9 @@ inline std::string slurp(const fs::path& p) {
 }
 
 /// A path quoted for the shell.
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 /// A folder of its own (named after the running test, or `tag`), removed afterwards.
 struct TempDir {
@@ -67,18 +69,25 @@ inline Result run(const std::string& args, const TempDir& tmp) {
     return r;
 }
 
-/// Plays the shipped data headless for `frames` frames with the script file `script` (seed 3, a save
+/// Plays the data in `dataDir` headless for `frames` frames with the script file `script` (seed 3, a save
 /// folder inside `tmp`); returns the dump, or an empty array when the run failed.
-inline json playShipped(const TempDir& tmp, int frames, const fs::path& script, const std::string& dumpAt = "") {
+inline json playData(const TempDir& tmp, const fs::path& dataDir, int frames, const fs::path& script,
+                     const std::string& dumpAt = "") {
     const fs::path dump = tmp.path / "dump.json";
     std::string args = "--headless --frames " + std::to_string(frames) + " --seed 3 --data " +
-                       quoted(HOLDFAST_DATA_DIR) + " --save-dir " + quoted(tmp.path / "save") + " --input " +
+                       quoted(dataDir) + " --save-dir " + quoted(tmp.path / "save") + " --input " +
                        quoted(script) + " --dump " + quoted(dump);
     if (!dumpAt.empty()) args += " --dump-at " + dumpAt;
     const Result r = run(args, tmp);
     EXPECT_EQ(r.status, 0) << script << ": " << r.err;
     if (r.status != 0) return json::array();
     return json::parse(slurp(dump));
+}
+
+/// Plays the shipped data, as playData does.
+inline json playShipped(const TempDir& tmp, int frames, const fs::path& script,
+                        const std::string& dumpAt = "") {
+    return playData(tmp, HOLDFAST_DATA_DIR, frames, script, dumpAt);
 }
 
 /// The dumped object at `path`, or null.
