@@ -2,18 +2,18 @@
 // the created hooks), as the program does at start-up.
 #include <benchmark/benchmark.h>
 
-#include "engine/data_loader.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/data/loader.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
 
 static void BM_LoadDataAndBuildScene(benchmark::State& state) {
     engine::LogCapture quiet;
     // The created hooks read the player's progress, as at start-up.
     engine::MemorySettingsStore store;
-    platform::SettingsStore::setCurrent(&store);
     for (auto _ : state) {
         engine::Runtime runtime;
+        platform::SettingsStore::setCurrent(&store);  // the store of this run
         engine::DataErrors errors;
         auto data = engine::loadData(HOLDFAST_DATA_DIR, runtime.scene(), errors);
         if (!errors.empty()) {
@@ -23,7 +23,6 @@ static void BM_LoadDataAndBuildScene(benchmark::State& state) {
         data->activate();
         benchmark::DoNotOptimize(data.get());
     }
-    platform::SettingsStore::setCurrent(nullptr);
 }
 BENCHMARK(BM_LoadDataAndBuildScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -2,8 +2,8 @@
 // routines waiting on timers.
 #include <benchmark/benchmark.h>
 
-#include "engine/log_capture.h"
-#include "engine/runtime.h"
+#include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
 #include "platform/scene.h"
 
 using namespace platform;

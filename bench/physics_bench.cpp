@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics_world.h"
-#include "engine/runtime.h"
+#include "engine/physics/world.h"
+#include "engine/scene/runtime.h"
 #include "platform/physics.h"
 
 using namespace platform;

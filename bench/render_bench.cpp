@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/data_loader.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/render_frame.h"
-#include "engine/runtime.h"
-#include "engine/services.h"
-#include "engine/ui_system.h"
-#include "engine/window_sdl.h"
+#include "engine/data/loader.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/render/frame.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
+#include "engine/ui/ui_system.h"
+#include "engine/desktop/window.h"
 #include "platform/camera.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
@@ -178,19 +178,18 @@ void BM_RenderedDataFrame(benchmark::State& state) {
         return;
     }
     engine::MemorySettingsStore store;
-    platform::SettingsStore::setCurrent(&store);
-    engine::Services::installRecording();
     engine::RuntimeConfig config;
     config.headless = false;
     config.screenSize = {float(Width), float(Height)};
     {
         engine::Runtime rt(config);
+        platform::SettingsStore::setCurrent(&store);
+        engine::Services::installRecording();
         engine::DataErrors errors;
         std::unique_ptr<engine::LoadedData> loaded = engine::loadData(HOLDFAST_DATA_DIR, rt.scene(), errors);
         if (!errors.empty()) {
             state.SkipWithError(errors.all().front().line().c_str());
         } else {
-            engine::setCurrentAssets(&loaded->assets);
             loaded->activate();
             // Into play: the start button, when the data has one, then a moment of the level.
             for (SceneObject* root : rt.scene().rootObjects())
@@ -206,9 +205,6 @@ void BM_RenderedDataFrame(benchmark::State& state) {
             timeRenderedFrames(state, rt, *r, nullptr, std::nullopt);
         }
     }
-    engine::setCurrentAssets(nullptr);
-    engine::Services::uninstall();
-    platform::SettingsStore::setCurrent(nullptr);
 }
 BENCHMARK(BM_RenderedDataFrame)
     ->Unit(benchmark::kMillisecond)

@@ -7,7 +7,7 @@ preset="${1:-dev}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config clang-format
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
     fonts-dejavu-core fonts-fork-awesome

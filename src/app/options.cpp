@@ -10,16 +10,8 @@
 #ifndef HOLDFAST_VERSION
 #define HOLDFAST_VERSION "0.0.0"
 #endif
-#ifndef HOLDFAST_DATA_DIR
-#define HOLDFAST_DATA_DIR "data"
-#endif
 
 namespace app {
-
-std::string installedDataDir() {
-    if (const char* env = std::getenv("HOLDFAST_DATA_DIR"); env && *env) return env;
-    return HOLDFAST_DATA_DIR;
-}
 
 ParseResult parseCommandLine(int argc, char** argv) {
     ParseResult result;
@@ -48,10 +40,10 @@ ParseResult parseCommandLine(int argc, char** argv) {
         "format is described in docs/data-format.md.");
 
     cli.add_flag("--headless", o.headless, "Run without a window");
-    // The window options are taken out of argv before parsing (see engine::takeDesktopArguments); they are
+    // The window options are taken out of argv before parsing (see app::takeDesktopArguments); they are
     // listed here so that --help documents them.
-    static bool fullscreen = false;
-    static std::string screenshot, windowSize;
+    bool fullscreen = false;
+    std::string screenshot, windowSize;
     cli.add_flag("--fullscreen", fullscreen, "Window: start full screen (F11 switches)");
     cli.add_option("--screenshot", screenshot,
                    "Render offscreen and write a PNG to FILE after frame --frames N (with --input FILE)");

@@ -32,7 +32,4 @@ struct ParseResult {
 /// Parses argv; prints help, version or usage errors itself (bad usage: exit code 2).
 ParseResult parseCommandLine(int argc, char** argv);
 
-/// The installed design data folder.
-std::string installedDataDir();
-
 }  // namespace app

@@ -14,6 +14,8 @@ struct Log {
     static void info(std::string_view text);
     /// Writes a warning line.
     static void warning(std::string_view text);
+    /// Writes a warning line the first time `key` is given in this run (a repeated fault, one line).
+    static void warningOnce(std::string_view key, std::string_view text);
     /// Writes an error line.
     static void error(std::string_view text);
     /// Writes a line at the given level.

@@ -37,8 +37,23 @@ template <class K, class V> struct IsDesignMap<DesignMap<K, V>> : std::true_type
     using Value = V;
 };
 
+// Numbers, text, maths values and the engine's handle-like values (signals, routines, tweens).
 template <class T>
-void fillDesc(TypeDesc& d) {
+inline constexpr bool IsScalarField =
+    std::is_same_v<T, bool> || std::is_integral_v<T> || std::is_enum_v<T> || std::is_floating_point_v<T> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+    std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> || std::is_same_v<T, Signal> ||
+    std::is_same_v<T, RoutineHandle> || std::is_same_v<T, Tween>;
+// References to templates, objects and components.
+template <class T>
+inline constexpr bool IsReferenceField =
+    std::is_same_v<T, TemplateRef> || std::is_same_v<T, SceneObject*> || IsRef<T>::value;
+// Lists, fixed arrays and maps.
+template <class T>
+inline constexpr bool IsContainerField = IsVector<T>::value || IsArray<T>::value || IsDesignMap<T>::value;
+
+template <class T>
+void fillScalarDesc(TypeDesc& d) {
     if constexpr (std::is_same_v<T, bool>) {
         d.kind = FieldKind::Bool;
         d.name = "bool";
@@ -86,7 +101,12 @@ void fillDesc(TypeDesc& d) {
     } else if constexpr (std::is_same_v<T, Tween>) {
         d.kind = FieldKind::Tween;
         d.name = "Tween";
-    } else if constexpr (std::is_same_v<T, TemplateRef>) {
+    }
+}
+
+template <class T>
+void fillReferenceDesc(TypeDesc& d) {
+    if constexpr (std::is_same_v<T, TemplateRef>) {
         d.kind = FieldKind::TemplateRef;
         d.name = "TemplateRef";
         d.targetType = "SceneObject";
@@ -141,7 +161,12 @@ void fillDesc(TypeDesc& d) {
                 return e != nullptr;
             };
         }
-    } else if constexpr (IsAsset<T>::value) {
+    }
+}
+
+template <class T>
+void fillAssetDesc(TypeDesc& d) {
+    if constexpr (IsAsset<T>::value) {
         using A = typename IsAsset<T>::Asset;
         d.kind = FieldKind::Asset;
         d.assetType = &typeid(A);
@@ -156,7 +181,12 @@ void fillDesc(TypeDesc& d) {
             d.assetName = [](const void* a) { return std::string(static_cast<const A*>(a)->name); };
         else if constexpr (requires(const A& a) { std::string(a.name()); })
             d.assetName = [](const void* a) { return std::string(static_cast<const A*>(a)->name()); };
-    } else if constexpr (IsVector<T>::value) {
+    }
+}
+
+template <class T>
+void fillContainerDesc(TypeDesc& d) {
+    if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::Element;
         static_assert(!std::is_same_v<E, bool>, "use std::vector<char> or an array of records for flags");
         d.kind = FieldKind::List;
@@ -196,7 +226,13 @@ void fillDesc(TypeDesc& d) {
             if (!m.insert(static_cast<K>(key), V{})) return nullptr;
             return m.find(static_cast<K>(key));
         };
-    } else if constexpr (std::is_base_of_v<Component, T>) {
+    }
+}
+
+// Components (looked up on an object) and plain records (made by default construction).
+template <class T>
+void fillClassDesc(TypeDesc& d) {
+    if constexpr (std::is_base_of_v<Component, T>) {
         d.kind = FieldKind::Component;
         if constexpr (requires { T::TypeName; }) d.name = std::string(T::TypeName);
         else d.name = typeid(T).name();
@@ -210,6 +246,20 @@ void fillDesc(TypeDesc& d) {
         if constexpr (std::is_default_constructible_v<T>)
             d.make = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
     }
+}
+
+template <class T>
+void fillDesc(TypeDesc& d) {
+    if constexpr (IsScalarField<T>)
+        fillScalarDesc<T>(d);
+    else if constexpr (IsReferenceField<T>)
+        fillReferenceDesc<T>(d);
+    else if constexpr (IsAsset<T>::value)
+        fillAssetDesc<T>(d);
+    else if constexpr (IsContainerField<T>)
+        fillContainerDesc<T>(d);
+    else
+        fillClassDesc<T>(d);
 }
 
 }  // namespace detail

@@ -2,7 +2,8 @@
 
 #include "game/climber/character_observer.h"
 #include "game/common/splashable.h"
-#include "game/feedback/haptic_feedback_controller.h"
+#include "game/common/haptic_pulse.h"
+#include "game/hazards/lava.h"
 #include "game/powerups/power_up.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
@@ -10,21 +11,6 @@
 #include "platform/tween.h"
 
 namespace game {
-
-namespace {
-
-void hapticPulse(int strength) {
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get())
-        haptics->MakeHapticFeedback(strength);
-}
-
-ISplashable* splashableOn(platform::SceneObject& object) {
-    for (const auto& c : object.components())
-        if (auto* s = dynamic_cast<ISplashable*>(c.get())) return s;
-    return nullptr;
-}
-
-}  // namespace
 
 platform::Vector3 Character::handsPivot() const {
     const platform::Vector3 l = leftHand->transform().position();
@@ -93,7 +79,8 @@ void Character::HandleTrigger(platform::Collider& other) {
                                 },
                                 10.0f, 1.0f, body);
         }
-        // The lava's shark swims to the climber here once the lava has one.
+        if (Lava* lava = o.getComponent<Lava>())
+            if (Shark* shark = lava->shark.get()) shark->MoveToTarget(*gameObject());
         // Marked on the ground as well, so the death step freezes the body where it is.
         isOnGround = true;
         FellOnGround = true;

@@ -11,7 +11,7 @@ namespace {
 // The climber registered with the session manager, not a parent: the model may be re-parented.
 Character* registeredClimber() {
     GameManager* gm = GameManager::Instance.get();
-    return gm ? dynamic_cast<Character*>(gm->character.get()) : nullptr;
+    return gm ? gm->character.get() : nullptr;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace game {
 
 void CharacterCollisionCallback::onTriggerEnter(platform::Collider& other) {
     GameManager* gm = GameManager::Instance.get();
-    if (auto* climber = gm ? dynamic_cast<Character*>(gm->character.get()) : nullptr) climber->HandleTrigger(other);
+    if (Character* climber = gm ? gm->character.get() : nullptr) climber->HandleTrigger(other);
 }
 
 HF_REGISTER_COMPONENT(CharacterCollisionCallback, [](auto&) {});

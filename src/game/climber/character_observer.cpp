@@ -8,6 +8,8 @@
 #include "game/feedback/sound_controller.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
+#include "game/crossbow/arbalet.h"
+#include "game/session/level_info.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 

@@ -6,6 +6,10 @@
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
+#include "game/session/finish.h"
+#include "game/session/level_info.h"
+#include "game/ui/camera_controller.h"
+#include "game/ui/ui_manager.h"
 #include "platform/time.h"
 
 namespace game {

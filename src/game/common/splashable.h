@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/math.h"
+#include "platform/scene.h"
 
 namespace game {
 
@@ -12,5 +13,8 @@ class ISplashable {
     /// Plays a splash at a world point on the surface.
     virtual void MakeSplash(platform::Vector3 point) = 0;
 };
+
+/// The first component of `object` that can be splashed into, or null.
+ISplashable* splashableOn(platform::SceneObject& object);
 
 }  // namespace game

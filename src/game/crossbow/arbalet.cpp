@@ -8,6 +8,11 @@
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
+#include "game/common/game_data.h"
+#include "game/session/level_info.h"
+#include "game/shop/shop_enums.h"
+#include "game/shop/shop_tab.h"
+#include "game/ui/ui_manager.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -46,14 +51,7 @@ bool isOn(const platform::Ref<platform::Toggle>& toggle) {
 // The selected skin of a shop tab, or null when the catalogue has none.
 platform::SceneObject* selectedTemplate(shopTabsTypes type) {
     GameManager* gm = GameManager::Instance.get();
-    if (!gm || !gm->gameData) return nullptr;
-    const ShopItemDataTab* tab = gm->gameData->shopItems.find(type);
-    if (!tab || tab->TabData.empty()) return nullptr;
-    int stored = ShopTab::storedSelection(type);
-    if (ShopManager* shop = gm->shopManager.get())
-        if (const ShopTab* shopTab = shop->shopTabs.find(type)) stored = shopTab->lastSelectedItemIndex();
-    const std::size_t i = ShopTab::usableSelection(type, stored, tab->TabData.size());
-    return tab->TabData[i].itemTemplate.get();
+    return gm && gm->gameData ? selectedItemTemplate(*gm->gameData, type) : nullptr;
 }
 
 bool sessionActive() {
@@ -81,8 +79,7 @@ void Arbalet::setArrowsShot(std::int32_t value) {
 }
 
 int Arbalet::arrowsLeft() const {
-    GameManager* gm = GameManager::Instance.get();
-    LevelInfo* level = gm ? gm->currentLevel() : nullptr;
+    LevelInfo* level = liveLevel();
     return level ? level->arrowCount - m_arrowsShot : 0;
 }
 
@@ -133,8 +130,7 @@ void Arbalet::Rotate() {
 }
 
 platform::Routine Arbalet::Shoot() {
-    GameManager* gm = GameManager::Instance.get();
-    LevelInfo* level = gm ? gm->currentLevel() : nullptr;
+    LevelInfo* level = liveLevel();
     if (!level || m_arrowsShot >= level->arrowCount) co_return;
 
     if (SoundController* sound = SoundController::Instance.get()) sound->PlaySound(sound->arrowThrow);
@@ -171,8 +167,7 @@ void Arbalet::RespawnArrow(bool DestroyOld) {
     }
     m_currentArrow.reset();
 
-    GameManager* gm = GameManager::Instance.get();
-    LevelInfo* level = gm ? gm->currentLevel() : nullptr;
+    LevelInfo* level = liveLevel();
     if (!level || m_arrowsShot >= level->arrowCount) return;
     platform::SceneObject* pivot = arrowPivot.get();
     platform::SceneObject* tmpl = selectedTemplate(shopTabsTypes::Arrow);

@@ -5,7 +5,7 @@
 #include "game/common/splashable.h"
 #include "game/crossbow/arrow_length_scaler.h"
 #include "game/crossbow/prediction.h"
-#include "game/feedback/haptic_feedback_controller.h"
+#include "game/common/haptic_pulse.h"
 #include "game/hazards/surface_snapper.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
@@ -16,17 +16,6 @@
 namespace game {
 
 namespace {
-
-void hapticPulse(int strength) {
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get())
-        haptics->MakeHapticFeedback(strength);
-}
-
-ISplashable* splashReceiverOn(platform::SceneObject& object) {
-    for (const auto& c : object.components())
-        if (auto* s = dynamic_cast<ISplashable*>(c.get())) return s;
-    return nullptr;
-}
 
 // Uniform pick; null for an empty list (no random number is drawn then).
 template <class T>
@@ -99,7 +88,7 @@ void Arrow::onTriggerEnter(platform::Collider& other) {
     if (hasLanded || !path) return;
     platform::SceneObject& touched = *other.gameObject();
 
-    if (ISplashable* splash = splashReceiverOn(touched); splash && !hasLanded && path) {
+    if (ISplashable* splash = splashableOn(touched); splash && !hasLanded && path) {
         splash->MakeSplash(other.closestPointOnBounds(transform()->position()));
         dropPath();
         hasLanded = true;
@@ -141,7 +130,7 @@ void Arrow::onTriggerEnter(platform::Collider& other) {
         SetLayerRecursively(gameObject(), Constants::IgnorePlayerLayer);
         // The climber decides whether this becomes its next hold.
         if (GameManager* gm = GameManager::Instance.get())
-            if (auto* climber = dynamic_cast<Character*>(gm->character.get())) climber->ShotLanded(*this);
+            if (Character* climber = gm->character.get()) climber->ShotLanded(*this);
     }
 
     if (player) transform()->setParent(&touched, true);

@@ -1,7 +1,11 @@
 #include "game/powerups/add_arrows_power_up.h"
 
+#include "game/crossbow/arbalet.h"
+#include "game/crossbow/arrow.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/game_manager.h"
+#include "game/session/level_info.h"
+#include "game/ui/ui_manager.h"
 #include "platform/registry.h"
 
 namespace game {

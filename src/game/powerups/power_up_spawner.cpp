@@ -5,6 +5,7 @@
 #include "game/climber/character.h"
 #include "game/powerups/power_up_placement.h"
 #include "game/session/game_manager.h"
+#include "game/session/level_info.h"
 #include "platform/random.h"
 
 namespace game {
@@ -40,7 +41,7 @@ void GameManager::SpawnPowerUp(int probabilitySum) {
     const int r = probabilitySum > 0 ? platform::Random::rangeInt(0, probabilitySum) : 0;
     const PowerUpData& entry = gameData->powerUps[ChoosePowerUp(gameData->powerUps, r)];
 
-    const auto* climber = dynamic_cast<const Character*>(character.get());
+    const Character* climber = character.get();
     LevelInfo* level = currentLevel();
     platform::SceneObject* tmpl = entry.powerUp.get();
     if (!climber || !level || !level->wallCollider || !tmpl) return;

@@ -47,11 +47,8 @@ std::int64_t AppData::currentMoney() {
     std::int64_t value = 0;
     if (parseMoney(text, value)) return value;
     // Warn once per bad text, not on every HUD refresh; the text stays for whoever repairs the store.
-    static std::string warnedAbout;
-    if (warnedAbout != text) {
-        warnedAbout = text;
-        platform::Log::warning("[AppData] stored CurrentMoney \"" + text + "\" is not a whole number; reading 0");
-    }
+    platform::Log::warningOnce("[AppData] CurrentMoney " + text,
+                               "[AppData] stored CurrentMoney \"" + text + "\" is not a whole number; reading 0");
     return 0;
 }
 

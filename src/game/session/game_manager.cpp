@@ -1,8 +1,19 @@
 #include "game/session/game_manager.h"
+#include "game/shop/shop_enums.h"
 
 #include <string>
 
+#include "game/climber/character.h"
+#include "game/climber/character_observer.h"
+#include "game/common/game_data.h"
+#include "game/crossbow/arbalet.h"
+#include "game/crossbow/prediction.h"
 #include "game/feedback/sound_controller.h"
+#include "game/session/level_info.h"
+#include "game/shop/shop_manager.h"
+#include "game/shop/shop_tab.h"
+#include "game/ui/camera_controller.h"
+#include "game/ui/ui_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/session/app_data.h"
 #include "platform/log.h"
@@ -13,6 +24,16 @@
 namespace game {
 
 platform::Ref<GameManager> GameManager::Instance;
+
+GameManager::GameManager(const GameManager& other) = default;
+GameManager::~GameManager() = default;
+
+LevelInfo* GameManager::currentLevel() const { return m_currentLevel.get(); }
+
+LevelInfo* liveLevel() {
+    GameManager* gm = GameManager::Instance.get();
+    return gm ? gm->currentLevel() : nullptr;
+}
 
 namespace {
 
@@ -91,11 +112,7 @@ void GameManager::RespawnCharacter() {
     if (platform::Component* old = character.get()) scene()->destroy(old->gameObject());
     LevelInfo* level = m_currentLevel.get();
     if (!gameData || !level || !level->playerStartPos) return;
-    const ShopItemDataTab* tab = gameData->shopItems.find(shopTabsTypes::Charactetr);
-    if (!tab || tab->TabData.empty()) return;
-    const std::size_t i = ShopTab::usableSelection(
-        shopTabsTypes::Charactetr, ShopTab::storedSelection(shopTabsTypes::Charactetr), tab->TabData.size());
-    platform::SceneObject* tmpl = tab->TabData[i].itemTemplate.get();
+    platform::SceneObject* tmpl = selectedItemTemplate(*gameData, shopTabsTypes::Charactetr);
     if (!tmpl) return;
     // The new climber registers itself as `character` while it is being created.
     const platform::Transform& start = level->playerStartPos->transform();
@@ -105,7 +122,7 @@ void GameManager::RespawnCharacter() {
 void GameManager::StartGame() {
     gameActive = true;
     if (Arbalet* crossbow = arbalet.get()) crossbow->StartGame();
-    if (platform::Component* climber = character.get()) m_playerInitPos = climber->transform()->position();
+    if (Character* climber = character.get()) m_playerInitPos = climber->transform()->position();
     if (Ui_Manager* ui = ui_Manager.get()) ui->StartGame();
     // A spawner of an earlier session is not stopped: it ends by itself at its next look at gameActive.
     startRoutine(PowerUpSpawner());
@@ -162,6 +179,10 @@ HF_REGISTER_COMPONENT(GameManager, [](auto& t) {
     t.field("wallLengthMultiplier", &GameManager::wallLengthMultiplier);
     t.field("minYDeltaLength", &GameManager::minYDeltaLength);
     t.field("OnManagerRestartEvent", &GameManager::OnManagerRestartEvent);
+    t.field("groundMat", &GameManager::groundMat);
+    t.field("wallMat", &GameManager::wallMat);
+    t.field("metalMat", &GameManager::metalMat);
+    t.field("predictionmat", &GameManager::predictionmat);
     t.state("character", &GameManager::character);
     t.state("characterObserver", &GameManager::characterObserver);
     t.state("gameActive", &GameManager::gameActive);

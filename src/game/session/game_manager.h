@@ -7,13 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "game/common/game_data.h"
-#include "game/crossbow/arbalet.h"
-#include "game/crossbow/prediction.h"
-#include "game/session/level_info.h"
-#include "game/shop/shop_manager.h"
-#include "game/ui/camera_controller.h"
-#include "game/ui/ui_manager.h"
 #include "platform/handle.h"
 #include "platform/materials.h"
 #include "platform/math.h"
@@ -23,10 +16,26 @@
 
 namespace game {
 
+class Arbalet;
+class CameraController;
+class Character;
+class CharacterObserver;
+struct GameData;
+class LevelInfo;
+class Prediction;
+class ShopManager;
+class Ui_Manager;
+
 /// The session manager; the first one created stays.
 class GameManager : public platform::ComponentOf<GameManager> {
 public:
     static constexpr std::string_view TypeName = "GameManager";
+
+    GameManager() = default;
+    /// Out of line, so this header needs only declarations of the parts it refers to.
+    GameManager(const GameManager& other);
+    GameManager& operator=(const GameManager&) = delete;
+    ~GameManager() override;
 
     /// The session manager every part goes through.
     static platform::Ref<GameManager> Instance;
@@ -59,11 +68,10 @@ public:
     // Shared materials the level palette recolours.
     platform::MaterialPtr groundMat, wallMat, metalMat, predictionmat;
 
-    /// The current climber's body; each climber registers itself here as it is created. Held as a
-    /// plain component until the climber's body type arrives with the climber.
-    platform::Ref<platform::Component> character;
+    /// The current climber's body; each climber registers itself here as it is created.
+    platform::Ref<Character> character;
     /// The current climber's controller, registered along with it.
-    platform::Ref<platform::Component> characterObserver;
+    platform::Ref<CharacterObserver> characterObserver;
     /// True from StartGame until the session is won or lost.
     bool gameActive = false;
     /// Power-ups spawned so far.
@@ -72,7 +80,7 @@ public:
     /// The climber's position when the session started; (0, 0, 0) after every reset.
     platform::Vector3 playerInitPos() const { return m_playerInitPos; }
     /// The live level, or null.
-    LevelInfo* currentLevel() const { return m_currentLevel.get(); }
+    LevelInfo* currentLevel() const;
     /// Coin balance at the last reset or session start.
     std::int64_t moneyBeforeGameStart() const { return m_moneyBeforeGameStart; }
 
@@ -107,5 +115,8 @@ private:
     platform::Ref<LevelInfo> m_currentLevel;
     std::int64_t m_moneyBeforeGameStart = 0;
 };
+
+/// The level being played: the session manager's live level, or null when there is neither.
+LevelInfo* liveLevel();
 
 }  // namespace game

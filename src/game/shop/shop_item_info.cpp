@@ -4,6 +4,7 @@
 
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
+#include "game/shop/shop_tab.h"
 #include "game/shop/shop_manager.h"
 #include "platform/log.h"
 #include "platform/registry.h"

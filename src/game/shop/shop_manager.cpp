@@ -6,6 +6,10 @@
 #include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
+#include "game/ui/ui_manager.h"
+#include "game/common/game_data.h"
+#include "game/shop/shop_enums.h"
+#include "game/shop/shop_tab.h"
 #include "platform/settings_store.h"
 
 namespace game {

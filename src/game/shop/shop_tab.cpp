@@ -1,5 +1,7 @@
 #include "game/shop/shop_tab.h"
 
+#include "game/common/game_data.h"
+
 #include <string>
 
 #include "game/session/app_data.h"
@@ -29,6 +31,13 @@ std::size_t ShopTab::usableSelection(shopTabsTypes tab, int stored, std::size_t 
                            std::to_string(tabNumber(tab)) + " is not one of its " + std::to_string(count) +
                            " items; using item 0");
     return 0;
+}
+
+platform::SceneObject* selectedItemTemplate(const GameData& data, shopTabsTypes type) {
+    const ShopItemDataTab* tab = data.shopItems.find(type);
+    if (!tab || tab->TabData.empty()) return nullptr;
+    const std::size_t i = ShopTab::usableSelection(type, ShopTab::storedSelection(type), tab->TabData.size());
+    return tab->TabData[i].itemTemplate.get();
 }
 
 HF_REGISTER_RECORD(ShopTab, [](auto& t) {

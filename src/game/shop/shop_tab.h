@@ -15,6 +15,7 @@
 namespace game {
 
 class ShopItemInfo;
+struct GameData;
 
 /// A tab's page, grid and cells.
 class ShopTab {
@@ -45,5 +46,9 @@ public:
 private:
     std::optional<std::vector<platform::Ref<ShopItemInfo>>> m_itemUIs;
 };
+
+/// The item template selected in a tab of the catalogue (the stored choice, made usable), or null when
+/// the tab has no items.
+platform::SceneObject* selectedItemTemplate(const GameData& data, shopTabsTypes tab);
 
 }  // namespace game

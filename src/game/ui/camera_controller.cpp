@@ -20,7 +20,7 @@ platform::Quaternion nlerp(platform::Quaternion a, platform::Quaternion b, float
 
 void CameraController::MoveCmaera() {
     GameManager* gm = GameManager::Instance.get();
-    platform::Component* climber = gm ? gm->character.get() : nullptr;
+    Character* climber = gm ? gm->character.get() : nullptr;
     if (!climber) return;
     const float yC = climber->transform()->position().y;
     camreaTween = platform::Tween::moveY(*gameObject(), yC + distanceForCamera, speedMoving);
@@ -30,13 +30,13 @@ void CameraController::MoveCmaera() {
 
 void CameraController::GameEndZoom() {
     GameManager* gm = GameManager::Instance.get();
-    if (auto* climber = gm ? dynamic_cast<Character*>(gm->character.get()) : nullptr)
+    if (Character* climber = gm ? gm->character.get() : nullptr)
         ZoomTowards(climber->handsPivot());
 }
 
 void CameraController::ZoomTowards(platform::Vector3 hands) {
     GameManager* gm = GameManager::Instance.get();
-    platform::Component* climber = gm ? gm->character.get() : nullptr;
+    Character* climber = gm ? gm->character.get() : nullptr;
     platform::SceneObject& camera = *gameObject();
     const platform::Vector3 c = camera.transform().position();
     platform::Vector3 d = (hands - c) * victoryZoomLength;

@@ -6,6 +6,8 @@
 #include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
+#include "game/climber/character.h"
+#include "game/session/level_info.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -64,7 +66,7 @@ void Ui_Manager::RefreshProgressUI(bool finalClimb) {
     GameManager* gm = GameManager::Instance.get();
     if (!gm) return;
     LevelInfo* level = gm->currentLevel();
-    platform::Component* climber = gm->character.get();
+    Character* climber = gm->character.get();
     if (!level || !level->finish || !climber) return;
     const float yF = level->finish->transform()->position().y;
     const float yC = climber->transform()->position().y;
@@ -80,7 +82,7 @@ void Ui_Manager::RefreshProgressUI(bool finalClimb) {
 
 void Ui_Manager::RefreshArrowCount() {
     GameManager* gm = GameManager::Instance.get();
-    LevelInfo* level = gm ? gm->currentLevel() : nullptr;
+    LevelInfo* level = liveLevel();
     if (!level) return;
     const int shot = gm->arbalet ? gm->arbalet->ArrowsShot() : 0;
     write(currentArrowsText, std::to_string(level->arrowCount - shot));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/common/splashable.h"
+#include "game/hazards/lava.h"
 #include "platform/tween.h"
 
 namespace testgame {
@@ -143,6 +144,29 @@ TEST_F(CharacterTest, TriggerContacts) {
     EXPECT_TRUE(c->FellOnGround);
     runSeconds(1.1f);
     EXPECT_FLOAT_EQ(c->rb->drag(), 10.0f);
+}
+
+TEST_F(CharacterTest, TouchingTheLavaSendsItsSharkToTheClimber) {
+    SceneObject* lavaObject = scene.createObject("Lava");
+    lavaObject->setTag("Lava");
+    lavaObject->setActive(false);
+    auto* lava = lavaObject->addComponent<Lava>();
+    auto* trigger = lavaObject->addComponent<BoxCollider>();
+    trigger->setIsTrigger(true);
+    SceneObject* sharkObject = scene.createObject("Shark", lavaObject);
+    auto* shark = sharkObject->addComponent<Shark>();
+    shark->firstPoint = lavaObject;
+    shark->SecondPoint = lavaObject;
+    shark->moveDuration = 5;
+    shark->moveToTargetDuration = 0.5f;
+    lava->shark = shark;
+    lavaObject->setActive(true);
+
+    c->transform()->setPosition({2, 3, 5});
+    c->HandleTrigger(*trigger);
+    EXPECT_TRUE(c->die);
+    runSeconds(0.6f);
+    EXPECT_EQ(sharkObject->transform().position(), (Vector3{2, 3, 5}));
 }
 
 TEST_F(CharacterTest, ChildCollidersRelayTheirContacts) {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/data_errors.h"
-#include "engine/data_loader.h"
+#include "engine/data/errors.h"
+#include "engine/data/loader.h"
 #include "game/climber/character.h"
 #include "game/climber/character_observer.h"
 

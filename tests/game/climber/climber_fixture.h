@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/animation_system.h"
+#include "engine/motion/animation_system.h"
 #include "game/climber/character.h"
 #include "game/climber/character_animation_callbacks.h"
 #include "game/climber/character_collision_callback.h"

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "engine/data_errors.h"
-#include "engine/data_loader.h"
-#include "engine/runtime.h"
+#include "engine/data/errors.h"
+#include "engine/data/loader.h"
+#include "engine/scene/runtime.h"
 #include "game/climber/character.h"
 #include "game/climber/character_animation_callbacks.h"
 #include "game/climber/character_collision_callback.h"

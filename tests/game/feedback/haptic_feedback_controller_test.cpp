@@ -40,7 +40,7 @@ TEST_F(HapticTest, StrengthIsClampedAndMappedToDurationAndAmplitude) {
     HapticFeedbackController* h = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strength);
-        engine::EventRecorder::instance().clear();
+        engine::Runtime::current()->recorder().clear();
         logs.clear();
         h->MakeHapticFeedback(c.strength);
         auto p = pulses();

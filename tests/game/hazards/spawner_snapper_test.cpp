@@ -1,8 +1,8 @@
 // The area spawner's random and grid placement, and the surface snapper.
 #include <gtest/gtest.h>
 
-#include "engine/log_capture.h"
-#include "engine/runtime.h"
+#include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
 #include "game/hazards/spawner.h"
 #include "game/hazards/surface_snapper.h"
 

@@ -70,7 +70,7 @@ TEST_F(AdsManagerTest, RequestsShowOnlyWhenReadyAndOnAndAlwaysReRequestTheBanner
         useAds(c.on ? "true" : "false");
         services.ads.setInterstitialReady(c.ready);
         services.ads.setRewardedReady(c.ready);
-        engine::EventRecorder::instance().clear();
+        engine::Runtime::current()->recorder().clear();
         if (c.rewarded) ads->ShowRewarded();
         else ads->ShowIntersitial();
         EXPECT_EQ(adCalls(), c.calls);
@@ -137,19 +137,15 @@ TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
 // loads a few seconds after start.
 class HeadlessAds : public testsupport::ServiceFixture {
 protected:
-    ~HeadlessAds() override { engine::Services::clearRemoteOverrides(); }
-
     void run(bool adsOn) {
-        engine::Services::clearRemoteOverrides();
+        rt.reset();
+        rt = std::make_unique<engine::Runtime>();
+        platform::SettingsStore::setCurrent(&store);
         if (adsOn) {
             ASSERT_TRUE(engine::Services::addRemoteOverride("UseAds=true"));
         }
-        rt.reset();
         engine::Services::setSaveDir(testing::TempDir());
-        engine::RecordingServices& headless = engine::Services::installHeadless();
-        (void)headless;
-        engine::EventRecorder::instance().clear();
-        rt = std::make_unique<engine::Runtime>();
+        engine::Services::installHeadless();
         AdsManager* ads = spawn<AdsManager>("Ads");
         rt->runFrames(60);
         ads->ShowIntersitial();  // a restart after one second: nothing loaded yet

@@ -37,7 +37,7 @@ protected:
 TEST_F(NotificationTest, CreationStartsTheRuntimeThenClearsAndCancels) {
     make();
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"initializeRuntime", "removeAllDelivered", "cancelAllPending"}));
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     spawn<NotificationManager>("Again");  // the runtime is up now: not started twice
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending"}));
 }
@@ -106,7 +106,7 @@ TEST_F(NotificationTest, NotificationsCarryTheTextsAndOneBadgeNumber) {
 TEST_F(NotificationTest, PauseAndQuitLeaveOneSeriesPendingAndResumeLeavesNone) {
     make([](NotificationManager& m) { m.totalRepeatNotificationsCount = 5; });
     services.notifications.setDeliveredCount(2);
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
 
     rt->applicationPause(true);
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending", "schedule", "schedule",
@@ -129,7 +129,7 @@ TEST_F(NotificationTest, UninitialisedServiceSchedulesAndCancelsNothingButStillC
     EXPECT_EQ(services.notifications.alerts(),
               (std::vector<std::string>{"Alert: Cleared all shown notifications of this app.",
                                         "Alert: Please initialize first."}));
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     rt->applicationPause(true);
     n->ScheduleLocalNotification(1, 0, 0);
     EXPECT_TRUE(recorded("notification", "schedule").empty());
@@ -147,7 +147,7 @@ TEST_F(NotificationTest, DevModeAlertsAfterEachClearAndCancel) {
 
 TEST_F(NotificationTest, SecondManagerWarnsAndGoesButStillClearsFirst) {
     NotificationManager* first = make();
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     platform::Ref<platform::SceneObject> second = make()->gameObject();
     EXPECT_TRUE(logs.contains("Notification Manager Already Exists", platform::LogLevel::Warning));
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending"}));

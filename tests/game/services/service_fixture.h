@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
-#include "engine/services.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 
@@ -20,22 +20,24 @@ namespace testsupport {
 
 class ServiceFixture : public ::testing::Test {
 protected:
-    ServiceFixture() {
-        platform::SettingsStore::setCurrent(&store);
-        engine::EventRecorder::instance().clear();
-    }
+    ServiceFixture() { useFixtureBackEnds(); }
     ~ServiceFixture() override {
         rt.reset();  // components' last hooks still find the store and the services
-        platform::SettingsStore::setCurrent(nullptr);
     }
 
     platform::Scene& scene() { return rt->scene(); }
 
-    // A new runtime and scene with an empty event list (the old one goes first: runtimes nest).
+    // A new runtime and scene with an empty event list (one runtime runs at a time: the old one goes
+    // first); the store and the recording back ends carry over.
     void restart() {
         rt.reset();
-        engine::EventRecorder::instance().clear();
         rt = std::make_unique<engine::Runtime>();
+        useFixtureBackEnds();
+    }
+
+    void useFixtureBackEnds() {
+        platform::SettingsStore::setCurrent(&store);
+        engine::Services::useRecording(services);
     }
 
     // Makes a component with its fields set before its created hook runs, as design data does.
@@ -53,20 +55,20 @@ protected:
     // Recorded events of one kind, optionally only those whose "call" field is `call`.
     static std::vector<engine::RecordedEvent> recorded(std::string_view kind, std::string_view call = {}) {
         std::vector<engine::RecordedEvent> out;
-        for (auto& e : engine::EventRecorder::instance().ofKind(kind))
+        for (auto& e : engine::Runtime::current()->recorder().ofKind(kind))
             if (call.empty() || (e.fields.contains("call") && e.fields["call"] == call)) out.push_back(e);
         return out;
     }
     // The "call" field of every recorded event of a kind, in order.
     static std::vector<std::string> calls(std::string_view kind) {
         std::vector<std::string> out;
-        for (auto& e : engine::EventRecorder::instance().ofKind(kind))
+        for (auto& e : engine::Runtime::current()->recorder().ofKind(kind))
             out.push_back(e.fields.value("call", e.fields.value("op", std::string())));
         return out;
     }
 
     engine::MemorySettingsStore store;
-    engine::RecordingServices& services = engine::Services::installRecording();
+    engine::RecordingServices services;
     engine::LogCapture logs;
     std::unique_ptr<engine::Runtime> rt = std::make_unique<engine::Runtime>();
 };

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
+#include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 
@@ -21,6 +22,7 @@ protected:
         AppData::setRefreshCoinsUIHook(nullptr);
         platform::SettingsStore::setCurrent(nullptr);
     }
+    engine::Runtime rt;
     engine::MemorySettingsStore store;
 };
 

@@ -40,14 +40,14 @@ TEST_F(GameManagerTest, FirstFrameBuildsTheStoredLevelAndOneClimberAtItsStart) {
 
 TEST_F(GameManagerTest, DuplicateManagerLeavesAndTheFirstStays) {
     build();
-    engine::EventRecorder::instance().clear();
+    engine::Runtime::current()->recorder().clear();
     SceneObject* second = scene.createObject("Second");
     second->addComponent<GameManager>();
     EXPECT_TRUE(log.contains("GameManagerAlready Exists", LogLevel::Info));
     EXPECT_EQ(GameManager::Instance.get(), gm);
     EXPECT_TRUE(second->isDestroyRequested());
     // Its start-up still reached the social SDK.
-    EXPECT_FALSE(engine::EventRecorder::instance().ofKind("social").empty());
+    EXPECT_FALSE(engine::Runtime::current()->recorder().ofKind("social").empty());
 }
 
 TEST_F(GameManagerTest, ResetEmptiesTheHoldersWhileTheOldLevelStillExists) {

@@ -2,8 +2,8 @@
 // whenever they go.
 #include <gtest/gtest.h>
 
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
 #include "game/session/game_manager.h"
 #include "game/session/ressetable.h"
 #include "platform/settings_store.h"

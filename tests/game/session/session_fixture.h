@@ -9,13 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_recorder.h"
-#include "engine/log_capture.h"
-#include "engine/memory_settings_store.h"
-#include "engine/runtime.h"
+#include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
+#include "engine/scene/runtime.h"
+#include "game/climber/character.h"
+#include "game/climber/character_observer.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
+#include "game/common/game_data.h"
+#include "game/session/finish.h"
+#include "game/session/level_info.h"
+#include "game/shop/shop_enums.h"
+#include "game/shop/shop_manager.h"
+#include "game/shop/shop_tab.h"
+#include "game/ui/camera_controller.h"
+#include "game/ui/ui_manager.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
 
@@ -24,13 +34,11 @@ namespace testgame {
 using namespace platform;
 using namespace game;
 
-// Stands in for the climber's body: registers with the session manager as it is created.
+// Marks which skin a climber was made from; the climber's body beside it registers with the session
+// manager as it is created.
 struct TestClimber : ComponentOf<TestClimber> {
     static constexpr std::string_view TypeName = "TestClimber";
     int skin = 0;
-    void onAwake() override {
-        if (GameManager* gm = GameManager::Instance.get()) gm->character = this;
-    }
 };
 
 // Counts how often its object was shown.
@@ -56,7 +64,7 @@ protected:
     SessionFixture() {
         testStore().clear();
         SettingsStore::setCurrent(&testStore());
-        engine::EventRecorder::instance().clear();
+        engine::Runtime::current()->recorder().clear();
     }
 
     /// Builds the scene; run a frame afterwards for the session manager's first frame.
@@ -191,7 +199,12 @@ protected:
                 item.unlocked = shape.prices[i] == 0;
                 item.price = shape.prices[i];
                 SceneObject* skin = scene.createTemplate("Skin" + item.Name);
-                if (shape.type == shopTabsTypes::Charactetr) skin->addComponent<TestClimber>()->skin = int(i);
+                if (shape.type == shopTabsTypes::Charactetr) {
+                    skin->addComponent<TestClimber>()->skin = int(i);
+                    Character* body = skin->addComponent<Character>();
+                    body->leftHand = scene.createTemplateChild("Left Hand", *skin);
+                    body->rightHand = scene.createTemplateChild("Right Hand", *skin);
+                }
                 item.itemTemplate = TemplateRef{skin->name(), skin};
                 tab.TabData.push_back(item);
             }
@@ -205,12 +218,15 @@ protected:
             if (auto* c = o->getComponent<TestClimber>(); c && !o->isDestroyRequested()) out.push_back(c);
         return out;
     }
-    TestClimber* climber() const { return dynamic_cast<TestClimber*>(gm->character.get()); }
+    TestClimber* climber() const {
+        Character* body = gm->character.get();
+        return body ? body->gameObject()->getComponent<TestClimber>() : nullptr;
+    }
 
     /// Clip names played through the sound controller so far.
     static std::vector<std::string> soundsPlayed() {
         std::vector<std::string> out;
-        for (const auto& e : engine::EventRecorder::instance().ofKind("sound"))
+        for (const auto& e : engine::Runtime::current()->recorder().ofKind("sound"))
             if (e.fields.value("call", "") == "playOneShot") out.push_back(e.fields.value("clip", ""));
         return out;
     }

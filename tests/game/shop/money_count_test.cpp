@@ -1,7 +1,7 @@
 // Suffix notation of large coin amounts: conversion, the suffix walk, normalising and ordering.
 #include <gtest/gtest.h>
 
-#include "engine/log_capture.h"
+#include "engine/core/log_capture.h"
 #include "game/shop/money_count.h"
 
 using game::MoneyCount;

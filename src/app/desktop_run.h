@@ -1,0 +1,35 @@
+// The window game: opens the window, installs the desktop services and the mixer, builds the scene
+// from design data the way headless runs do, and runs frames with the renderer until the window is
+// closed. With a screenshot file it renders offscreen instead and writes a PNG after a frame count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// Everything a window run is told by the command line.
+struct DesktopOptions {
+    std::string dataDir;              ///< design data folder (empty: the installed data, else the demo scene)
+    std::string saveDir;              ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
+    std::uint64_t seed = 1;           ///< seed of the game's random generator
+    std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
+    std::string inputFile;            ///< input script played into the window run (optional)
+    bool fullscreen = false;          ///< start in desktop fullscreen
+    int width = 540;                  ///< window (or screenshot) width in pixels
+    int height = 960;                 ///< window (or screenshot) height in pixels
+    std::string screenshotFile;       ///< non-empty: render offscreen, write this PNG after `frames`
+    int frames = 600;                 ///< screenshot runs: frames to run before the picture
+};
+
+/// Runs the window game or a screenshot run; returns the exit status (0 done, 1 no window or the
+/// PNG could not be written, 2 bad data, script, remote override or save folder).
+int runDesktop(const DesktopOptions& options);
+
+/// Takes the window options out of a command line before the common parser sees it: `--fullscreen`,
+/// `--screenshot FILE` (also `--screenshot=FILE`) and `--window-size WxH`. Returns false with a message
+/// on stderr when one of them lacks its value.
+bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options);
+
+}  // namespace app

@@ -1,0 +1,312 @@
+// Reading the data folder and the project settings.
+#include "engine/data/files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string displayPath(const fs::path& dir, const std::string& relative) {
+    return (dir / relative).lexically_normal().generic_string();
+}
+
+// Line and column (1-based) of a byte offset.
+std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+// The parser's explanation without its own prefix and position.
+std::string parseReason(const std::string& what) {
+    std::string reason = what;
+    if (const auto at = reason.find("column "); at != std::string::npos) {
+        if (const auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
+    } else if (const auto bracket = reason.find("] "); bracket != std::string::npos) {
+        reason = reason.substr(bracket + 2);
+    }
+    return reason;
+}
+
+std::vector<std::string> jsonFilesIn(const fs::path& dir, const std::string& sub) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path folder = dir / sub;
+    if (!fs::is_directory(folder, ec)) return out;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".json")
+            out.push_back(sub + "/" + entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool readVector3(const Json& v, platform::Vector3& out) {
+    if (!v.is_array() || v.size() != 3) return false;
+    for (const auto& c : v)
+        if (!c.is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return true;
+}
+
+void readProject(DataSet& set, DataErrors& errors) {
+    const DataFile& f = *set.projectFile;
+    const Json& doc = f.doc;
+    if (!doc.is_object()) {
+        errors.add(f.display, "", "expected an object of project settings, found " + describeJson(doc));
+        return;
+    }
+    checkKeys(doc, {"name", "scene", "physics", "layers", "layerCollisions", "tags"}, f, "", errors, "project setting");
+    ProjectSettings& p = set.project;
+    if (auto it = doc.find("name"); it != doc.end()) {
+        if (it->is_string()) p.name = it->get<std::string>();
+        else errors.add(f.display, "/name", "expected a string, found " + describeJson(*it));
+    }
+    if (auto it = doc.find("scene"); it != doc.end()) {
+        if (it->is_string() && !it->get<std::string>().empty()) p.scene = it->get<std::string>();
+        else errors.add(f.display, "/scene", "expected the scene file name, found " + describeJson(*it));
+    }
+    if (auto it = doc.find("physics"); it != doc.end()) {
+        if (!it->is_object()) {
+            errors.add(f.display, "/physics", "expected an object, found " + describeJson(*it));
+        } else {
+            checkKeys(*it, {"fixedStep", "gravity"}, f, "/physics", errors, "physics setting");
+            if (auto s = it->find("fixedStep"); s != it->end()) {
+                if (s->is_number() && s->get<double>() > 0 && s->get<double>() <= 1) p.fixedStep = s->get<float>();
+                else errors.add(f.display, "/physics/fixedStep", "expected seconds in (0, 1], found " + describeJson(*s));
+            }
+            if (auto g = it->find("gravity"); g != it->end() && !readVector3(*g, p.gravity))
+                errors.add(f.display, "/physics/gravity", "expected [x, y, z], found " + describeJson(*g));
+        }
+    }
+    if (auto it = doc.find("layers"); it != doc.end()) {
+        if (!it->is_object()) {
+            errors.add(f.display, "/layers", "expected an object of layer number to name, found " + describeJson(*it));
+        } else {
+            for (const auto& [key, value] : it->items()) {
+                int n = -1;
+                auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+                const std::string at = pointerJoin("/layers", key);
+                if (ec != std::errc() || ptr != key.data() + key.size() || n < 0 || n > 31)
+                    errors.add(f.display, at, fmt::format("expected a layer number 0-31, found \"{}\"", key));
+                else if (!value.is_string() || value.get<std::string>().empty())
+                    errors.add(f.display, at, "expected a layer name, found " + describeJson(value));
+                else
+                    p.layerNames[std::size_t(n)] = value.get<std::string>();
+            }
+        }
+    }
+    if (auto it = doc.find("tags"); it != doc.end()) {
+        if (!it->is_array()) {
+            errors.add(f.display, "/tags", "expected an array of tag names, found " + describeJson(*it));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                if ((*it)[i].is_string()) p.tags.push_back((*it)[i].get<std::string>());
+                else errors.add(f.display, pointerJoin("/tags", i), "expected a tag name, found " + describeJson((*it)[i]));
+            }
+        }
+    }
+    if (auto it = doc.find("layerCollisions"); it != doc.end()) {
+        const Json* ignore = it->is_object() && it->contains("ignore") ? &(*it)["ignore"] : nullptr;
+        if (!it->is_object() || !ignore || !ignore->is_array() || it->size() != 1) {
+            errors.add(f.display, "/layerCollisions",
+                       "expected {\"ignore\": [[LAYER, LAYER], ...]}, found " + describeJson(*it));
+        } else {
+            for (std::size_t i = 0; i < ignore->size(); ++i) {
+                const Json& pair = (*ignore)[i];
+                const std::string at = pointerJoin("/layerCollisions/ignore", i);
+                int layers[2] = {-1, -1};
+                bool ok = pair.is_array() && pair.size() == 2;
+                for (std::size_t k = 0; ok && k < 2; ++k) {
+                    if (pair[k].is_number_integer()) layers[k] = pair[k].get<int>();
+                    else if (pair[k].is_string()) layers[k] = p.layerOf(pair[k].get<std::string>());
+                    if (layers[k] < 0 || layers[k] > 31) ok = false;
+                }
+                if (ok) p.ignoredPairs.emplace_back(layers[0], layers[1]);
+                else errors.add(f.display, at, "expected a pair of layer numbers or names, found " + describeJson(pair));
+            }
+        }
+    }
+}
+
+// Indexes the named entries of a list in a file: {"<key>": [{"name": ...}, ...]}.
+void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, DataErrors& errors, bool level,
+               const char* what) {
+    const Json& list = f.doc[key];
+    const std::string base = pointerJoin("", key);
+    if (!list.is_array()) {
+        errors.add(f.display, base, fmt::format("expected an array of {}s, found {}", what, describeJson(list)));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& v = list[i];
+        const std::string at = pointerJoin(base, i);
+        if (!v.is_object()) {
+            errors.add(f.display, at, fmt::format("expected a {} object, found {}", what, describeJson(v)));
+            continue;
+        }
+        auto name = v.find("name");
+        if (name == v.end() || !name->is_string() || name->get<std::string>().empty()) {
+            errors.add(f.display, pointerJoin(at, "name"),
+                       fmt::format("expected the {}'s name, found {}", what,
+                                   name == v.end() ? std::string("nothing") : describeJson(*name)));
+            continue;
+        }
+        const std::string n = name->get<std::string>();
+        const auto dup = std::find_if(out.begin(), out.end(), [&](const DataEntry& e) { return e.name == n; });
+        if (dup != out.end()) {
+            errors.add(f.display, pointerJoin(at, "name"),
+                       fmt::format("expected a unique {} name, found \"{}\" already defined at {}:{}", what, n,
+                                   dup->file->display, dup->pointer));
+            continue;
+        }
+        out.push_back({n, &f, at, &v, level});
+    }
+}
+
+const DataEntry* findEntry(const std::vector<DataEntry>& list, std::string_view name) {
+    for (const DataEntry& e : list)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+int ProjectSettings::layerOf(std::string_view name) const {
+    for (std::size_t i = 0; i < layerNames.size(); ++i)
+        if (!layerNames[i].empty() && layerNames[i] == name) return int(i);
+    int n = -1;
+    auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (ec == std::errc() && ptr == name.data() + name.size() && n >= 0 && n <= 31) return n;
+    return -1;
+}
+
+const DataEntry* DataSet::findTemplate(std::string_view name) const { return findEntry(templates, name); }
+const DataEntry* DataSet::findClip(std::string_view name) const { return findEntry(clips, name); }
+const DataEntry* DataSet::findController(std::string_view name) const { return findEntry(controllers, name); }
+const DataEntry* DataSet::findAsset(std::string_view name) const { return findEntry(assets, name); }
+
+bool checkKeys(const Json& value, std::initializer_list<std::string_view> allowed, const DataFile& file,
+               const std::string& pointer, DataErrors& errors, std::string_view what) {
+    bool ok = true;
+    for (const auto& [key, v] : value.items()) {
+        if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+        std::string list;
+        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        errors.add(file.display, pointerJoin(pointer, key),
+                   fmt::format("expected a {} ({}), found \"{}\"", what, list, key));
+        ok = false;
+    }
+    return ok;
+}
+
+std::unique_ptr<DataFile> readDataFile(const fs::path& dir, const std::string& relative, DataErrors& errors) {
+    auto file = std::make_unique<DataFile>();
+    file->relative = relative;
+    file->display = displayPath(dir, relative);
+    std::ifstream in(dir / relative, std::ios::binary);
+    std::error_code ec;
+    if (!in || fs::is_directory(dir / relative, ec)) {
+        errors.add(file->display, "", "expected a readable JSON file, found none");
+        return file;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    try {
+        file->doc = Json::parse(text);
+        file->ok = true;
+    } catch (const Json::parse_error& e) {
+        const auto [line, column] = lineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+        errors.add(file->display, fmt::format("{}:{}", line, column), "malformed JSON: " + parseReason(e.what()));
+    }
+    return file;
+}
+
+DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
+    DataSet set;
+    set.dir = dir;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        errors.add(dir.generic_string(), "", "expected a data folder, found none");
+        return set;
+    }
+    auto take = [&](const std::string& relative) -> const DataFile* {
+        set.files.push_back(readDataFile(dir, relative, errors));
+        return set.files.back().get();
+    };
+    set.projectFile = take("project.json");
+    if (set.projectFile->ok) readProject(set, errors);
+
+    set.sceneFile = take(set.project.scene);
+    if (set.sceneFile->ok) {
+        const DataFile& f = *set.sceneFile;
+        if (!f.doc.is_object() || !f.doc.contains("objects"))
+            errors.add(f.display, "", "expected a scene object {\"objects\": [...]}, found " + describeJson(f.doc));
+        else
+            checkKeys(f.doc, {"objects"}, f, "", errors, "scene key");
+    }
+
+    for (const char* sub : {"templates", "levels"}) {
+        for (const std::string& rel : jsonFilesIn(dir, sub)) {
+            const DataFile* f = take(rel);
+            if (!f->ok) continue;
+            if (!f->doc.is_object() || !f->doc.contains("templates")) {
+                errors.add(f->display, "", "expected {\"templates\": [...]}, found " + describeJson(f->doc));
+                continue;
+            }
+            checkKeys(f->doc, {"templates"}, *f, "", errors, "template file key");
+            indexList(*f, "templates", set.templates, errors, std::string_view(sub) == "levels", "template");
+        }
+    }
+    for (const std::string& rel : jsonFilesIn(dir, "animations")) {
+        const DataFile* f = take(rel);
+        if (!f->ok) continue;
+        if (!f->doc.is_object()) {
+            errors.add(f->display, "", "expected {\"clips\": [...], \"controllers\": [...]}, found " + describeJson(f->doc));
+            continue;
+        }
+        checkKeys(f->doc, {"clips", "controllers"}, *f, "", errors, "animation file key");
+        if (f->doc.contains("clips")) indexList(*f, "clips", set.clips, errors, false, "clip");
+        if (f->doc.contains("controllers")) indexList(*f, "controllers", set.controllers, errors, false, "controller");
+    }
+    for (const std::string& rel : jsonFilesIn(dir, "assets")) {
+        const DataFile* f = take(rel);
+        if (!f->ok) continue;
+        if (!f->doc.is_object() || !f->doc.contains("assets")) {
+            errors.add(f->display, "", "expected {\"assets\": [...]}, found " + describeJson(f->doc));
+            continue;
+        }
+        checkKeys(f->doc, {"assets"}, *f, "", errors, "asset file key");
+        indexList(*f, "assets", set.assets, errors, false, "asset");
+    }
+    if (fs::exists(dir / "sounds.json", ec)) {
+        set.soundsFile = take("sounds.json");
+        if (set.soundsFile->ok && !set.soundsFile->doc.is_object())
+            errors.add(set.soundsFile->display, "",
+                       "expected an object of sound name to description, found " + describeJson(set.soundsFile->doc));
+    }
+    if (fs::exists(dir / "materials.json", ec)) {
+        set.materialsFile = take("materials.json");
+        if (set.materialsFile->ok && !set.materialsFile->doc.is_object())
+            errors.add(set.materialsFile->display, "",
+                       "expected an object of material name to material, found " + describeJson(set.materialsFile->doc));
+    }
+    return set;
+}
+
+}  // namespace engine

@@ -1,0 +1,244 @@
+// Reading and playing headless input scripts.
+#include "engine/data/input_script.h"
+
+#include <fmt/format.h>
+
+#include "engine/data/paths.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/ui_system.h"
+#include "platform/registry.h"
+#include "platform/ui_rect.h"
+
+namespace engine {
+
+namespace {
+
+bool readStoreValue(const Json& v, platform::StoredValue& out) {
+    if (!v.is_object() || v.size() != 1) return false;
+    // Keep the iterator alive: items() proxies would dangle.
+    const auto it = v.begin();
+    const std::string& kind = it.key();
+    const Json& value = it.value();
+    if (kind == "int" && value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN &&
+        value.get<std::int64_t>() <= INT32_MAX) {
+        out = value.get<std::int32_t>();
+        return true;
+    }
+    if (kind == "float" && value.is_number()) {
+        out = value.get<float>();
+        return true;
+    }
+    if (kind == "string" && value.is_string()) {
+        out = value.get<std::string>();
+        return true;
+    }
+    return false;
+}
+
+void parseEvent(const Json& e, const std::string& at, const std::string& file, InputScript& script, DataErrors& errors) {
+    auto bad = [&](const std::string& where, std::string message) { errors.add(file, where, std::move(message)); };
+    if (!e.is_object()) return bad(at, "expected an event object, found " + describeJson(e));
+    ScriptEvent ev;
+    ev.pointer = at;
+    auto frame = e.find("frame");
+    if (frame == e.end() || !frame->is_number_integer() || frame->get<std::int64_t>() < 1 ||
+        frame->get<std::int64_t>() > INT32_MAX)
+        return bad(pointerJoin(at, "frame"), "expected a frame number from 1, found " +
+                                                 (frame == e.end() ? std::string("nothing") : describeJson(*frame)));
+    ev.frame = frame->get<int>();
+    int kinds = 0;
+    for (const char* k : {"pointer", "click", "call", "app"}) kinds += e.contains(k) ? 1 : 0;
+    if (kinds != 1) return bad(at, "expected exactly one of \"pointer\", \"click\", \"call\" or \"app\", found " + std::to_string(kinds));
+    DataFile named;
+    named.display = file;
+    if (e.contains("pointer")) {
+        if (!checkKeys(e, {"frame", "pointer", "x", "y"}, named, at, errors, "pointer event key")) return;
+        const Json& p = e["pointer"];
+        const std::string what = p.is_string() ? p.get<std::string>() : "";
+        if (what == "down") ev.kind = ScriptEvent::Kind::PointerDown;
+        else if (what == "move") ev.kind = ScriptEvent::Kind::PointerMove;
+        else if (what == "up") ev.kind = ScriptEvent::Kind::PointerUp;
+        else return bad(pointerJoin(at, "pointer"), "expected \"down\", \"move\" or \"up\", found " + describeJson(p));
+        const bool hasX = e.contains("x"), hasY = e.contains("y");
+        if (hasX != hasY || (hasX && (!e["x"].is_number() || !e["y"].is_number())))
+            return bad(at, "expected both \"x\" and \"y\" as numbers (pixels), or neither");
+        if (!hasX && ev.kind == ScriptEvent::Kind::PointerDown)
+            return bad(at, "expected \"x\" and \"y\" for a press, found neither");
+        if (hasX) ev.position = platform::Vector2{e["x"].get<float>(), e["y"].get<float>()};
+    } else if (e.contains("click")) {
+        if (!checkKeys(e, {"frame", "click"}, named, at, errors, "click event key")) return;
+        if (!e["click"].is_string() || e["click"].get<std::string>().empty())
+            return bad(pointerJoin(at, "click"), "expected an object path, found " + describeJson(e["click"]));
+        ev.kind = ScriptEvent::Kind::Click;
+        ev.path = e["click"].get<std::string>();
+    } else if (e.contains("call")) {
+        if (!checkKeys(e, {"frame", "call", "component", "op", "arg"}, named, at, errors, "call event key")) return;
+        if (!e["call"].is_string() || e["call"].get<std::string>().empty())
+            return bad(pointerJoin(at, "call"), "expected an object path, found " + describeJson(e["call"]));
+        if (!e.contains("op") || !e["op"].is_string())
+            return bad(pointerJoin(at, "op"), "expected an operation name, found " +
+                                                  (e.contains("op") ? describeJson(e["op"]) : std::string("nothing")));
+        if (e.contains("component") && !e["component"].is_string())
+            return bad(pointerJoin(at, "component"), "expected a component type, found " + describeJson(e["component"]));
+        if (e.contains("arg") && !e["arg"].is_primitive())
+            return bad(pointerJoin(at, "arg"), "expected an int, float, bool or string, found " + describeJson(e["arg"]));
+        ev.kind = ScriptEvent::Kind::Call;
+        ev.path = e["call"].get<std::string>();
+        ev.op = e["op"].get<std::string>();
+        if (e.contains("component")) ev.component = e["component"].get<std::string>();
+        if (e.contains("arg")) ev.arg = e["arg"];
+    } else {
+        if (!checkKeys(e, {"frame", "app"}, named, at, errors, "app event key")) return;
+        const Json& a = e["app"];
+        const std::string what = a.is_string() ? a.get<std::string>() : "";
+        if (what == "pause") ev.kind = ScriptEvent::Kind::Pause;
+        else if (what == "resume") ev.kind = ScriptEvent::Kind::Resume;
+        else if (what == "quit") ev.kind = ScriptEvent::Kind::Quit;
+        else return bad(pointerJoin(at, "app"), "expected \"pause\", \"resume\" or \"quit\", found " + describeJson(a));
+    }
+    script.events.push_back(std::move(ev));
+}
+
+}  // namespace
+
+InputScript parseInputScript(const Json& doc, const std::string& file, DataErrors& errors) {
+    InputScript script;
+    script.file = file;
+    if (!doc.is_object()) {
+        errors.add(file, "", "expected {\"store\": {...}, \"events\": [...]}, found " + describeJson(doc));
+        return script;
+    }
+    DataFile named;
+    named.display = file;
+    checkKeys(doc, {"store", "events"}, named, "", errors, "script key");
+    if (auto store = doc.find("store"); store != doc.end()) {
+        if (!store->is_object()) {
+            errors.add(file, "/store", "expected an object of KEY: {\"int\"|\"float\"|\"string\": VALUE}, found " + describeJson(*store));
+        } else {
+            for (const auto& [key, value] : store->items()) {
+                platform::StoredValue v;
+                if (readStoreValue(value, v)) script.store.emplace_back(key, std::move(v));
+                else
+                    errors.add(file, pointerJoin("/store", key),
+                               "expected {\"int\": N}, {\"float\": X} or {\"string\": S}, found " + describeJson(value));
+            }
+        }
+    }
+    if (auto events = doc.find("events"); events != doc.end()) {
+        if (!events->is_array()) {
+            errors.add(file, "/events", "expected an array of events, found " + describeJson(*events));
+        } else {
+            for (std::size_t i = 0; i < events->size(); ++i)
+                parseEvent((*events)[i], pointerJoin("/events", i), file, script, errors);
+        }
+    }
+    return script;
+}
+
+InputScript readInputScript(const std::filesystem::path& file, DataErrors& errors) {
+    auto parsed = readDataFile(file.parent_path().empty() ? "." : file.parent_path(), file.filename().string(), errors);
+    parsed->display = file.generic_string();
+    if (!parsed->ok) {
+        // readDataFile named the file by folder + name; errors keep that spelling.
+        InputScript none;
+        none.file = file.generic_string();
+        return none;
+    }
+    return parseInputScript(parsed->doc, file.generic_string(), errors);
+}
+
+ScriptPlayer::ScriptPlayer(InputScript script) : m_script(std::move(script)) {}
+
+void ScriptPlayer::writeStore(platform::SettingsStore& store) const {
+    for (const auto& [key, value] : m_script.store) {
+        if (const auto* i = std::get_if<std::int32_t>(&value)) store.setInt(key, *i);
+        else if (const auto* f = std::get_if<float>(&value)) store.setFloat(key, *f);
+        else store.setString(key, std::get<std::string>(value));
+    }
+}
+
+void ScriptPlayer::fail(const ScriptEvent& event, std::string message) {
+    m_errors.add(m_script.file, event.pointer, std::move(message));
+    m_stop = true;
+}
+
+void ScriptPlayer::apply(Runtime& runtime) {
+    const int frame = runtime.clock().frameCount;
+    for (auto it = m_releases.begin(); it != m_releases.end();) {
+        if (it->first == frame) {
+            runtime.pointerUp(it->second);
+            it = m_releases.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const ScriptEvent& e : m_script.events)
+        if (e.frame == frame && !m_stop) run(runtime, e);
+}
+
+void ScriptPlayer::run(Runtime& runtime, const ScriptEvent& e) {
+    using Kind = ScriptEvent::Kind;
+    switch (e.kind) {
+        case Kind::PointerDown: runtime.pointerDown(*e.position); return;
+        case Kind::PointerMove:
+            if (e.position) runtime.pointerMove(*e.position);
+            return;
+        case Kind::PointerUp:
+            if (e.position) runtime.pointerUp(*e.position);
+            else runtime.pointerUp();
+            return;
+        case Kind::Pause: runtime.applicationPause(true); return;
+        case Kind::Resume: runtime.applicationPause(false); return;
+        case Kind::Quit:
+            runtime.applicationQuit();
+            m_stop = true;
+            return;
+        case Kind::Click:
+        case Kind::Call: break;
+    }
+    platform::SceneObject* object = findInScene(runtime.scene(), e.path);
+    if (!object) return fail(e, fmt::format("expected an object at path \"{}\" in frame {}, found none", e.path, e.frame));
+    if (e.kind == Kind::Click) {
+        auto* rect = object->getComponent<platform::RectTransform>();
+        if (!rect) return fail(e, fmt::format("expected a UI rectangle on \"{}\" to click, found none", e.path));
+        const platform::Vector2 at = UiSystem::screenCenterOf(*rect);
+        runtime.pointerDown(at);
+        m_releases.emplace_back(e.frame + 1, at);
+        return;
+    }
+    const platform::Registry& registry = platform::Registry::instance();
+    platform::Component* target = nullptr;
+    const platform::TypeDesc* type = nullptr;
+    const platform::OpInfo* op = nullptr;
+    int matches = 0;
+    for (const auto& c : object->components()) {
+        if (!e.component.empty() && c->typeName() != e.component) continue;
+        const platform::TypeDesc* t = registry.componentOf(*c);
+        const platform::OpInfo* found = t ? platform::Registry::findOp(*t, e.op) : nullptr;
+        if (!found) continue;
+        if (++matches == 1) {
+            target = c.get();
+            type = t;
+            op = found;
+        }
+    }
+    if (matches == 0)
+        return fail(e, fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
+                                   e.component.empty() ? std::string("a component") : "a " + e.component, e.path));
+    if (matches > 1 && e.component.empty())
+        return fail(e, fmt::format("expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")",
+                                   e.op, e.path, matches));
+    platform::OpArg arg;
+    if (e.arg.is_number_integer() && e.arg.get<std::int64_t>() >= INT32_MIN && e.arg.get<std::int64_t>() <= INT32_MAX)
+        arg = e.arg.get<int>();
+    else if (e.arg.is_number()) arg = e.arg.get<float>();
+    else if (e.arg.is_boolean()) arg = e.arg.get<bool>();
+    else if (e.arg.is_string()) arg = e.arg.get<std::string>();
+    if (!platform::Registry::call(*op, *type, *target, arg)) {
+        static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
+        return fail(e, fmt::format("expected {} for {}.{}, found {}", kinds[int(op->arg)], type->name, e.op,
+                                   e.arg.is_null() ? std::string("nothing") : describeJson(e.arg)));
+    }
+}
+
+}  // namespace engine

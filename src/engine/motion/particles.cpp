@@ -1,0 +1,54 @@
+// Headless particle effects: the state a renderer would draw from, and a "particles" event per play.
+#include "platform/particles.h"
+
+#include <cmath>
+
+#include "engine/scene/runtime.h"
+#include "platform/time.h"
+
+namespace platform {
+
+void ParticleSystem::play() {
+    m_playing = true;
+    m_time = 0.0f;
+    ++m_playCount;
+    const SceneObject* o = gameObject();
+    const Vector3 p = o ? o->transform().position() : Vector3{};
+    engine::recordEvent(
+        "particles",
+        {{"op", "play"}, {"object", o ? o->name() : std::string()}, {"position", {p.x, p.y, p.z}}});
+}
+
+void ParticleSystem::stop() {
+    m_playing = false;
+}
+
+void ParticleSystem::setPosition(Vector3 worldPosition) {
+    if (Transform* t = transform()) t->setPosition(worldPosition);
+}
+
+void ParticleSystem::setDuration(float seconds) {
+    m_duration = seconds > 0.0f ? seconds : 0.0f;
+}
+
+void ParticleSystem::setEmissionRateOverTime(float perSecond) {
+    m_emissionRate = perSecond > 0.0f ? perSecond : 0.0f;
+}
+
+void ParticleSystem::onAwake() {
+    if (m_playOnAwake) play();
+}
+
+void ParticleSystem::onUpdate() {
+    if (!m_playing) return;
+    m_time += Time::deltaTime();
+    if (m_time + 1e-5f < m_duration) return;  // float steps of 1/60 s must end a 0.5 s cycle on frame 30
+    if (m_loop && m_duration > 0.0f) {
+        m_time = std::fmod(m_time, m_duration);
+    } else {
+        m_time = m_duration;
+        m_playing = false;
+    }
+}
+
+}  // namespace platform

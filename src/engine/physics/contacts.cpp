@@ -1,0 +1,149 @@
+// Contact events. Bullet makes a manifold as soon as two bounding boxes overlap, so a pair starts touching
+// only when one of its contact points has distance <= 0; it stays touching while its manifold keeps any point
+// (Bullet drops points past a small breaking distance), which keeps resting contacts from firing again and
+// again.
+#include <algorithm>
+
+#include "engine/physics/state.h"
+#include "engine/scene/scene_impl.h"
+
+namespace engine {
+
+using platform::Collider;
+using platform::Ref;
+
+namespace {
+
+// The collider a manifold side stands for; parts of a compound are told apart by the child index.
+ColliderProxy* identify(const btCollisionObject* o, int childIndex) {
+    const int role = o->getUserIndex2();
+    if (role == RoleCollider) return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (role != RoleCompound) return nullptr;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!shape->isCompound()) return nullptr;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+    return static_cast<ColliderProxy*>(compound->getChildShape(childIndex)->getUserPointer());
+}
+
+void unlinkOneSide(ColliderProxy& from, const ColliderProxy* partner) {
+    auto& list = from.partners;
+    if (auto it = std::find(list.begin(), list.end(), partner); it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+struct Entered {
+    ColliderProxy* a;
+    ColliderProxy* b;
+    platform::Vector3 point;
+};
+
+struct Delivery {
+    Ref<Collider> receiver;
+    Ref<Collider> other;
+    std::uint64_t receiverOrder;
+    std::uint64_t otherOrder;
+    bool trigger;
+    platform::Vector3 point;
+};
+
+}  // namespace
+
+void forgetPairs(PhysicsState& st, ColliderProxy& p) {
+    for (ColliderProxy* q : p.partners) {
+        st.touching.erase(pairKey(&p, q));
+        unlinkOneSide(*q, &p);
+    }
+    p.partners.clear();
+}
+
+void processContacts(PhysicsState& st) {
+    std::vector<std::uint64_t>& confirmed = st.confirmed;  // pairs still touching; few, so a sorted vector
+    confirmed.clear();
+    std::vector<Entered> entered;
+    const int count = st.dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = st.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!o0->isActive() && !o1->isActive()) continue;  // Bullet did not look at it: nothing changed
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btManifoldPoint& first = m->getContactPoint(0);
+        ColliderProxy* a = identify(o0, first.m_index0);
+        ColliderProxy* b = identify(o1, first.m_index1);
+        if (!a || !b || a == b) continue;
+        const std::uint64_t key = pairKey(a, b);
+        if (st.touching.count(key)) {
+            confirmed.push_back(key);
+            continue;
+        }
+        int deepest = -1;
+        for (int j = 0; j < points; ++j) {
+            const btScalar d = m->getContactPoint(j).getDistance();
+            if (d <= 0 && (deepest < 0 || d < m->getContactPoint(deepest).getDistance())) deepest = j;
+        }
+        if (deepest < 0) continue;  // only near: bounds overlap, shapes do not
+        const btManifoldPoint& pt = m->getContactPoint(deepest);
+        st.touching.insert(key);
+        confirmed.push_back(key);
+        a->partners.push_back(b);
+        b->partners.push_back(a);
+        entered.push_back(
+            {a, b, fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5))});
+    }
+
+    // Pairs with a side Bullet looked at this step and no contact left have separated.
+    std::sort(confirmed.begin(), confirmed.end());
+    for (ColliderProxy* p : st.awakeList) {
+        for (std::size_t k = 0; k < p->partners.size();) {
+            ColliderProxy* q = p->partners[k];
+            const std::uint64_t key = pairKey(p, q);
+            if (std::binary_search(confirmed.begin(), confirmed.end(), key)) {
+                ++k;
+                continue;
+            }
+            st.touching.erase(key);
+            p->partners[k] = p->partners.back();
+            p->partners.pop_back();
+            unlinkOneSide(*q, p);
+        }
+    }
+    if (entered.empty()) return;
+
+    // Each side hears of the other, on its own object, in collider creation order.
+    std::vector<Delivery> deliveries;
+    deliveries.reserve(entered.size() * 2);
+    for (const Entered& e : entered) {
+        const bool trigger = e.a->builtTrigger || e.b->builtTrigger;
+        deliveries.push_back({Ref<Collider>(e.a->collider), Ref<Collider>(e.b->collider), e.a->order,
+                              e.b->order, trigger, e.point});
+        deliveries.push_back({Ref<Collider>(e.b->collider), Ref<Collider>(e.a->collider), e.b->order,
+                              e.a->order, trigger, e.point});
+    }
+    std::sort(deliveries.begin(), deliveries.end(), [](const Delivery& x, const Delivery& y) {
+        return x.receiverOrder != y.receiverOrder ? x.receiverOrder < y.receiverOrder
+                                                  : x.otherOrder < y.otherOrder;
+    });
+    // Handlers may disable, move or destroy anything; everything is looked up again per delivery.
+    for (const Delivery& d : deliveries) {
+        Collider* receiver = d.receiver.get();
+        Collider* other = d.other.get();
+        if (!receiver || !other) continue;
+        platform::SceneObject* object = receiver->gameObject();
+        if (!object || !object->activeInHierarchy()) continue;
+        const auto components = object->components();
+        for (const auto& c : components) {
+            if (SceneAccess::destroyed(*c) || !d.other.get()) continue;
+            if (d.trigger)
+                c->onTriggerEnter(*other);
+            else
+                c->onCollisionEnter(platform::Collision{other, d.point});
+            if (!object->activeInHierarchy()) break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// Raycast and sphere overlap. They run exact shape tests over the registered colliders in creation order,
+// so results are deterministic, triggers count, and each result names the collider itself (also inside a
+// compound body); bounds are checked first so a wall of a thousand arrows stays cheap.
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/state.h"
+
+namespace engine {
+
+using platform::Collider;
+using platform::Vector3;
+
+namespace {
+
+bool inMask(int layerMask, int layer) {
+    return (std::uint32_t(layerMask) >> layer) & 1u;
+}
+
+// Slab test of a ray against a box; true when the ray meets it within [0, maxDistance].
+bool rayMeetsBox(Vector3 lo, Vector3 hi, Vector3 o, Vector3 d, float maxDistance) {
+    float tmin = 0, tmax = maxDistance;
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(ds[i]) < 1e-12f) {
+            if (os[i] < los[i] || os[i] > his[i]) return false;
+            continue;
+        }
+        const float inv = 1.0f / ds[i];
+        float t1 = (los[i] - os[i]) * inv, t2 = (his[i] - os[i]) * inv;
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    return true;
+}
+
+bool sphereMeetsBox(Vector3 lo, Vector3 hi, Vector3 c, float r) {
+    const float dx = std::max({lo.x - c.x, 0.0f, c.x - hi.x});
+    const float dy = std::max({lo.y - c.y, 0.0f, c.y - hi.y});
+    const float dz = std::max({lo.z - c.z, 0.0f, c.z - hi.z});
+    return dx * dx + dy * dy + dz * dz <= r * r;
+}
+
+// True when the whole box lies in the sphere (then so does any shape inside the box).
+bool boxInsideSphere(Vector3 lo, Vector3 hi, Vector3 c, float r) {
+    const float dx = std::max(c.x - lo.x, hi.x - c.x);
+    const float dy = std::max(c.y - lo.y, hi.y - c.y);
+    const float dz = std::max(c.z - lo.z, hi.z - c.z);
+    return dx * dx + dy * dy + dz * dz <= r * r;
+}
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastHit& hit, float maxDistance,
+                           int layerMask) {
+    hit = {};
+    const float length = direction.magnitude();
+    if (!(length > 0.0f) || std::isnan(maxDistance) || maxDistance < 0.0f) return false;
+    const Vector3 dir = direction / length;
+    // A ray without end still needs finite arithmetic; this is far beyond any level.
+    const float reach = std::min(maxDistance, 1e30f);
+    float best = reach;
+    ColliderProxy* bestProxy = nullptr;
+    Vector3 bestNormal;
+    for (ColliderProxy* p : m_state->ordered) {
+        if (!inMask(layerMask, p->object->layer())) continue;
+        refreshGeometry(*p);
+        if (!rayMeetsBox(p->shape.aabbMin, p->shape.aabbMax, origin, dir, best)) continue;
+        float t = 0;
+        Vector3 n;
+        if (!rayShape(p->shape, origin, dir, best, t, n)) continue;
+        if (bestProxy && !(t < best)) continue;  // ties keep the earlier collider
+        best = t;
+        bestProxy = p;
+        bestNormal = n;
+    }
+    if (!bestProxy) return false;
+    hit.collider = bestProxy->collider;
+    hit.distance = best;
+    hit.point = origin + dir * best;
+    hit.normal = bestNormal;
+    return true;
+}
+
+void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& out) {
+    if (!(radius >= 0.0f)) return;
+    const bool everyLayer = layerMask == platform::Physics::AllLayers;
+    const auto& list = m_state->ordered;
+    const std::size_t n = list.size();
+    out.reserve(out.size() + n);  // one allocation; the next-hold search takes nearly everything
+    for (std::size_t i = 0; i < n; ++i) {
+        // The walk is bound by memory, not arithmetic: fetch the next proxies and transforms early.
+        if (i + 24 < n) __builtin_prefetch(list[i + 24]);
+        if (i + 12 < n) prefetchCollider(list[i + 12]);
+        ColliderProxy* p = list[i];
+        if (!everyLayer && !inMask(layerMask, p->object->layer())) continue;
+        refreshGeometry(*p);
+        const WorldShape& s = p->shape;
+        if (!sphereMeetsBox(s.aabbMin, s.aabbMax, center, radius)) continue;
+        if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) || sphereTouchesShape(s, center, radius))
+            out.push_back(p->collider);
+    }
+}
+
+}  // namespace engine

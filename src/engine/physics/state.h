@@ -1,0 +1,203 @@
+// Inside of the physics world: one proxy per registered collider and body, and what Bullet holds for them.
+// Only engine sources include this (it brings Bullet with the engine's precision settings).
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/geometry.h"
+#include "engine/physics/world.h"
+#include "platform/physics.h"
+
+namespace engine {
+
+struct BodyProxy;
+struct PhysicsState;
+
+/// What a Bullet collision object stands for (its user index 2); its user pointer is the proxy.
+enum BulletRole : int { RoleCollider = 1, RoleCompound = 2 };
+
+/// Engine access to the private parts of the physics components.
+struct PhysicsAccess {
+    static std::uint64_t& order(platform::Collider& c) { return c.m_creationOrder; }
+    static bool& registered(platform::Collider& c) { return c.m_registered; }
+    static bool& registered(platform::Rigidbody& b) { return b.m_registered; }
+    static std::uint64_t& order(platform::Rigidbody& b) { return b.m_creationOrder; }
+    static std::optional<platform::Vector3>& movePosition(platform::Rigidbody& b) { return b.m_movePosition; }
+    static std::optional<platform::Quaternion>& moveRotation(platform::Rigidbody& b) {
+        return b.m_moveRotation;
+    }
+    static platform::Vector3& velocity(platform::Rigidbody& b) { return b.m_velocity; }
+    static platform::Vector3& angularVelocity(platform::Rigidbody& b) { return b.m_angularVelocity; }
+    static bool& velocityDirty(platform::Rigidbody& b) { return b.m_velocityDirty; }
+    static platform::Vector3& pendingAcceleration(platform::Rigidbody& b) { return b.m_pendingAcceleration; }
+    static platform::Vector3& lastPosition(platform::Rigidbody& b) { return b.m_lastPosition; }
+    static platform::Quaternion& lastRotation(platform::Rigidbody& b) { return b.m_lastRotation; }
+};
+
+/// Keeps Bullet's world-space kinematic pose for one collider of a kinematic body.
+class KinematicMotion final : public btMotionState {
+  public:
+    /// Pose handed to Bullet at the next step.
+    btTransform target = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = target; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+/// One registered collider.
+struct alignas(64) ColliderProxy {
+    // What the per-step pass and the queries read for every collider comes first, on one cache line.
+    platform::SceneObject* object = nullptr;
+    std::uint64_t geomWorldVersion = 0;  // object world version of the placement below
+    std::uint64_t bodyWorldVersion = 0;  // object world version when the body was last looked up
+    int builtLayer = -1;                 // layer Bullet filters it on
+    bool shapeStale = true;              // shape settings changed since the placement was computed
+    bool settingsDirty = true;           // the next step must look at this collider
+    bool resolveBody = true;             // the body it moves with must be looked up again
+    // Placement for queries and for Bullet (its bounds come first).
+    WorldShape shape;
+    platform::Collider* collider = nullptr;
+    std::uint64_t order = 0;  // creation order of the collider
+    std::uint32_t slot = 0;   // index in the slot table, part of pair keys
+
+    bool geomChanged = true;  // placement changed since Bullet last saw it
+    bool queued = false;      // on the step's work list
+
+    // The body it moves with, as resolved at the last step.
+    BodyProxy* body = nullptr;
+
+    // What Bullet holds for it.
+    bool rebuild = true;  // Bullet objects must be made anew (new, reshaped, refiltered, re-bodied)
+    bool builtTrigger = false;
+    int group = 0, mask = 0;  // broadphase filter as built
+    WorldShape builtShape;    // placement Bullet knows (static and kinematic colliders)
+    btTransform relative = btTransform::getIdentity();  // pose in its dynamic body's frame
+    std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<btCollisionObject> btObject;  // none for a solid part of a dynamic body (in the compound)
+    std::unique_ptr<KinematicMotion> motion;
+    int awakeSteps = 0;  // steps to keep the object active in Bullet
+    bool awake = false;  // active in the step being run
+
+    std::vector<ColliderProxy*> partners;  // colliders it counts as touching
+};
+
+/// One registered rigid body.
+struct BodyProxy {
+    platform::Rigidbody* body = nullptr;
+    platform::SceneObject* object = nullptr;
+    std::uint64_t order = 0;
+    std::vector<ColliderProxy*> members;  // attached colliders, in creation order
+
+    bool rebuild = true;
+    bool rebuildQueued = false;  // on the rebuild list
+    bool queued = false;         // on the list of bodies asked to move or changed
+    bool builtKinematic = false;
+    std::uint64_t builtSettings = 0;
+    std::unique_ptr<btCompoundShape> compound;      // dynamic: the solid members
+    std::unique_ptr<btCollisionShape> placeholder;  // dynamic without solid members
+    std::unique_ptr<btRigidBody> rigid;             // dynamic only
+    std::uint64_t poseVersion = 0;                  // object world version after the last write-back
+
+    bool dynamic() const { return !builtKinematic; }
+};
+
+/// Key of an unordered collider pair.
+inline std::uint64_t pairKey(const ColliderProxy* a, const ColliderProxy* b) {
+    const std::uint32_t lo = std::min(a->slot, b->slot), hi = std::max(a->slot, b->slot);
+    return (std::uint64_t(lo) << 32) | hi;
+}
+
+/// Decides which broadphase pairs can matter: layers, same body, and whether a trigger or a moving body is
+/// involved.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+/// The physics world's whole state.
+struct PhysicsState {
+    PhysicsState();
+    ~PhysicsState();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<ColliderProxy*> ordered;  // registered colliders in creation order
+    std::unordered_map<const platform::Collider*, ColliderProxy*> byCollider;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;  // in creation order
+    std::unordered_map<const platform::Rigidbody*, BodyProxy*> byBody;
+
+    std::unordered_set<std::uint64_t> touching;  // collider pairs counted as touching
+    std::vector<std::uint64_t> confirmed;        // scratch of the contact pass
+    std::uint32_t layerMasks[32];
+    std::uint64_t matrixVersion = 1, builtMatrixVersion = 1;
+    platform::Vector3 gravity{0.0f, -9.81f, 0.0f};
+    std::vector<ColliderProxy*> awakeList;  // colliders whose pairs Bullet updated in the last step
+    std::vector<ColliderProxy*> work;       // colliders the step being prepared looks at
+    std::vector<BodyProxy*> dirtyBodies;    // bodies asked to move or whose settings changed
+    std::vector<BodyProxy*> rebuildBodies;  // bodies whose Bullet side is made anew at the next step
+    std::vector<BodyProxy*> dynamicBodies;  // bodies built dynamic, in creation order
+    bool dynamicListDirty = false;
+    bool stepping = false;
+    PhysicsWorld::Stats stats;
+};
+
+// physics_sync.cpp
+/// Recomputes a proxy's placement from its transform and shape settings.
+void recomputeGeometry(ColliderProxy& p);
+/// Brings a proxy's placement up to date with its transform and shape settings.
+inline void refreshGeometry(ColliderProxy& p) {
+    if (p.object->transform().worldVersion() != p.geomWorldVersion || p.shapeStale) recomputeGeometry(p);
+}
+/// Carries out pending moves and brings Bullet in line with the scene before a step.
+void syncBeforeStep(PhysicsState& st, float dt);
+/// Writes dynamic bodies back to their objects after a step.
+void writeBackAfterStep(PhysicsState& st);
+/// Removes and frees every Bullet object of a collider.
+void dropBulletObjects(PhysicsState& st, ColliderProxy& p);
+/// Removes and frees the Bullet body of a dynamic body (its members must be rebuilt).
+void dropBodyObjects(PhysicsState& st, BodyProxy& b);
+/// Asks for a body's Bullet side to be made anew at the next step.
+void markRebuild(PhysicsState& st, BodyProxy& b);
+
+// physics_contacts.cpp
+/// Finds the pairs that started touching in the last step, updates the touching set and delivers the events.
+void processContacts(PhysicsState& st);
+/// Forgets every touching pair of a collider that leaves the world.
+void forgetPairs(PhysicsState& st, ColliderProxy& p);
+
+/// Asks the memory system early for what the per-collider passes read: the proxy's first line and its
+/// object's layer and world version (the field after the tag, the transform's last field). Only a hint.
+inline void prefetchCollider(const ColliderProxy* p) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&p->object->tag()) + sizeof(std::string));
+    __builtin_prefetch(reinterpret_cast<const char*>(&p->object->transform()) + sizeof(platform::Transform) -
+                       sizeof(std::uint64_t));
+}
+
+/// Bullet and game conversions.
+inline btVector3 toBt(platform::Vector3 v) {
+    return {btScalar(v.x), btScalar(v.y), btScalar(v.z)};
+}
+inline btQuaternion toBt(platform::Quaternion q) {
+    return {btScalar(q.x), btScalar(q.y), btScalar(q.z), btScalar(q.w)};
+}
+inline platform::Vector3 fromBt(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline platform::Quaternion fromBt(const btQuaternion& q) {
+    return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+}  // namespace engine

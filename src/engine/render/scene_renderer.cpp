@@ -1,0 +1,332 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/meshes.h"
+#include "engine/render/shaders.h"
+#include "engine/render/textures.h"
+#include "engine/scene/scene_impl.h"
+#include "platform/materials.h"
+#include "platform/particles.h"
+#include "platform/ui_rect.h"
+
+namespace engine {
+
+namespace {
+
+constexpr platform::MeshKind AllKinds[] = {platform::MeshKind::Box,     platform::MeshKind::Sphere,
+                                           platform::MeshKind::Capsule, platform::MeshKind::Cylinder,
+                                           platform::MeshKind::Cone,    platform::MeshKind::Quad,
+                                           platform::MeshKind::Plane};
+
+// Particles: a burst at play, then the emission rate; each one flies out, falls and fades.
+constexpr int BurstCount = 8;
+constexpr int MaxParticlesPerEffect = 256;
+constexpr float ParticleLife = 0.8f;
+constexpr float ParticleSpeed = 2.5f;
+constexpr float ParticleGravity = -4.0f;
+constexpr float ParticleSize = 0.18f;
+
+// Glowing surfaces (emissive materials) light their surroundings: at most this many, each as a box.
+constexpr int MaxGlows = 4;
+constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
+constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
+
+float hash01(std::uint32_t n) {
+    n = (n ^ 61u) ^ (n >> 16);
+    n *= 9u;
+    n ^= n >> 4;
+    n *= 0x27d4eb2du;
+    n ^= n >> 15;
+    return float(n & 0xffffff) / float(0xffffff);
+}
+
+// The colour an effect's name suggests (effects carry no colour of their own).
+platform::Color particleColor(const std::string& name, int index) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
+    if (has("smoke") || has("dust")) return {0.7f, 0.7f, 0.7f, 0.8f};
+    // Lava first: a lava splash is molten, not water.
+    if (has("lava") || has("fire") || has("burn")) return {1.0f, 0.45f, 0.1f, 1.0f};
+    if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
+    if (has("confetti") || has("win") || has("victory") || has("finish")) {
+        const float h = hash01(std::uint32_t(index) * 7919u) * 6.0f;
+        const float f = h - std::floor(h);
+        switch (int(h)) {
+            case 0:
+                return {1, f, 0, 1};
+            case 1:
+                return {1 - f, 1, 0, 1};
+            case 2:
+                return {0, 1, f, 1};
+            case 3:
+                return {0, 1 - f, 1, 1};
+            case 4:
+                return {f, 0, 1, 1};
+            default:
+                return {1, 0, 1 - f, 1};
+        }
+    }
+    return {1.0f, 0.85f, 0.35f, 1.0f};  // sparks
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    if (!gl.DeleteBuffers) return;
+    for (GpuMesh& m : m_meshes) {
+        gl.DeleteBuffers(1, &m.vbo);
+        gl.DeleteVertexArrays(1, &m.vao);
+    }
+    for (auto& [name, tex] : m_textures) gl.DeleteTextures(1, &tex);
+    if (m_particleVbo) gl.DeleteBuffers(1, &m_particleVbo);
+    if (m_particleVao) gl.DeleteVertexArrays(1, &m_particleVao);
+    if (m_meshProgram) gl.DeleteProgram(m_meshProgram);
+    if (m_particleProgram) gl.DeleteProgram(m_particleProgram);
+}
+
+bool SceneRenderer::init() {
+    m_meshProgram = buildProgram(MeshVertexShader, MeshFragmentShader, "mesh");
+    m_particleProgram = buildProgram(ParticleVertexShader, ParticleFragmentShader, "particle");
+    if (!m_meshProgram || !m_particleProgram) return false;
+    m_uMvp = gl.GetUniformLocation(m_meshProgram, "uMvp");
+    m_uNormalMatrix = gl.GetUniformLocation(m_meshProgram, "uNormalMatrix");
+    m_uUvTransform = gl.GetUniformLocation(m_meshProgram, "uUvTransform");
+    m_uColor = gl.GetUniformLocation(m_meshProgram, "uColor");
+    m_uLightDirection = gl.GetUniformLocation(m_meshProgram, "uLightDirection");
+    m_uLightColor = gl.GetUniformLocation(m_meshProgram, "uLightColor");
+    m_uAmbient = gl.GetUniformLocation(m_meshProgram, "uAmbient");
+    m_uTexture = gl.GetUniformLocation(m_meshProgram, "uTexture");
+    m_uViewProjection = gl.GetUniformLocation(m_particleProgram, "uViewProjection");
+    m_uModel = gl.GetUniformLocation(m_meshProgram, "uModel");
+    m_uEmission = gl.GetUniformLocation(m_meshProgram, "uEmission");
+    m_uGlowCount = gl.GetUniformLocation(m_meshProgram, "uGlowCount");
+    m_uGlowMin = gl.GetUniformLocation(m_meshProgram, "uGlowMin");
+    m_uGlowMax = gl.GetUniformLocation(m_meshProgram, "uGlowMax");
+    m_uGlowColor = gl.GetUniformLocation(m_meshProgram, "uGlowColor");
+    m_uGlowRange = gl.GetUniformLocation(m_meshProgram, "uGlowRange");
+
+    for (platform::MeshKind kind : AllKinds) {
+        const MeshData data = buildMesh(kind);
+        GpuMesh m;
+        gl.GenVertexArrays(1, &m.vao);
+        gl.GenBuffers(1, &m.vbo);
+        gl.BindVertexArray(m.vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                      data.vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        gl.EnableVertexAttribArray(AttrPosition);
+        gl.VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+        gl.EnableVertexAttribArray(AttrNormal);
+        gl.VertexAttribPointer(AttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        gl.EnableVertexAttribArray(AttrUv);
+        gl.VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+        m.count = GLsizei(data.vertices.size());
+        m_meshes.push_back(m);
+    }
+
+    gl.GenVertexArrays(1, &m_particleVao);
+    gl.GenBuffers(1, &m_particleVbo);
+    gl.BindVertexArray(m_particleVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    const GLsizei stride = sizeof(Particle);
+    gl.EnableVertexAttribArray(AttrPosition);
+    gl.VertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    gl.EnableVertexAttribArray(AttrUv);
+    gl.VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl.EnableVertexAttribArray(AttrColor);
+    gl.VertexAttribPointer(AttrColor, 4, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(5 * sizeof(float)));
+    gl.BindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    m_textures[""] = makeTexture(1, 1, white, true);
+    return true;
+}
+
+GLuint SceneRenderer::texture(const std::string& name) {
+    auto it = m_textures.find(name);
+    if (it != m_textures.end()) return it->second;
+    const TextureImage img = makeProceduralTexture(name);
+    const GLuint tex = makeTexture(img.width, img.height, img.rgba.data(), true);
+    m_textures.emplace(name, tex);
+    return tex;
+}
+
+void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
+    m_drawnMeshes = m_drawnParticles = 0;
+    const CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_CULL_FACE);  // quads and thin walls are seen from both sides
+    gl.Disable(GL_BLEND);
+
+    gl.UseProgram(m_meshProgram);
+    // A sun from the upper left front, as a default scene light sits.
+    const platform::Vector3 light =
+        (platform::Quaternion::Euler(50, -30, 0) * platform::Vector3::forward()).normalized();
+    gl.Uniform3f(m_uLightDirection, light.x, light.y, light.z);
+    gl.Uniform3f(m_uLightColor, 0.75f, 0.73f, 0.68f);
+    gl.Uniform3f(m_uAmbient, 0.42f, 0.44f, 0.5f);
+    gl.Uniform1i(m_uTexture, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+
+    struct Item {
+        const platform::MeshRenderer* renderer;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Item> opaque, transparent;
+    float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
+    int glows = 0;
+    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const auto* r = dynamic_cast<const platform::MeshRenderer*>(c.get());
+        if (!r) continue;
+        const platform::Transform& t = r->gameObject()->transform();
+        const platform::Vector3 p = t.position(), s = t.lossyScale();
+        const platform::Quaternion q = t.rotation();
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, p.z)) *
+                                               glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)),
+                                           glm::vec3(s.x, s.y, s.z));
+        const platform::Color color = r->sharedMaterial() ? r->sharedMaterial()->color() : platform::Color{};
+        Item item{r, model, (p - view.position).sqrMagnitude()};
+        if (const platform::MaterialPtr& m = r->sharedMaterial(); m && m->emits() && glows < MaxGlows) {
+            // The renderer's world box: the unit mesh's corners through its model matrix.
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec4 c =
+                    model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
+                lo = glm::min(lo, glm::vec3(c));
+                hi = glm::max(hi, glm::vec3(c));
+            }
+            const platform::Color e = m->emission();
+            for (int a = 0; a < 3; ++a) {
+                glowMin[glows * 3 + a] = lo[a];
+                glowMax[glows * 3 + a] = hi[a];
+            }
+            glowColor[glows * 3 + 0] = e.r * GlowStrength;
+            glowColor[glows * 3 + 1] = e.g * GlowStrength;
+            glowColor[glows * 3 + 2] = e.b * GlowStrength;
+            ++glows;
+        }
+        (color.a < 0.999f ? transparent : opaque).push_back(item);
+    }
+    gl.Uniform1i(m_uGlowCount, glows);
+    gl.Uniform1f(m_uGlowRange, GlowRange);
+    if (glows > 0) {
+        gl.Uniform3fv(m_uGlowMin, glows, glowMin);
+        gl.Uniform3fv(m_uGlowMax, glows, glowMax);
+        gl.Uniform3fv(m_uGlowColor, glows, glowColor);
+    }
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+    auto drawItem = [&](const Item& item) {
+        const platform::MaterialPtr& mat = item.renderer->sharedMaterial();
+        const platform::Color color = mat ? mat->color() : platform::Color{};
+        const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
+        const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};
+        const glm::mat4 mvp = view.viewProjection * item.model;
+        glm::mat3 normalMatrix(item.model);
+        if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
+            normalMatrix = glm::transpose(glm::inverse(normalMatrix));
+        gl.UniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        gl.UniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
+        gl.Uniform3f(m_uEmission, emission.r, emission.g, emission.b);
+        gl.UniformMatrix3fv(m_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        gl.Uniform4f(m_uUvTransform, scale.x, scale.y, offset.x, offset.y);
+        gl.Uniform4f(m_uColor, color.r, color.g, color.b, color.a);
+        gl.BindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : std::string()));
+        const GpuMesh& m = m_meshes[std::size_t(item.renderer->mesh())];
+        gl.BindVertexArray(m.vao);
+        gl.DrawArrays(GL_TRIANGLES, 0, m.count);
+        ++m_drawnMeshes;
+    };
+    for (const Item& item : opaque) drawItem(item);
+    if (!transparent.empty()) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        for (const Item& item : transparent) drawItem(item);
+        gl.DepthMask(GL_TRUE);
+    }
+    drawParticles(scene, view);
+    gl.BindVertexArray(0);
+}
+
+void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view) {
+    m_particleVertices.clear();
+    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const auto* ps = dynamic_cast<const platform::ParticleSystem*>(c.get());
+        if (!ps || !ps->isPlaying()) continue;
+        if (ps->getComponent<platform::RectTransform>()) continue;  // a UI effect: the canvas draws it
+        const platform::Vector3 origin = ps->gameObject()->transform().position();
+        const float t = ps->time();
+        const float rate = ps->emissionRateOverTime();
+        const std::uint32_t seed = std::uint32_t(ps->playCount()) * 2654435761u;
+        const int emitted =
+            std::min(MaxParticlesPerEffect, BurstCount + int(rate * std::min(t, ps->duration())));
+        for (int k = 0; k < emitted; ++k) {
+            const float born = k < BurstCount ? 0.0f : float(k - BurstCount + 1) / std::max(rate, 1e-3f);
+            const float age = t - born;
+            if (age < 0 || age > ParticleLife) continue;
+            const std::uint32_t id = seed + std::uint32_t(k) * 97u;
+            // A direction on the upper half sphere, so effects spray up and out.
+            const float yaw = hash01(id) * 6.2831853f, up = 0.2f + 0.8f * hash01(id + 1);
+            const float side = std::sqrt(std::max(0.0f, 1 - up * up));
+            const float speed = ParticleSpeed * (0.5f + 0.5f * hash01(id + 2));
+            const platform::Vector3 dir{side * std::cos(yaw), up, side * std::sin(yaw)};
+            const platform::Vector3 p =
+                origin + dir * (speed * age) + platform::Vector3{0, 0.5f * ParticleGravity * age * age, 0};
+            const float life = age / ParticleLife;
+            const float size = ParticleSize * (1.0f - 0.5f * life);
+            platform::Color col = particleColor(ps->gameObject()->name(), k);
+            col.a *= 1.0f - life;
+            const platform::Vector3 r = view.right * size, u = view.up * size;
+            const platform::Vector3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int i : {0, 1, 2, 0, 2, 3})
+                m_particleVertices.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i][0], uvs[i][1],
+                                              col.r, col.g, col.b, col.a});
+            ++m_drawnParticles;
+        }
+    }
+    if (m_particleVertices.empty()) return;
+    gl.UseProgram(m_particleProgram);
+    gl.UniformMatrix4fv(m_uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    gl.BindVertexArray(m_particleVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_particleVertices.size() * sizeof(Particle)),
+                  m_particleVertices.data(), GL_STREAM_DRAW);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // additive glow
+    gl.DepthMask(GL_FALSE);
+    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(m_particleVertices.size()));
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+}
+
+}  // namespace engine

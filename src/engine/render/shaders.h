@@ -1,0 +1,34 @@
+// The renderer's GLSL ES 3.00 programs (the same sources a phone's GL ES 3 driver compiles) and the
+// helpers that build them.
+#pragma once
+
+#include <string>
+
+#include "engine/render/gl.h"
+
+namespace engine {
+
+/// Attribute slots shared by every program.
+enum AttributeSlot : GLuint { AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrColor = 3 };
+
+/// Vertex and fragment sources of the lit mesh program.
+extern const char* const MeshVertexShader;
+/// Fragment source of the lit mesh program: one directional light plus ambient, material colour ×
+/// texture.
+extern const char* const MeshFragmentShader;
+/// Camera-facing particle quads with a soft round edge.
+extern const char* const ParticleVertexShader;
+/// Fragment source of the particle program.
+extern const char* const ParticleFragmentShader;
+/// UI quads in screen pixels: plain, textured (text, icons), rounded, radially filled.
+extern const char* const UiVertexShader;
+/// Fragment source of the UI program.
+extern const char* const UiFragmentShader;
+
+/// Compiles and links a program; 0 with a "[render]" log line holding the driver's message on failure.
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const std::string& name);
+
+/// Makes an RGBA8 texture from bottom-up rows; `repeat` tiles it, else edges are clamped.
+GLuint makeTexture(int width, int height, const void* rgba, bool repeat, bool smooth = true);
+
+}  // namespace engine

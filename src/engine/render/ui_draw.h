@@ -1,0 +1,98 @@
+// Draws the scene's UI over the 3D frame: canvases in draw order, panels and images (procedural
+// sprites or icon glyphs, fill amounts), texts, button states, scroll views clipped to their view,
+// then the house ads and, in debug builds, the frame time in a corner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/render/gl.h"
+#include "engine/render/text_renderer.h"
+#include "engine/services/ads_desktop.h"
+#include "platform/math.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
+
+namespace platform {
+class Scene;
+class SceneObject;
+class Image;
+class Text;
+}  // namespace platform
+
+namespace platform {
+class ParticleSystem;
+}
+
+namespace engine {
+
+/// Where the house ads sit on a screen of a given size (pixels, origin bottom left).
+struct HouseAdsLayout {
+    platform::Rect banner;       ///< the banner strip (zero size when hidden)
+    platform::Rect fullScreen;   ///< the interstitial or rewarded ad (zero size when hidden)
+    platform::Rect closeButton;  ///< its close button (zero size when hidden)
+};
+
+/// Lays the visible ads out on a screen; a full-screen ad takes every touch, its close button closes it.
+HouseAdsLayout layoutHouseAds(const HouseAdsView& view, platform::Vector2 screen);
+
+/// The icon-font code point of a sprite name ("coin", "star", "icon_lock", ...), if it names an icon.
+std::optional<std::uint32_t> iconForSprite(std::string_view sprite);
+
+/// The colour a sprite name's material word gives its glyph ("arrow_gold" is gold); white otherwise.
+platform::Color tintForSprite(std::string_view sprite);
+
+/// Share of its rectangle a sprite name fills: "small" sprites ("dot_small") are drawn at 60 %, others whole.
+float sizeForSprite(std::string_view sprite);
+
+/// The UI half of a frame; needs a current GL context from init() to the destructor.
+class UiDrawer {
+  public:
+    UiDrawer() = default;
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
+    /// Builds the program and opens the fonts; false with a log line on failure.
+    bool init();
+    /// Draws every canvas of the scene on a screen of that size in pixels.
+    void drawCanvases(platform::Scene& scene, int width, int height);
+    /// Draws the house ads the view asks for.
+    void drawHouseAds(const HouseAdsView& view, int width, int height);
+    /// Draws the frame time (milliseconds) in the top-left corner.
+    void drawFrameTime(double milliseconds, int width, int height);
+    /// Call once per frame after drawing (frees unused text textures).
+    void endFrame() { m_text.endFrame(); }
+    /// Widgets (images and texts) drawn by the last drawCanvases().
+    int drawnWidgets() const { return m_drawn; }
+
+  private:
+    struct Quad {
+        platform::Rect rect;
+        platform::Color color;
+        GLuint texture = 0;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        float radius = 0;
+        bool radial = false;
+        float radialAmount = 1, radialStart = 0;
+    };
+    void quad(const Quad& q);
+    void walk(platform::SceneObject& object, float canvasScale, std::optional<platform::Rect> clip);
+    void drawImage(const platform::Image& image, float canvasScale, platform::Color tint);
+    void drawText(const platform::Text& text, float canvasScale);
+    void drawParticles(const platform::ParticleSystem& effect, float canvasScale);
+    void drawLabel(const std::string& s, platform::Rect rect, int pixelSize, platform::Color color,
+                   platform::Alignment alignment, bool wrap);
+    void setClip(std::optional<platform::Rect> clip);
+
+    GLuint m_program = 0, m_vao = 0, m_vbo = 0;
+    GLint m_uRect = -1, m_uScreen = -1, m_uUvRect = -1, m_uColor = -1, m_uTextured = -1, m_uTexture = -1,
+          m_uSize = -1, m_uRadius = -1, m_uRadial = -1;
+    TextRenderer m_text;
+    bool m_textReady = false;
+    int m_width = 0, m_height = 0;
+    int m_drawn = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,431 @@
+// The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_impl.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace platform {
+
+namespace {
+
+
+// Points references copied during one instantiation at the copies of their targets.
+class InstantiationRemapper final : public detail::RefRemapper {
+public:
+    void record(void* ref, void (*remap)(void*, detail::RefRemapper&)) override { m_refs[ref] = remap; }
+    void forget(void* ref) override { m_refs.erase(ref); }
+    Tracked* copyOf(const Tracked* original) const override {
+        const auto it = m_copies.find(original);
+        return it == m_copies.end() ? nullptr : it->second;
+    }
+    void addCopy(const Tracked* original, Tracked* copy) { m_copies[original] = copy; }
+    void apply() {
+        for (auto& [ref, remap] : m_refs) remap(ref, *this);
+    }
+
+private:
+    std::unordered_map<void*, void (*)(void*, detail::RefRemapper&)> m_refs;
+    std::unordered_map<const Tracked*, Tracked*> m_copies;
+};
+
+template <class T>
+void eraseValue(std::vector<T*>& v, const T* value) {
+    const auto it = std::find(v.begin(), v.end(), value);
+    if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+Scene::Scene() : m_impl(std::make_unique<Impl>(*this)) {}
+
+Scene::~Scene() {
+    engine::SceneAccess::teardown(*this);
+}
+
+Scene* Scene::current() {
+    engine::Runtime* runtime = engine::Runtime::current();
+    return runtime ? runtime->liveScene() : nullptr;
+}
+
+SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
+    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), false));
+    SceneObject* raw = object.get();
+    m_impl->objects.push_back(std::move(object));
+    if (parent && !parent->m_isTemplate) {
+        raw->m_parent = parent;
+        parent->m_children.push_back(raw);
+    } else {
+        m_impl->roots.push_back(raw);
+    }
+    return raw;
+}
+
+SceneObject* Scene::createTemplate(std::string name) {
+    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), true));
+    SceneObject* raw = object.get();
+    m_impl->objects.push_back(std::move(object));
+    m_impl->templateRoots.push_back(raw);
+    return raw;
+}
+
+SceneObject* Scene::createTemplateChild(std::string name, SceneObject& templateParent) {
+    HF_ASSERT(templateParent.m_isTemplate);
+    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), true));
+    SceneObject* raw = object.get();
+    m_impl->objects.push_back(std::move(object));
+    raw->m_parent = &templateParent;
+    templateParent.m_children.push_back(raw);
+    return raw;
+}
+
+SceneObject* Scene::instantiate(const SceneObject& original, SceneObject* parent) {
+    return engine::SceneAccess::instantiate(*this, original, parent, nullptr, nullptr);
+}
+
+SceneObject* Scene::instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                                SceneObject* parent) {
+    return engine::SceneAccess::instantiate(*this, original, parent, &position, &rotation);
+}
+
+void Scene::destroy(SceneObject* object, float delaySeconds) {
+    if (!object || !object->isAlive() || object->m_destroyed) return;
+    if (delaySeconds > 0.0f) {
+        m_impl->delayedDestroys.push_back({Ref<SceneObject>(object), Time::time() + double(delaySeconds)});
+        return;
+    }
+    object->m_destroyRequested = true;
+    m_impl->destroyQueue.emplace_back(object);
+}
+
+void Scene::destroy(Component* component) {
+    if (!component || !component->isAlive() || component->m_destroyed) return;
+    component->m_destroyRequested = true;
+    m_impl->componentDestroyQueue.emplace_back(component);
+}
+
+const std::vector<SceneObject*>& Scene::rootObjects() const { return m_impl->roots; }
+const std::vector<SceneObject*>& Scene::templates() const { return m_impl->templateRoots; }
+
+SceneObject* Scene::findTemplate(std::string_view name) const {
+    for (SceneObject* t : m_impl->templateRoots)
+        if (t->name() == name) return t;
+    return nullptr;
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* r : m_impl->roots) {
+        if (r->name() != rootName || r->m_destroyed) continue;
+        if (slash == std::string_view::npos) return r;
+        if (SceneObject* found = r->findChild(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// ---- Transform parenting (needs the scene's root list) ----
+
+void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
+    SceneObject& self = *m_owner;
+    if (newParent == self.m_parent) return;
+    if (self.m_isTemplate || (newParent && newParent->m_isTemplate)) return;
+    for (SceneObject* p = newParent; p; p = p->m_parent)
+        if (p == &self) return;  // would make a cycle
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+    const bool wasActive = self.activeInHierarchy();
+    auto& impl = self.m_scene->impl();
+    if (self.m_parent)
+        eraseValue(self.m_parent->m_children, &self);
+    else
+        eraseValue(impl.roots, &self);
+    self.m_parent = newParent;
+    if (newParent)
+        newParent->m_children.push_back(&self);
+    else
+        impl.roots.push_back(&self);
+    if (worldPositionStays) {
+        const Quaternion parentRot = newParent ? newParent->m_transform.rotation() : Quaternion::identity();
+        const Vector3 parentScale = newParent ? newParent->m_transform.lossyScale() : Vector3::one();
+        m_localPosition = newParent ? newParent->m_transform.inverseTransformPoint(worldPos) : worldPos;
+        m_localRotation = (Quaternion::Inverse(parentRot) * worldRot).normalized();
+        auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
+        m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                        safeDiv(worldScale.z, parentScale.z)};
+    }
+    m_worldDirty = false;  // force a full refresh below, including descendants
+    markWorldDirty();
+    const bool nowActive = self.activeInHierarchy();
+    if (wasActive != nowActive) {
+        if (nowActive)
+            engine::SceneAccess::activateTree(self);
+        else
+            engine::SceneAccess::deactivateTree(self);
+    }
+}
+
+std::size_t Transform::siblingIndex() const {
+    const SceneObject& self = *m_owner;
+    const auto& list = self.m_parent ? self.m_parent->m_children : self.m_scene->impl().roots;
+    return static_cast<std::size_t>(std::find(list.begin(), list.end(), &self) - list.begin());
+}
+
+}  // namespace platform
+
+namespace engine {
+
+using platform::Component;
+using platform::Ref;
+using platform::SceneObject;
+
+void SceneAccess::awaken(Component& c) {
+    if (c.m_destroyed) return;
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        c.onAwake();
+    }
+    const SceneObject* o = c.m_object.get();
+    if (c.m_enabled && !c.m_enabledHookRan && !c.m_destroyed && o && o->activeInHierarchy()) {
+        c.m_enabledHookRan = true;
+        c.onEnable();
+    }
+}
+
+void SceneAccess::activateTree(SceneObject& root) {
+    if (!root.activeInHierarchy()) return;
+    const auto components = root.m_components;  // hooks may add or remove components
+    for (const auto& c : components) awaken(*c);
+    const auto children = root.m_children;
+    for (SceneObject* child : children)
+        if (child->isAlive() && child->m_activeSelf) activateTree(*child);
+}
+
+void SceneAccess::deactivateTree(SceneObject& root) {
+    auto& routines = root.m_scene->impl().routines;
+    const auto components = root.m_components;
+    for (const auto& c : components) {
+        routines.stopAllOf(c.get());
+        if (c->m_enabledHookRan) {
+            c->m_enabledHookRan = false;
+            c->onDisable();
+        }
+    }
+    const auto children = root.m_children;
+    for (SceneObject* child : children)
+        if (child->isAlive() && child->m_activeSelf) deactivateTree(*child);
+}
+
+SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
+                                    platform::detail::RefRemapper& baseRemapper, std::vector<SceneObject*>& made) {
+    auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
+    auto& impl = scene.impl();
+    auto object = std::shared_ptr<SceneObject>(new SceneObject(scene, original.m_name, false));
+    SceneObject* copy = object.get();
+    impl.objects.push_back(std::move(object));
+    made.push_back(copy);
+    remapper.addCopy(&original, copy);
+    copy->m_tag = original.m_tag;
+    copy->m_layer = original.m_layer;
+    copy->m_activeSelf = original.m_activeSelf;
+    copy->m_transform.m_localPosition = original.m_transform.m_localPosition;
+    copy->m_transform.m_localRotation = original.m_transform.m_localRotation;
+    copy->m_transform.m_localScale = original.m_transform.m_localScale;
+    copy->m_parent = parent;
+    if (parent) parent->m_children.push_back(copy);
+    for (const auto& c : original.m_components) {
+        if (c->m_destroyed) continue;
+        auto cloned = c->cloneComponent();
+        cloned->m_object = Ref<SceneObject>(copy);
+        remapper.addCopy(c.get(), cloned.get());
+        copy->m_components.push_back(std::move(cloned));
+    }
+    for (const SceneObject* child : original.m_children)
+        if (!child->m_destroyed) cloneTree(scene, *child, copy, remapper, made);
+    return copy;
+}
+
+SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
+                                      const platform::Vector3* position, const platform::Quaternion* rotation) {
+    auto& impl = scene.impl();
+    if (parent && parent->m_isTemplate) parent = nullptr;
+    platform::InstantiationRemapper remapper;
+    std::vector<SceneObject*> made;
+    auto& active = platform::detail::activeRemapper();
+    platform::detail::RefRemapper* previous = active;
+    active = &remapper;
+    SceneObject* root = cloneTree(scene, original, nullptr, remapper, made);
+    active = previous;
+    remapper.apply();
+
+    // Attach, pose, then register and wake the copies in tree order.
+    root->m_parent = parent;
+    if (parent)
+        parent->m_children.push_back(root);
+    else
+        impl.roots.push_back(root);
+    if (position) root->m_transform.setPosition(*position);
+    if (rotation) root->m_transform.setRotation(*rotation);
+    root->m_transform.m_worldDirty = false;
+    root->m_transform.markWorldDirty();
+    for (SceneObject* o : made)
+        for (const auto& c : o->m_components) {
+            impl.components.push_back(c);
+            impl.pendingStart.emplace_back(c.get());
+        }
+    for (SceneObject* o : made) {
+        if (!o->isAlive() || !o->activeInHierarchy()) continue;
+        const auto components = o->m_components;
+        for (const auto& c : components) awaken(*c);
+    }
+    return root;
+}
+
+void SceneAccess::runStarts(platform::Scene& scene) {
+    auto& impl = scene.impl();
+    if (impl.pendingStart.empty()) return;
+    auto pending = std::move(impl.pendingStart);
+    impl.pendingStart.clear();
+    std::vector<Ref<Component>> keep;
+    for (auto& ref : pending) {
+        Component* c = ref.get();
+        if (!c || c->m_destroyed || c->m_started) continue;
+        if (!c->m_awoken || !c->isActiveAndEnabled()) {
+            keep.push_back(ref);
+            continue;
+        }
+        c->m_started = true;
+        c->onStart();
+    }
+    // Components created during the first-frame hooks were appended meanwhile; keep both.
+    keep.insert(keep.end(), impl.pendingStart.begin(), impl.pendingStart.end());
+    impl.pendingStart = std::move(keep);
+}
+
+void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
+    auto& components = scene.impl().components;
+    // Components appended during this pass wait for the next frame. Indexing stays valid while the list
+    // grows, and nothing leaves it before the end of the frame.
+    const std::size_t count = components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components[i].get();
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate))
+            continue;
+        const SceneObject* o = c->m_object.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        if (late)
+            c->onLateUpdate();
+        else
+            c->onUpdate();
+    }
+}
+
+void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
+    if (c.m_destroyed) return;
+    scene.impl().routines.stopAllOf(&c);
+    if (c.m_enabledHookRan) {
+        c.m_enabledHookRan = false;
+        c.onDisable();
+    }
+    if (c.m_awoken) c.onDestroy();
+    scene.impl().routines.stopAllOf(&c);  // the hooks may have started new ones
+    c.m_destroyed = true;
+    c.markDestroyed();
+    scene.impl().componentsDirty = true;
+}
+
+void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
+    if (o.m_destroyed) return;
+    o.m_destroyRequested = true;
+    const auto children = o.m_children;
+    for (SceneObject* child : children) destroyObjectNow(scene, *child);
+    const auto components = o.m_components;
+    for (const auto& c : components) destroyComponentNow(scene, *c);
+    auto& impl = scene.impl();
+    if (o.m_parent)
+        platform::eraseValue(o.m_parent->m_children, &o);
+    else if (o.m_isTemplate)
+        platform::eraseValue(impl.templateRoots, &o);
+    else
+        platform::eraseValue(impl.roots, &o);
+    o.m_parent = nullptr;
+    o.m_children.clear();
+    o.m_destroyed = true;
+    o.markDestroyed();
+    impl.componentsDirty = true;
+}
+
+void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
+    auto& impl = scene.impl();
+    if (!impl.delayedDestroys.empty()) {
+        std::vector<platform::Scene::Impl::DelayedDestroy> waiting;
+        for (auto& d : impl.delayedDestroys) {
+            if (!d.object) continue;
+            if (d.dueTime <= gameTime + 1e-9)
+                impl.destroyQueue.push_back(d.object);
+            else
+                waiting.push_back(d);
+        }
+        impl.delayedDestroys = std::move(waiting);
+    }
+    // Destroy hooks may ask for more destruction; it all happens in this frame.
+    while (!impl.destroyQueue.empty() || !impl.componentDestroyQueue.empty()) {
+        auto components = std::move(impl.componentDestroyQueue);
+        impl.componentDestroyQueue.clear();
+        for (auto& ref : components)
+            if (Component* c = ref.get()) {
+                destroyComponentNow(scene, *c);
+                if (SceneObject* o = c->m_object.get()) {
+                    auto& list = o->m_components;
+                    list.erase(std::remove_if(list.begin(), list.end(),
+                                              [c](const auto& p) { return p.get() == c; }),
+                               list.end());
+                }
+            }
+        auto objects = std::move(impl.destroyQueue);
+        impl.destroyQueue.clear();
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.get()) destroyObjectNow(scene, *o);
+    }
+    if (impl.componentsDirty) {
+        impl.componentsDirty = false;
+        std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
+        std::erase_if(impl.objects, [](const auto& o) { return o->m_destroyed; });
+    }
+}
+
+void SceneAccess::teardown(platform::Scene& scene) {
+    auto& impl = scene.impl();
+    impl.routines.stopAll();
+    const auto roots = impl.roots;
+    for (SceneObject* r : roots) destroyObjectNow(scene, *r);
+    const auto templates = impl.templateRoots;
+    for (SceneObject* t : templates) destroyObjectNow(scene, *t);
+    impl.routines.stopAll();
+    impl.pendingStart.clear();
+    impl.delayedDestroys.clear();
+    impl.destroyQueue.clear();
+    impl.componentDestroyQueue.clear();
+    // Free components and objects while the engine systems they may talk to still exist.
+    impl.components.clear();
+    impl.objects.clear();
+    impl.roots.clear();
+    impl.templateRoots.clear();
+}
+
+void SceneAccess::broadcastPause(platform::Scene& scene, bool paused) {
+    const auto components = scene.impl().components;
+    for (const auto& c : components)
+        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+}
+
+void SceneAccess::broadcastQuit(platform::Scene& scene) {
+    const auto components = scene.impl().components;
+    for (const auto& c : components)
+        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationQuit();
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// The engine's side of a scene: storage, lifecycle queues, routines and the per-scene systems.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/frame_systems.h"
+#include "engine/scene/routine_scheduler.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+struct Scene::Impl {
+    explicit Impl(Scene& s) : self(s) {}
+
+    Scene& self;
+    std::vector<std::shared_ptr<SceneObject>> objects;       // every object and template object
+    std::vector<SceneObject*> roots;                         // live roots in creation order
+    std::vector<SceneObject*> templateRoots;                 // template roots in creation order
+    std::vector<std::shared_ptr<Component>> components;      // live components in creation order
+    std::vector<Ref<Component>> pendingStart;                // created, first-frame hook not yet run
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double dueTime = 0;
+    };
+    std::vector<DelayedDestroy> delayedDestroys;
+    std::vector<Ref<SceneObject>> destroyQueue;
+    std::vector<Ref<Component>> componentDestroyQueue;
+    bool componentsDirty = false;                            // some entries of `components` were destroyed
+    // Creation counters of colliders and bodies: queries and contacts report in this order.
+    std::uint64_t colliderOrder = 0;
+    std::uint64_t bodyOrder = 0;
+
+    engine::RoutineScheduler routines;
+    // Engine systems, made by their own concern when first used (each `of(scene)` knows its type).
+    std::unique_ptr<engine::FixedStepSystem> physics;
+    std::unique_ptr<engine::FrameAdvanceSystem> tweens;
+    std::unique_ptr<engine::FrameAdvanceSystem> animation;
+    std::unique_ptr<engine::PointerDispatchSystem> ui;
+};
+
+}  // namespace platform
+
+namespace engine {
+
+/// Engine-only operations on scene objects and components.
+class SceneAccess {
+public:
+    /// Runs the first-frame hooks due this frame.
+    static void runStarts(platform::Scene& scene);
+    /// Runs update (late = false) or late update over a snapshot of the live components.
+    static void runUpdates(platform::Scene& scene, bool late);
+    /// Carries out the destroy requests that are due.
+    static void processDestroys(platform::Scene& scene, double gameTime);
+    /// Destroys everything (scene teardown), running disable and destroy hooks.
+    static void teardown(platform::Scene& scene);
+    /// Sends a hook to every active, enabled component.
+    static void broadcastPause(platform::Scene& scene, bool paused);
+    /// Sends the quit hook to every active, enabled component.
+    static void broadcastQuit(platform::Scene& scene);
+    /// Runs the created hook (once) and the enable hook of a component whose object is active.
+    static void awaken(platform::Component& c);
+    /// Runs created and enable hooks down a tree that just became active.
+    static void activateTree(platform::SceneObject& root);
+    /// Runs disable hooks and stops routines down a tree that just became inactive.
+    static void deactivateTree(platform::SceneObject& root);
+    /// Deep copy of an object or template (design data templates use the same path).
+    static platform::SceneObject* instantiate(platform::Scene& scene, const platform::SceneObject& original,
+                                              platform::SceneObject* parent, const platform::Vector3* position,
+                                              const platform::Quaternion* rotation);
+    /// True once the created hook ran.
+    static bool awoken(const platform::Component& c) { return c.m_awoken; }
+    /// True once the component is destroyed.
+    static bool destroyed(const platform::Component& c) { return c.m_destroyed; }
+    /// True once the object is destroyed.
+    static bool destroyed(const platform::SceneObject& o) { return o.m_destroyed; }
+
+private:
+    static void destroyComponentNow(platform::Scene& scene, platform::Component& c);
+    static void destroyObjectNow(platform::Scene& scene, platform::SceneObject& o);
+    static platform::SceneObject* cloneTree(platform::Scene& scene, const platform::SceneObject& original,
+                                            platform::SceneObject* parent, platform::detail::RefRemapper& remapper,
+                                            std::vector<platform::SceneObject*>& made);
+};
+
+}  // namespace engine

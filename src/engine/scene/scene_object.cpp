@@ -1,0 +1,158 @@
+// Tracking slots, components, scene objects and their activation.
+#include <algorithm>
+
+#include "engine/scene/routine_scheduler.h"
+#include "engine/scene/scene_impl.h"
+#include "platform/log.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::uint32_t>& freeSlots() {
+    static std::vector<std::uint32_t> slots;
+    return slots;
+}
+}  // namespace
+
+// ---- Tracked ----
+
+Tracked::Tracked() { acquireSlot(); }
+Tracked::Tracked(const Tracked&) { acquireSlot(); }
+Tracked::~Tracked() { markDestroyed(); }
+
+void Tracked::acquireSlot() {
+    auto& generations = detail::slotGenerations();
+    auto& free = freeSlots();
+    if (!free.empty()) {
+        m_slot = free.back();
+        free.pop_back();
+    } else {
+        m_slot = static_cast<std::uint32_t>(generations.size());
+        generations.push_back(1);
+    }
+    m_generation = generations[m_slot];
+}
+
+void Tracked::markDestroyed() {
+    if (m_released) return;
+    m_released = true;
+    auto& generations = detail::slotGenerations();
+    if (++generations[m_slot] == 0) generations[m_slot] = 1;
+    freeSlots().push_back(m_slot);
+}
+
+// ---- Component ----
+
+Component::Component(const Component& other)
+    : Tracked(other), std::enable_shared_from_this<Component>(), m_enabled(other.m_enabled) {}
+
+SceneObject* Component::gameObject() const { return m_object.get(); }
+
+Transform* Component::transform() const {
+    SceneObject* o = m_object.get();
+    return o ? &o->transform() : nullptr;
+}
+
+Scene* Component::scene() const {
+    SceneObject* o = m_object.get();
+    return o ? &o->scene() : nullptr;
+}
+
+bool Component::isActiveAndEnabled() const {
+    const SceneObject* o = m_object.get();
+    return m_enabled && !m_destroyed && o && o->activeInHierarchy();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    SceneObject* o = m_object.get();
+    if (!o || m_destroyed || !m_awoken || !o->activeInHierarchy()) return;
+    if (enabled && !m_enabledHookRan) {
+        m_enabledHookRan = true;
+        onEnable();
+    } else if (!enabled && m_enabledHookRan) {
+        m_enabledHookRan = false;
+        onDisable();
+    }
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+    SceneObject* o = m_object.get();
+    if (!o || m_destroyed) {
+        Log::warning("[routine] a routine was started on a destroyed component; it does not run");
+        return {};
+    }
+    return o->scene().impl().routines.start(*this, std::move(routine));
+}
+
+void Component::stopRoutine(const RoutineHandle& handle) {
+    if (SceneObject* o = m_object.get()) o->scene().impl().routines.stop(handle);
+}
+
+void Component::stopAllRoutines() {
+    if (SceneObject* o = m_object.get()) o->scene().impl().routines.stopAllOf(this);
+}
+
+namespace detail {
+std::shared_ptr<void> keepAliveOf(Component& component) { return component.weak_from_this().lock(); }
+}  // namespace detail
+
+// ---- SceneObject ----
+
+SceneObject::SceneObject(Scene& scene, std::string name, bool isTemplate)
+    : m_scene(&scene), m_name(std::move(name)), m_isTemplate(isTemplate) {
+    m_transform.m_owner = this;
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setLayer(int layer) { m_layer = std::clamp(layer, 0, 31); }
+
+bool SceneObject::activeInHierarchy() const {
+    if (m_isTemplate || m_destroyed) return false;
+    for (const SceneObject* o = this; o; o = o->m_parent)
+        if (!o->m_activeSelf) return false;
+    return true;
+}
+
+SceneObject* SceneObject::findChild(std::string_view path) const {
+    const SceneObject* node = this;
+    while (!path.empty() && node) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (const SceneObject* c : node->m_children)
+            if (c->m_name == part && !c->m_destroyed) {
+                next = c;
+                break;
+            }
+        node = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(node == this ? nullptr : node);
+}
+
+void SceneObject::attachComponent(std::shared_ptr<Component> component) {
+    component->m_object = Ref<SceneObject>(this);
+    m_components.push_back(component);
+    if (m_isTemplate) return;
+    auto& impl = m_scene->impl();
+    impl.components.push_back(component);
+    impl.pendingStart.emplace_back(component.get());
+    if (activeInHierarchy()) engine::SceneAccess::awaken(*component);
+}
+
+void SceneObject::setActive(bool active) {
+    if (m_activeSelf == active || m_destroyed) return;
+    const bool was = activeInHierarchy();
+    m_activeSelf = active;
+    const bool now = activeInHierarchy();
+    if (was == now) return;
+    if (now)
+        engine::SceneAccess::activateTree(*this);
+    else
+        engine::SceneAccess::deactivateTree(*this);
+}
+
+}  // namespace platform

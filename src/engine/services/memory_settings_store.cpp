@@ -1,0 +1,60 @@
+#include "engine/services/memory_settings_store.h"
+
+namespace engine {
+
+namespace {
+
+// Value of kind T at key, or null when missing or stored as another kind.
+template <typename T, typename Map>
+const T* find(const Map& values, std::string_view key) {
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+template <typename Map>
+void put(Map& values, std::string_view key, platform::StoredValue value) {
+    const auto it = values.find(key);
+    if (it != values.end())
+        it->second = std::move(value);
+    else
+        values.emplace(std::string(key), std::move(value));
+}
+
+}  // namespace
+
+std::int32_t MemorySettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
+    const auto* v = find<std::int32_t>(m_values, key);
+    return v ? *v : fallback;
+}
+
+float MemorySettingsStore::getFloat(std::string_view key, float fallback) const {
+    const auto* v = find<float>(m_values, key);
+    return v ? *v : fallback;
+}
+
+std::string MemorySettingsStore::getString(std::string_view key, std::string_view fallback) const {
+    const auto* v = find<std::string>(m_values, key);
+    return v ? *v : std::string(fallback);
+}
+
+void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) { put(m_values, key, value); }
+
+void MemorySettingsStore::setFloat(std::string_view key, float value) { put(m_values, key, value); }
+
+void MemorySettingsStore::setString(std::string_view key, std::string_view value) {
+    put(m_values, key, std::string(value));
+}
+
+bool MemorySettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+std::optional<platform::StoredValue> MemorySettingsStore::get(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::pair<std::string, platform::StoredValue>> MemorySettingsStore::entries() const {
+    return {m_values.begin(), m_values.end()};
+}
+
+}  // namespace engine
