@@ -57,9 +57,9 @@ std::optional<std::uint32_t> iconForSprite(std::string_view sprite) {
         {"finger", 0xf25a},     {"swipe", 0xf25a},      {"like", 0xf164},         {"thumb", 0xf164},
         {"info", 0xf129},       {"question", 0xf128},   {"help", 0xf128},         {"scout", 0xf1e5},
         {"mason", 0xf1b2},      {"lumberjack", 0xf1bb}, {"user", 0xf007},         {"skin", 0xf007},
-        {"hourglass", 0xf254},  {"slow_motion", 0xf254},
         {"crossbow", 0xf05b},   {"target", 0xf05b},     {"arrow", 0xf062},        {"level", 0xf080},
         {"share", 0xf1e0},      {"rate", 0xf005},       {"plus", 0xf067},         {"minus", 0xf068},
+        {"hourglass", 0xf254},  {"slow", 0xf254},       {"timer", 0xf254},        {"clock", 0xf017},
     };
     const std::string key = spriteKey(sprite);
     for (const Icon& icon : Icons)
