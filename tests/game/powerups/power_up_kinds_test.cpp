@@ -1,6 +1,7 @@
 // The pick-up kinds: extra arrows against the crossbow's three states, coins, the pick effect, removal,
 // slow motion with its real-time timer on the session manager, and the grow-in/shrink-out effect.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "game/crossbow/crossbow_fixture.h"
@@ -159,6 +160,7 @@ TEST_F(PowerUpKindsTest, RemovalTakesTheParentAndItsSiblingsWhenAsked) {
 
 TEST_F(PowerUpKindsTest, SlowMotionLastsItsDurationInRealTimeAndThePickUpStaysUntilThen) {
     auto* slow = pickUp<SlowMotionPowerUp>("Slow");
+    const std::shared_ptr<Component> keep = slow->shared_from_this();  // readable once its object is gone
     EXPECT_TRUE(slow->useUnsclaedTime) << "forced on when created";
     slow->duration = 2;
     slow->timeScale = 0.25f;
@@ -171,7 +173,7 @@ TEST_F(PowerUpKindsTest, SlowMotionLastsItsDurationInRealTimeAndThePickUpStaysUn
     runRealSeconds(0.1f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(slow->timerRoutine.valid());
-    rt.runFrame();
+    EXPECT_EQ(slow->gameObject(), nullptr) << "removed when the timer ended";
     EXPECT_TRUE(powerUps->children().empty());
 }
 
