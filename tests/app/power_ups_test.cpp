@@ -68,7 +68,7 @@ json playScript(const TempDir& tmp, const fs::path& data, int frames, const json
                 const std::string& at = "") {
     const fs::path file = tmp.path / "script.json";
     std::ofstream(file) << json({{"store", {{"FirstRun", {{"int", 0}}}}}, {"events", events}}).dump();
-    return playData(tmp, data, frames, file, at);
+    return playShipped(tmp, frames, file, at, "", data);
 }
 
 // Pick-ups under the holder (the holder's direct children).

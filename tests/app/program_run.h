@@ -69,25 +69,22 @@ inline Result run(const std::string& args, const TempDir& tmp) {
     return r;
 }
 
-/// Plays the data in `dataDir` headless for `frames` frames with the script file `script` (seed 3, a save
+/// Plays the shipped data headless for `frames` frames with the script file `script` (seed 3, a save
 /// folder inside `tmp`); returns the dump, or an empty array when the run failed.
-inline json playData(const TempDir& tmp, const fs::path& dataDir, int frames, const fs::path& script,
-                     const std::string& dumpAt = "") {
+/// `extra` is added to the command line; `data` replaces the shipped data folder when given.
+inline json playShipped(const TempDir& tmp, int frames, const fs::path& script,
+                        const std::string& dumpAt = "", const std::string& extra = "",
+                        const fs::path& data = HOLDFAST_DATA_DIR) {
     const fs::path dump = tmp.path / "dump.json";
-    std::string args = "--headless --frames " + std::to_string(frames) + " --seed 3 --data " +
-                       quoted(dataDir) + " --save-dir " + quoted(tmp.path / "save") + " --input " +
-                       quoted(script) + " --dump " + quoted(dump);
+    std::string args = "--headless --frames " + std::to_string(frames) + " --seed 3 --data " + quoted(data) +
+                       " --save-dir " + quoted(tmp.path / "save") + " --input " + quoted(script) +
+                       " --dump " + quoted(dump);
     if (!dumpAt.empty()) args += " --dump-at " + dumpAt;
+    if (!extra.empty()) args += " " + extra;
     const Result r = run(args, tmp);
     EXPECT_EQ(r.status, 0) << script << ": " << r.err;
     if (r.status != 0) return json::array();
     return json::parse(slurp(dump));
-}
-
-/// Plays the shipped data, as playData does.
-inline json playShipped(const TempDir& tmp, int frames, const fs::path& script,
-                        const std::string& dumpAt = "") {
-    return playData(tmp, HOLDFAST_DATA_DIR, frames, script, dumpAt);
 }
 
 /// The dumped object at `path`, or null.

@@ -201,7 +201,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     int glows = 0;
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        const auto* r = dynamic_cast<const platform::MeshRenderer*>(c.get());
+        const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
         if (!r) continue;
         const platform::Transform& t = r->gameObject()->transform();
         const platform::Vector3 p = t.position(), s = t.lossyScale();
@@ -280,7 +280,7 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
     m_particleVertices.clear();
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        const auto* ps = dynamic_cast<const platform::ParticleSystem*>(c.get());
+        const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (!ps || !ps->isPlaying()) continue;
         if (ps->getComponent<platform::RectTransform>()) continue;  // a UI effect: the canvas draws it
         const platform::Vector3 origin = ps->gameObject()->transform().position();

@@ -145,11 +145,11 @@ void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<R
     }
     for (const std::shared_ptr<platform::Component>& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* image = dynamic_cast<const platform::Image*>(c.get()))
+        if (const auto* image = platform::SceneObject::componentAs<const platform::Image>(*c))
             drawImage(*image, canvasScale, tint);
-        else if (const auto* text = dynamic_cast<const platform::Text*>(c.get()))
+        else if (const auto* text = platform::SceneObject::componentAs<const platform::Text>(*c))
             drawText(*text, canvasScale);
-        else if (const auto* effect = dynamic_cast<const platform::ParticleSystem*>(c.get()))
+        else if (const auto* effect = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c))
             drawParticles(*effect, canvasScale);
     }
     if (const auto* sv = o.getComponent<platform::ScrollView>(); sv && sv->isActiveAndEnabled()) {
