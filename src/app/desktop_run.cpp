@@ -1,5 +1,6 @@
 #include "app/desktop_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,19 +9,20 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "app/game_launch.h"
-#include "engine/desktop/controller_rumble.h"
 #include "engine/audio/mixer_output.h"
-#include "engine/render/frame.h"
-#include "engine/scene/runtime.h"
-#include "engine/render/screenshot.h"
-#include "engine/services/services.h"
-#include "engine/render/ui_draw.h"
-#include "engine/desktop/window_pointer.h"
+#include "engine/desktop/controller_rumble.h"
 #include "engine/desktop/window.h"
+#include "engine/desktop/window_pointer.h"
+#include "engine/render/frame.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/ui_draw.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -52,7 +54,8 @@ void paceFrame(Window& window, std::chrono::steady_clock::time_point frameStart,
     int target = platform::Time::targetFrameRate();
     if (target <= 0) target = window.refreshRate();
     if (target <= 0 || screenshotRun) return;
-    const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    const auto due =
+        frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
     if (Clock::now() < due) std::this_thread::sleep_until(due);
 }
 
@@ -77,10 +80,24 @@ bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options) {
             }
             return 0;
         };
-        std::string size;
+        std::string size, every, count;
         int took = value("--screenshot", options.screenshotFile);
         if (took == 0) took = value("--window-size", size);
+        if (took == 0) took = value("--every", every);
+        if (took == 0) took = value("--count", count);
         if (took < 0) return false;
+        for (auto [text, into, name] :
+             {std::tuple{&every, &options.every, "--every"}, std::tuple{&count, &options.count, "--count"}}) {
+            if (text->empty()) continue;
+            int n = 0;
+            char rest = 0;
+            if (std::sscanf(text->c_str(), "%d%c", &n, &rest) != 1 || n < 1 || n > 100000) {
+                std::fprintf(stderr, "holdfast: %s %s: expected a whole number from 1 to 100000\n", name,
+                             text->c_str());
+                return false;
+            }
+            *into = n;
+        }
         if (!size.empty()) {
             int w = 0, h = 0;
             if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
@@ -101,6 +118,14 @@ bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options) {
     argc = out;
     argv[argc] = nullptr;
     return true;
+}
+
+std::string seriesFileName(const std::string& file, int index, int count) {
+    if (count <= 1) return file;
+    const fs::path path(file);
+    const std::string stem = path.stem().string(),
+                      ext = path.has_extension() ? path.extension().string() : ".png";
+    return (path.parent_path() / fmt::format("{}-{:03}{}", stem, index, ext)).string();
 }
 
 int runDesktop(const DesktopOptions& options) {
@@ -162,7 +187,10 @@ int runDesktop(const DesktopOptions& options) {
 
     // Smoothed frame time for the corner display of debug builds.
     double frameMs = 0;
-    bool pictureTaken = false;
+    // A series takes `count` pictures, `every` frames apart, from frame `frames` on.
+    const int pictures = screenshotRun ? std::max(1, options.count) : 0;
+    const int step = options.every > 0 ? options.every : 1;
+    int picturesTaken = 0;
     int status = 0;
     auto draw = [&](Runtime& rt) {
         const platform::Vector2 size = window.drawableSize();
@@ -174,25 +202,29 @@ int runDesktop(const DesktopOptions& options) {
         const HouseAdsView ads = services.ads.view();
         renderer.render(rt.scene(), w, h, &ads, shownMs);
         if (screenshotRun || screenshotAsked) {
-            const fs::path file = screenshotRun ? fs::path(options.screenshotFile) : screenshotName(launch.saveDir());
+            const fs::path file =
+                screenshotRun ? fs::path(seriesFileName(options.screenshotFile, picturesTaken, pictures))
+                              : screenshotName(launch.saveDir());
             const std::string error = writePng(readFramebuffer(w, h), file);
             if (error.empty())
                 platform::Log::info("[screenshot] wrote " + file.string());
             else if (screenshotRun)
                 status = 1;
-            pictureTaken = true;
+            if (screenshotRun) ++picturesTaken;
             screenshotAsked = false;
         }
         if (!screenshotRun) window.present();
     };
     runtime.setRenderer([&](Runtime& rt) {
-        // Screenshot runs draw only the frame asked for.
-        if (!screenshotRun || rt.clock().frameCount >= options.frames) draw(rt);
+        // Screenshot runs draw only the frames asked for.
+        if (!screenshotRun) return draw(rt);
+        const int frame = int(rt.clock().frameCount);
+        if (picturesTaken < pictures && frame >= options.frames + picturesTaken * step) draw(rt);
     });
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point frameStart = Clock::now();
-    const int lastFrame = screenshotRun ? options.frames : -1;
+    const int lastFrame = screenshotRun ? options.frames + (pictures - 1) * step : -1;
     while (!quit) {
         const Clock::time_point now = Clock::now();
         const double real = std::chrono::duration<double>(now - frameStart).count();
@@ -215,7 +247,8 @@ int runDesktop(const DesktopOptions& options) {
         paceFrame(window, frameStart, screenshotRun);
     }
     if (quit) runtime.applicationQuit();
-    if (screenshotRun && !pictureTaken) draw(runtime);  // the script stopped the run early
+    // The script stopped the run early: the pictures still due show its last frame.
+    while (screenshotRun && picturesTaken < pictures && status == 0) draw(runtime);
     return status;
 }
 

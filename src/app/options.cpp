@@ -64,6 +64,10 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_flag("--fullscreen", fullscreen, "Window: start full screen (F11 switches)");
     cli.add_option("--screenshot", screenshot,
                    "Render offscreen and write a PNG to FILE after frame --frames N (with --input FILE)");
+    int every = 0, count = 1;
+    cli.add_option("--every", every, "Screenshot series: frames between pictures (with --count)");
+    cli.add_option("--count", count,
+                   "Screenshot series: number of pictures, written as FILE-000.png, FILE-001.png, ...");
     cli.add_option("--window-size", windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)");
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
@@ -95,6 +99,13 @@ ParseResult parseCommandLine(int argc, char** argv) {
                                          "with counts, or every problem and exits with status 2");
     check->add_option("dir", o.checkDir, "Data folder (default: the installed data)");
 
+    CLI::App* render =
+        cli.add_subcommand("render-sounds",
+                           "Write the sounds of the design data (--data) to WAV files in DIR and "
+                           "print each one's length and peak level; exits with 1 if one clips");
+    render->add_option("dir", o.soundsOut, "Folder for the WAV files")->required();
+    render->add_option("names", o.soundNames, "Clips to render (default: all)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -112,6 +123,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
         return result;
     }
     o.checkData = check->parsed();
+    o.renderSounds = render->parsed();
     if (o.checkData && o.headless) {
         std::cerr << "holdfast: check-data does not run the game; drop --headless\n\n" << cli.help();
         result.exit = true;

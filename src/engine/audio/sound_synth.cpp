@@ -11,9 +11,11 @@ namespace engine {
 
 namespace {
 
-// Long enough for any effect or a short looping theme; guards against a typo making minutes of samples.
-constexpr float MaxDuration = 30.0f;
+// Long enough for any effect or a looping theme; guards against a typo making minutes of samples.
+constexpr float MaxDuration = 60.0f;
 constexpr float MaxFrequency = 20000.0f;
+constexpr double VibratoRate = 5.5;  // Hz of the pitch wobble
+constexpr float Gate = 0.9f;         // share of a note's length that sounds, so repeated notes part
 
 std::uint32_t nameSeed(std::string_view name) {
     std::uint32_t h = 2166136261u;  // FNV-1a
@@ -31,7 +33,7 @@ float nextNoise(std::uint32_t& state) {
 struct FieldReader {
     const nlohmann::json& object;
     const std::string& pointer;
-    std::string error;
+    std::string& error;
 
     // Reads a number in [min, max]; missing keys keep `out` unless the field is required.
     void number(const char* key, float& out, float min, float max, bool required) {
@@ -47,84 +49,266 @@ struct FieldReader {
         }
         double v = it->get<double>();
         if (!(v >= min && v <= max)) {
-            error = fmt::format("{}/{}: expected a number from {} to {}, found {}", pointer, key, min, max, v);
+            error =
+                fmt::format("{}/{}: expected a number from {} to {}, found {}", pointer, key, min, max, v);
             return;
         }
         out = float(v);
     }
+
+    void waveform(Waveform& out) {
+        if (!error.empty()) return;
+        auto it = object.find("waveform");
+        if (it == object.end()) return;
+        const std::string name = it->is_string() ? it->get<std::string>() : std::string();
+        if (name == "sine")
+            out = Waveform::Sine;
+        else if (name == "square")
+            out = Waveform::Square;
+        else if (name == "saw")
+            out = Waveform::Saw;
+        else if (name == "triangle")
+            out = Waveform::Triangle;
+        else if (name == "noise")
+            out = Waveform::Noise;
+        else
+            error = fmt::format(
+                "{}/waveform: expected \"sine\", \"square\", \"saw\", \"triangle\" or \"noise\", "
+                "found {}",
+                pointer, it->dump());
+    }
+
+    // Every key must be one of `known`.
+    void only(std::initializer_list<const char*> known) {
+        if (!error.empty()) return;
+        for (const auto& [key, _] : object.items()) {
+            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) !=
+                known.end())
+                continue;
+            std::string list;
+            for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+            error = fmt::format("{}/{}: unknown field (expected one of {})", pointer, key, list);
+            return;
+        }
+    }
 };
 
+// The envelope, filter and vibrato fields a layer and a track share.
+void readShape(FieldReader& r, SoundTone& t) {
+    r.waveform(t.waveform);
+    r.number("attack", t.attack, 0.0f, MaxDuration, false);
+    r.number("decay", t.decay, 0.0f, MaxDuration, false);
+    r.number("pluck", t.pluck, 0.0f, 1000.0f, false);
+    r.number("cutoff", t.cutoff, 0.0f, MaxFrequency, false);
+    r.number("vibrato", t.vibrato, 0.0f, 0.5f, false);
+    r.number("volume", t.volume, 0.0f, 1.0f, false);
+}
+
+void readLayers(const nlohmann::json& layers, const std::string& pointer, SoundDescription& d,
+                std::string& error) {
+    if (!layers.is_array()) {
+        error = fmt::format("{}: expected an array of tone objects, found {}", pointer, layers.type_name());
+        return;
+    }
+    for (std::size_t i = 0; i < layers.size() && error.empty(); ++i) {
+        const std::string at = fmt::format("{}/{}", pointer, i);
+        if (!layers[i].is_object()) {
+            error = fmt::format("{}: expected a tone object, found {}", at, layers[i].type_name());
+            return;
+        }
+        FieldReader r{layers[i], at, error};
+        r.only({"waveform", "frequencyStart", "frequencyEnd", "start", "duration", "attack", "decay", "pluck",
+                "cutoff", "vibrato", "volume"});
+        SoundTone t;
+        readShape(r, t);
+        r.number("frequencyStart", t.frequencyStart, 1.0f, MaxFrequency, true);
+        t.frequencyEnd = t.frequencyStart;
+        r.number("frequencyEnd", t.frequencyEnd, 1.0f, MaxFrequency, false);
+        r.number("start", t.start, 0.0f, MaxDuration, false);
+        t.duration = d.duration - t.start;
+        r.number("duration", t.duration, 0.001f, MaxDuration, false);
+        if (error.empty() && t.start + t.duration > d.duration + 1e-4f)
+            error = fmt::format("{}: expected the layer to end by the sound's end ({} s), it ends at {} s",
+                                at, d.duration, t.start + t.duration);
+        d.tones.push_back(t);
+    }
+}
+
+void readTracks(const nlohmann::json& tracks, const std::string& pointer, float tempo, SoundDescription& d,
+                std::string& error) {
+    if (!tracks.is_array()) {
+        error = fmt::format("{}: expected an array of tracks, found {}", pointer, tracks.type_name());
+        return;
+    }
+    const float beat = 60.0f / tempo;
+    for (std::size_t i = 0; i < tracks.size() && error.empty(); ++i) {
+        const std::string at = fmt::format("{}/{}", pointer, i);
+        const nlohmann::json& track = tracks[i];
+        if (!track.is_object()) {
+            error = fmt::format("{}: expected a track object, found {}", at, track.type_name());
+            return;
+        }
+        FieldReader r{track, at, error};
+        r.only({"name", "waveform", "attack", "decay", "pluck", "cutoff", "vibrato", "volume", "notes",
+                "bend", "noteLength", "start", "repeat"});
+        SoundTone shape;
+        readShape(r, shape);
+        float bend = 1.0f, noteLength = 0.0f, start = 0.0f, repeat = 1.0f;
+        r.number("bend", bend, 0.01f, 100.0f, false);
+        r.number("noteLength", noteLength, 0.0f, MaxDuration, false);
+        r.number("start", start, 0.0f, MaxDuration, false);
+        r.number("repeat", repeat, 1.0f, 1000.0f, false);
+        if (!error.empty()) return;
+        auto notes = track.find("notes");
+        if (notes == track.end() || !notes->is_string()) {
+            error = fmt::format("{}/notes: expected a string of notes like \"C4 E4/2 - G4\"", at);
+            return;
+        }
+        const std::string text = notes->get<std::string>();
+        float time = start;
+        for (int pass = 0; pass < int(repeat) && error.empty(); ++pass) {
+            std::size_t pos = 0;
+            while (error.empty()) {
+                pos = text.find_first_not_of(" \t\n|", pos);
+                if (pos == std::string::npos) break;
+                const std::size_t end = std::min(text.find_first_of(" \t\n|", pos), text.size());
+                const std::string token = text.substr(pos, end - pos);
+                pos = end;
+                const std::size_t slash = token.find('/');
+                const std::string name = token.substr(0, slash);
+                float beats = 1.0f;
+                if (slash != std::string::npos) {
+                    char* stop = nullptr;
+                    beats = std::strtof(token.c_str() + slash + 1, &stop);
+                    if (*stop != '\0' || !(beats > 0.0f)) {
+                        error = fmt::format("{}/notes: \"{}\": expected a positive number of beats after /",
+                                            at, token);
+                        break;
+                    }
+                }
+                const float length = beats * beat;
+                if (name != "-") {
+                    const float f = noteFrequency(name);
+                    if (f <= 0.0f) {
+                        error = fmt::format(
+                            "{}/notes: \"{}\": expected a note like C4, F#3 or Bb5, or - for a rest", at,
+                            token);
+                        break;
+                    }
+                    SoundTone t = shape;
+                    t.frequencyStart = f;
+                    t.frequencyEnd = std::min(f * bend, MaxFrequency);
+                    t.start = time;
+                    t.duration = noteLength > 0.0f ? noteLength : length * Gate;
+                    if (t.start + t.duration > d.duration + 1e-4f) {
+                        error = fmt::format("{}/notes: \"{}\" ends at {:.3f} s, after the sound's end ({} s)",
+                                            at, token, t.start + t.duration, d.duration);
+                        break;
+                    }
+                    d.tones.push_back(t);
+                }
+                time += length;
+            }
+        }
+    }
+}
+
 }  // namespace
+
+float noteFrequency(std::string_view note) {
+    static constexpr int Semitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G') return 0.0f;
+    int semitone = Semitones[note[0] - 'A'];
+    std::size_t i = 1;
+    if (note[i] == '#')
+        semitone += 1, ++i;
+    else if (note[i] == 'b')
+        semitone -= 1, ++i;
+    if (i + 1 != note.size() || note[i] < '0' || note[i] > '9') return 0.0f;
+    const int midi = (note[i] - '0' + 1) * 12 + semitone;
+    return float(440.0 * std::pow(2.0, (midi - 69) / 12.0));
+}
 
 SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const std::string& pointer) {
     SoundDescriptionResult result;
     if (!value.is_object()) {
-        result.error = fmt::format("{}: expected a sound description object, found {}", pointer, value.type_name());
+        result.error =
+            fmt::format("{}: expected a sound description object, found {}", pointer, value.type_name());
         return result;
     }
-    static const char* known[] = {"waveform", "frequencyStart", "frequencyEnd", "duration", "attack", "decay", "volume"};
-    for (const auto& [key, _] : value.items()) {
-        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
-            result.error = fmt::format("{}/{}: unknown field (expected one of waveform, frequencyStart, frequencyEnd, "
-                                       "duration, attack, decay, volume)", pointer, key);
-            return result;
-        }
-    }
     SoundDescription& d = result.description;
-    if (auto it = value.find("waveform"); it != value.end()) {
-        const std::string name = it->is_string() ? it->get<std::string>() : std::string();
-        if (name == "sine") d.waveform = Waveform::Sine;
-        else if (name == "square") d.waveform = Waveform::Square;
-        else if (name == "saw") d.waveform = Waveform::Saw;
-        else if (name == "noise") d.waveform = Waveform::Noise;
-        else {
-            result.error = fmt::format("{}/waveform: expected \"sine\", \"square\", \"saw\" or \"noise\", found {}",
-                                       pointer, it->dump());
-            return result;
-        }
-    }
-    FieldReader r{value, pointer, {}};
-    r.number("frequencyStart", d.frequencyStart, 1.0f, MaxFrequency, true);
+    std::string& error = result.error;
+    FieldReader r{value, pointer, error};
+    r.only({"waveform", "frequencyStart", "frequencyEnd", "duration", "attack", "decay", "volume", "layers",
+            "tracks", "tempo"});
+    const bool mixed = value.contains("layers") || value.contains("tracks");
+    r.waveform(d.waveform);
+    r.number("frequencyStart", d.frequencyStart, 1.0f, MaxFrequency, !mixed);
     d.frequencyEnd = d.frequencyStart;
     r.number("frequencyEnd", d.frequencyEnd, 1.0f, MaxFrequency, false);
     r.number("duration", d.duration, 0.001f, MaxDuration, true);
     r.number("attack", d.attack, 0.0f, MaxDuration, false);
     r.number("decay", d.decay, 0.0f, MaxDuration, false);
     r.number("volume", d.volume, 0.0f, 1.0f, false);
-    result.error = std::move(r.error);
+    float tempo = 120.0f;
+    r.number("tempo", tempo, 20.0f, 400.0f, value.contains("tracks"));
+    if (error.empty())
+        if (auto it = value.find("layers"); it != value.end()) readLayers(*it, pointer + "/layers", d, error);
+    if (error.empty())
+        if (auto it = value.find("tracks"); it != value.end())
+            readTracks(*it, pointer + "/tracks", tempo, d, error);
+    if (error.empty() && mixed && d.tones.empty())
+        error = fmt::format("{}: expected at least one layer or note", pointer);
     return result;
 }
 
 namespace {
 
-std::size_t sampleCountOf(const SoundDescription& d) {
-    return static_cast<std::size_t>(std::lround(double(d.duration) * platform::AudioClip::SampleRate));
+std::size_t samplesOf(float seconds) {
+    return static_cast<std::size_t>(std::lround(double(seconds) * platform::AudioClip::SampleRate));
 }
 
-std::vector<float> synthesizeSamples(const std::string& name, const SoundDescription& d) {
-    const std::size_t count = sampleCountOf(d);
-    std::vector<float> samples(count);
-    std::uint32_t noiseState = nameSeed(name);
+// Adds one tone, `gain` × its own level, into `out` from its start on.
+void addTone(std::vector<float>& out, const SoundTone& d, float gain, std::uint32_t seed) {
+    const std::size_t first = samplesOf(d.start);
+    if (first >= out.size()) return;
+    const std::size_t count = std::min(samplesOf(d.duration), out.size() - first);
+    std::uint32_t noiseState = seed;
     float noiseValue = nextNoise(noiseState);
-    double phase = 0.0;
+    double phase = 0.0, filtered = 0.0;
     const double rate = platform::AudioClip::SampleRate;
+    const double smoothing = d.cutoff > 0 ? 1.0 - std::exp(-2.0 * std::numbers::pi * d.cutoff / rate) : 1.0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = double(i) / rate;
         const double progress = count > 1 ? double(i) / double(count - 1) : 0.0;
-        const double frequency = d.frequencyStart + (d.frequencyEnd - d.frequencyStart) * progress;
+        double frequency = d.frequencyStart + (d.frequencyEnd - d.frequencyStart) * progress;
+        if (d.vibrato > 0) frequency *= 1.0 + d.vibrato * std::sin(2.0 * std::numbers::pi * VibratoRate * t);
         double sample = 0.0;
         switch (d.waveform) {
-            case Waveform::Sine: sample = std::sin(2.0 * std::numbers::pi * phase); break;
-            case Waveform::Square: sample = phase < 0.5 ? 1.0 : -1.0; break;
-            case Waveform::Saw: sample = 2.0 * phase - 1.0; break;
-            case Waveform::Noise: sample = noiseValue; break;
+            case Waveform::Sine:
+                sample = std::sin(2.0 * std::numbers::pi * phase);
+                break;
+            case Waveform::Square:
+                sample = phase < 0.5 ? 1.0 : -1.0;
+                break;
+            case Waveform::Saw:
+                sample = 2.0 * phase - 1.0;
+                break;
+            case Waveform::Triangle:
+                sample = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+                break;
+            case Waveform::Noise:
+                sample = noiseValue;
+                break;
         }
+        filtered += smoothing * (sample - filtered);
         // Linear fade in and out; when they overlap the quieter one wins, so the ends are always silent.
         double envelope = 1.0;
         if (d.attack > 0) envelope = std::min(envelope, t / d.attack);
         if (d.decay > 0) envelope = std::min(envelope, (double(d.duration) - t) / d.decay);
         envelope = std::clamp(envelope, 0.0, 1.0);
-        samples[i] = float(sample * envelope * d.volume);
+        if (d.pluck > 0 && t > d.attack) envelope *= std::exp(-double(d.pluck) * (t - d.attack));
+        out[first + i] += float(filtered * envelope * d.volume * gain);
 
         phase += frequency / rate;
         if (phase >= 1.0) {
@@ -132,17 +316,42 @@ std::vector<float> synthesizeSamples(const std::string& name, const SoundDescrip
             if (d.waveform == Waveform::Noise) noiseValue = nextNoise(noiseState);
         }
     }
-    return samples;
 }
 
 }  // namespace
 
+std::vector<float> synthesizeSamples(const std::string& name, const SoundDescription& d) {
+    std::vector<float> samples(samplesOf(d.duration));
+    const std::uint32_t seed = nameSeed(name);
+    if (d.tones.empty()) {
+        SoundTone t;
+        t.waveform = d.waveform;
+        t.frequencyStart = d.frequencyStart;
+        t.frequencyEnd = d.frequencyEnd;
+        t.duration = d.duration;
+        t.attack = d.attack;
+        t.decay = d.decay;
+        t.volume = d.volume;
+        addTone(samples, t, 1.0f, seed);
+        return samples;
+    }
+    for (std::size_t i = 0; i < d.tones.size(); ++i)
+        addTone(samples, d.tones[i], 1.0f, nameSeed(name + "#" + std::to_string(i)));
+    // The mix's loudest moment is brought to the sound's volume.
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    if (peak > 0.0f)
+        for (float& s : samples) s *= d.volume / peak;
+    return samples;
+}
+
 platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
-    const std::size_t count = sampleCountOf(d);
+    const std::size_t count = samplesOf(d.duration);
     std::string seedName = name;
     // Made the first time something plays it on a real output: a headless run never pays for it.
-    return platform::AudioClip(std::move(name), count,
-                               [seedName = std::move(seedName), d] { return synthesizeSamples(seedName, d); });
+    return platform::AudioClip(std::move(name), count, [seedName = std::move(seedName), d] {
+        return synthesizeSamples(seedName, d);
+    });
 }
 
 }  // namespace engine

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine/audio/bank.h"
-#include "engine/core/log_capture.h"
 #include "engine/audio/sound_synth.h"
+#include "engine/core/log_capture.h"
 
 using engine::SoundDescription;
 using engine::Waveform;
@@ -54,7 +54,8 @@ TEST(SoundSynth, PitchSlidesFromStartToEndFrequency) {
     auto clip = engine::synthesizeSound("sweep", d);
     const std::size_t tenth = clip.samples().size() / 10;
     EXPECT_NEAR(risingZeroCrossings(clip.samples(), 0, tenth), 24, 2);  // ~240 Hz over the first 0.1 s
-    EXPECT_NEAR(risingZeroCrossings(clip.samples(), clip.samples().size() - tenth, clip.samples().size()), 96, 2);
+    EXPECT_NEAR(risingZeroCrossings(clip.samples(), clip.samples().size() - tenth, clip.samples().size()), 96,
+                2);
 }
 
 TEST(SoundSynth, NoiseDependsOnTheNameOnly) {
@@ -74,10 +75,13 @@ TEST(SoundSynth, BadDescriptionsNameTheFieldAndWhatWasExpected) {
     const Case cases[] = {
         {R"({"duration": 0.2})", "/jump/frequencyStart: expected a number (missing)"},
         {R"({"frequencyStart": 440})", "/jump/duration: expected a number (missing)"},
-        {R"({"frequencyStart": "high", "duration": 0.2})", "/jump/frequencyStart: expected a number, found string"},
-        {R"({"frequencyStart": 440, "duration": 0.2, "volume": 2})", "/jump/volume: expected a number from 0 to 1"},
+        {R"({"frequencyStart": "high", "duration": 0.2})",
+         "/jump/frequencyStart: expected a number, found string"},
+        {R"({"frequencyStart": 440, "duration": 0.2, "volume": 2})",
+         "/jump/volume: expected a number from 0 to 1"},
         {R"({"frequencyStart": 440, "duration": -1})", "/jump/duration: expected a number from"},
-        {R"({"frequencyStart": 440, "duration": 0.2, "waveform": "triangle"})", "/jump/waveform: expected \"sine\""},
+        {R"({"frequencyStart": 440, "duration": 0.2, "waveform": "hum"})",
+         "/jump/waveform: expected \"sine\""},
         {R"({"frequencyStart": 440, "duration": 0.2, "volumn": 1})", "/jump/volumn: unknown field"},
         {R"([1, 2])", "/jump: expected a sound description object"},
     };
@@ -87,7 +91,8 @@ TEST(SoundSynth, BadDescriptionsNameTheFieldAndWhatWasExpected) {
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
-    auto ok = engine::parseSoundDescription(nlohmann::json::parse(R"({"frequencyStart": 300, "duration": 0.1})"), "/x");
+    auto ok = engine::parseSoundDescription(
+        nlohmann::json::parse(R"({"frequencyStart": 300, "duration": 0.1})"), "/x");
     ASSERT_TRUE(ok.ok()) << ok.error;
     EXPECT_FLOAT_EQ(ok.description.frequencyEnd, 300) << "no slide unless asked";
 }
@@ -96,7 +101,8 @@ TEST(AudioBank, LoadsEveryClipOrNoneAndNamesTheFile) {
     const auto dir = std::filesystem::path(testing::TempDir()) / "holdfast-audio-bank";
     std::filesystem::create_directories(dir);
     const auto good = dir / "good.json";
-    std::ofstream(good) << R"({"coin": {"waveform": "square", "frequencyStart": 900, "frequencyEnd": 1400, "duration": 0.12},
+    std::ofstream(good)
+        << R"({"coin": {"waveform": "square", "frequencyStart": 900, "frequencyEnd": 1400, "duration": 0.12},
                               "fall": {"frequencyStart": 500, "frequencyEnd": 80, "duration": 0.8}})";
     engine::AudioBank bank;
     ASSERT_TRUE(bank.loadFile(good).ok());
