@@ -17,6 +17,9 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
 
     /// Starts (or restarts) the effect from time 0.
     void play();
+    /// Starts it as decoration: the same picture, but not among the run's recorded events, since a
+    /// decoration changes nothing the game decides.
+    void playAsDecoration();
     /// Stops emitting; the effect reads as not playing at once.
     void stop();
     /// True from play until stop, or until the main duration ran out on an effect that does not loop.

@@ -8,10 +8,14 @@
 
 namespace platform {
 
-void ParticleSystem::play() {
+void ParticleSystem::playAsDecoration() {
     m_playing = true;
     m_time = 0.0f;
     ++m_playCount;
+}
+
+void ParticleSystem::play() {
+    playAsDecoration();
     const SceneObject* o = gameObject();
     const Vector3 p = o ? o->transform().position() : Vector3{};
     engine::recordEvent(

@@ -29,12 +29,22 @@ constexpr platform::MeshKind AllKinds[] = {platform::MeshKind::Box,     platform
                                            platform::MeshKind::Plane};
 
 // Particles: a burst at play, then the emission rate; each one flies out, falls and fades.
-constexpr int BurstCount = 8;
 constexpr int MaxParticlesPerEffect = 256;
-constexpr float ParticleLife = 0.8f;
-constexpr float ParticleSpeed = 2.5f;
-constexpr float ParticleGravity = -4.0f;
-constexpr float ParticleSize = 0.18f;
+
+// How an effect's particles move, by the kind its name suggests.
+struct ParticleStyle {
+    int burst = 8;          // particles at play
+    float life = 0.8f;      // seconds each one lasts
+    float speed = 2.5f;     // metres per second at birth
+    float gravity = -4.0f;  // metres per second squared (up is positive)
+    float size = 0.18f;     // half width in metres at birth
+    float grow = -0.5f;     // share of its size it gains over its life
+    bool soft = false;      // blended over the scene instead of glowing
+};
+
+// A hit shakes the picture for this long, by at most this far.
+constexpr float ShakeTime = 0.22f;
+constexpr float ShakeDistance = 0.045f;
 
 // Glowing surfaces (emissive materials) light their surroundings: at most this many, each as a box.
 constexpr int MaxGlows = 4;
@@ -50,12 +60,18 @@ float hash01(std::uint32_t n) {
     return float(n & 0xffffff) / float(0xffffff);
 }
 
-// The colour an effect's name suggests (effects carry no colour of their own).
-platform::Color particleColor(const std::string& name, int index) {
+std::string lowerName(const std::string& name) {
     std::string n(name);
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return n;
+}
+
+// The colour an effect's name suggests (effects carry no colour of their own).
+platform::Color particleColor(const std::string& name, int index) {
+    const std::string n = lowerName(name);
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
-    if (has("smoke") || has("dust")) return {0.7f, 0.7f, 0.7f, 0.8f};
+    if (has("smoke") || has("dust")) return {0.78f, 0.7f, 0.6f, 0.55f};
+    if (has("hit")) return {0.55f, 0.45f, 0.36f, 0.9f};  // chips of the wall
     // Lava first: a lava splash is molten, not water.
     if (has("lava") || has("fire") || has("burn")) return {1.0f, 0.45f, 0.1f, 1.0f};
     if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
@@ -80,6 +96,24 @@ platform::Color particleColor(const std::string& name, int index) {
     return {1.0f, 0.85f, 0.35f, 1.0f};  // sparks
 }
 
+ParticleStyle particleStyle(const std::string& name) {
+    const std::string n = lowerName(name);
+    auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
+    ParticleStyle s;
+    if (has("spark")) {
+        s.burst = 18, s.life = 0.38f, s.speed = 4.5f, s.gravity = -9.0f, s.size = 0.06f, s.grow = -0.7f;
+    } else if (has("dust") || has("smoke")) {
+        s.burst = 12, s.life = 0.75f, s.speed = 1.1f, s.gravity = 0.6f, s.size = 0.16f, s.grow = 1.4f,
+        s.soft = true;
+    } else if (has("hit")) {
+        s.burst = 10, s.life = 0.45f, s.speed = 1.6f, s.gravity = -5.0f, s.size = 0.07f, s.grow = -0.3f,
+        s.soft = true;
+    } else if (has("confetti") || has("firework")) {
+        s.burst = 24, s.life = 1.4f, s.speed = 4.0f, s.gravity = -3.0f, s.size = 0.12f, s.grow = 0.0f;
+    }
+    return s;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -93,12 +127,25 @@ SceneRenderer::~SceneRenderer() {
     if (m_particleVao) gl.DeleteVertexArrays(1, &m_particleVao);
     if (m_meshProgram) gl.DeleteProgram(m_meshProgram);
     if (m_particleProgram) gl.DeleteProgram(m_particleProgram);
+    if (m_skyProgram) gl.DeleteProgram(m_skyProgram);
+    if (m_skyVao) gl.DeleteVertexArrays(1, &m_skyVao);
 }
 
 bool SceneRenderer::init() {
     m_meshProgram = buildProgram(MeshVertexShader, MeshFragmentShader, "mesh");
     m_particleProgram = buildProgram(ParticleVertexShader, ParticleFragmentShader, "particle");
-    if (!m_meshProgram || !m_particleProgram) return false;
+    m_skyProgram = buildProgram(SkyVertexShader, SkyFragmentShader, "sky");
+    if (!m_meshProgram || !m_particleProgram || !m_skyProgram) return false;
+    m_uEye = gl.GetUniformLocation(m_meshProgram, "uEye");
+    m_uHaze = gl.GetUniformLocation(m_meshProgram, "uHaze");
+    m_uSkyScreen = gl.GetUniformLocation(m_skyProgram, "uScreen");
+    m_uSkyHorizon = gl.GetUniformLocation(m_skyProgram, "uHorizon");
+    m_uSkyTop = gl.GetUniformLocation(m_skyProgram, "uTop");
+    m_uSkyLow = gl.GetUniformLocation(m_skyProgram, "uLow");
+    m_uSkyFar = gl.GetUniformLocation(m_skyProgram, "uFarHills");
+    m_uSkyNear = gl.GetUniformLocation(m_skyProgram, "uNearHills");
+    m_uSkyParallax = gl.GetUniformLocation(m_skyProgram, "uParallax");
+    gl.GenVertexArrays(1, &m_skyVao);
     m_uMvp = gl.GetUniformLocation(m_meshProgram, "uMvp");
     m_uNormalMatrix = gl.GetUniformLocation(m_meshProgram, "uNormalMatrix");
     m_uUvTransform = gl.GetUniformLocation(m_meshProgram, "uUvTransform");
@@ -170,11 +217,27 @@ GLuint SceneRenderer::texture(const std::string& name) {
 
 void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     m_drawnMeshes = m_drawnParticles = 0;
-    const CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
+    CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
+    // The freshest hit shakes the picture; the camera object is never moved.
+    float shakeAge = ShakeTime;
+    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
+        if (ps && ps->isPlaying() && lowerName(ps->gameObject()->name()).find("hit") != std::string::npos)
+            shakeAge = std::min(shakeAge, ps->time());
+    }
+    if (shakeAge < ShakeTime) {
+        const float amount = ShakeDistance * (1.0f - shakeAge / ShakeTime);
+        const glm::vec3 offset(std::sin(shakeAge * 95.0f) * amount,
+                               std::cos(shakeAge * 70.0f) * amount * 0.7f, 0);
+        view.view = glm::translate(glm::mat4(1.0f), offset) * view.view;
+        view.viewProjection = view.projection * view.view;
+    }
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawSky(view, width, height);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_TRUE);
@@ -186,8 +249,12 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     const platform::Vector3 light =
         (platform::Quaternion::Euler(50, -30, 0) * platform::Vector3::forward()).normalized();
     gl.Uniform3f(m_uLightDirection, light.x, light.y, light.z);
-    gl.Uniform3f(m_uLightColor, 0.75f, 0.73f, 0.68f);
-    gl.Uniform3f(m_uAmbient, 0.42f, 0.44f, 0.5f);
+    // A warm late-afternoon sun and a cooler sky light.
+    gl.Uniform3f(m_uLightColor, 0.86f, 0.76f, 0.6f);
+    gl.Uniform3f(m_uAmbient, 0.46f, 0.47f, 0.52f);
+    gl.Uniform3f(m_uEye, view.position.x, view.position.y, view.position.z);
+    const platform::Color bg = view.background;
+    gl.Uniform3f(m_uHaze, bg.r * 0.7f + 0.3f * 0.95f, bg.g * 0.7f + 0.3f * 0.9f, bg.b * 0.7f + 0.3f * 0.85f);
     gl.Uniform1i(m_uTexture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
 
@@ -276,8 +343,38 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     gl.BindVertexArray(0);
 }
 
+void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
+    // The horizon is where a point far ahead at eye height lands on the screen.
+    const glm::vec4 far =
+        view.viewProjection * glm::vec4(view.position.x, view.position.y, view.position.z + 1000.0f, 1);
+    const float horizon = far.w > 0 ? (far.y / far.w * 0.5f + 0.5f) * float(height) : float(height) * 0.5f;
+    const platform::Color b = view.background;
+    auto mix = [](platform::Color a, glm::vec3 c, float t) {
+        return glm::vec3(a.r + (c.x - a.r) * t, a.g + (c.y - a.g) * t, a.b + (c.z - a.b) * t);
+    };
+    const glm::vec3 top = mix(b, glm::vec3(0.16f, 0.36f, 0.72f), 0.45f);
+    const glm::vec3 low = mix(b, glm::vec3(1.0f, 0.93f, 0.8f), 0.5f);
+    const glm::vec3 farHills = mix(b, glm::vec3(0.42f, 0.52f, 0.62f), 0.55f);
+    const glm::vec3 nearHills = mix(b, glm::vec3(0.3f, 0.44f, 0.38f), 0.75f);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.UseProgram(m_skyProgram);
+    gl.Uniform2f(m_uSkyScreen, float(width), float(height));
+    gl.Uniform1f(m_uSkyHorizon, horizon);
+    gl.Uniform3f(m_uSkyTop, top.x, top.y, top.z);
+    gl.Uniform3f(m_uSkyLow, low.x, low.y, low.z);
+    gl.Uniform3f(m_uSkyFar, farHills.x, farHills.y, farHills.z);
+    gl.Uniform3f(m_uSkyNear, nearHills.x, nearHills.y, nearHills.z);
+    gl.Uniform2f(m_uSkyParallax, view.position.x, view.position.y);
+    gl.BindVertexArray(m_skyVao);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.DepthMask(GL_TRUE);
+    gl.Enable(GL_DEPTH_TEST);
+}
+
 void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view) {
     m_particleVertices.clear();
+    m_softVertices.clear();
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
@@ -287,44 +384,53 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
         const float t = ps->time();
         const float rate = ps->emissionRateOverTime();
         const std::uint32_t seed = std::uint32_t(ps->playCount()) * 2654435761u;
+        const ParticleStyle style = particleStyle(ps->gameObject()->name());
         const int emitted =
-            std::min(MaxParticlesPerEffect, BurstCount + int(rate * std::min(t, ps->duration())));
+            std::min(MaxParticlesPerEffect, style.burst + int(rate * std::min(t, ps->duration())));
+        std::vector<Particle>& out = style.soft ? m_softVertices : m_particleVertices;
         for (int k = 0; k < emitted; ++k) {
-            const float born = k < BurstCount ? 0.0f : float(k - BurstCount + 1) / std::max(rate, 1e-3f);
+            const float born = k < style.burst ? 0.0f : float(k - style.burst + 1) / std::max(rate, 1e-3f);
             const float age = t - born;
-            if (age < 0 || age > ParticleLife) continue;
+            if (age < 0 || age > style.life) continue;
             const std::uint32_t id = seed + std::uint32_t(k) * 97u;
             // A direction on the upper half sphere, so effects spray up and out.
             const float yaw = hash01(id) * 6.2831853f, up = 0.2f + 0.8f * hash01(id + 1);
             const float side = std::sqrt(std::max(0.0f, 1 - up * up));
-            const float speed = ParticleSpeed * (0.5f + 0.5f * hash01(id + 2));
+            const float speed = style.speed * (0.5f + 0.5f * hash01(id + 2));
             const platform::Vector3 dir{side * std::cos(yaw), up, side * std::sin(yaw)};
             const platform::Vector3 p =
-                origin + dir * (speed * age) + platform::Vector3{0, 0.5f * ParticleGravity * age * age, 0};
-            const float life = age / ParticleLife;
-            const float size = ParticleSize * (1.0f - 0.5f * life);
+                origin + dir * (speed * age) + platform::Vector3{0, 0.5f * style.gravity * age * age, 0};
+            const float life = age / style.life;
+            const float size = style.size * (1.0f + style.grow * life);
             platform::Color col = particleColor(ps->gameObject()->name(), k);
             col.a *= 1.0f - life;
             const platform::Vector3 r = view.right * size, u = view.up * size;
             const platform::Vector3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
             const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int i : {0, 1, 2, 0, 2, 3})
-                m_particleVertices.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i][0], uvs[i][1],
-                                              col.r, col.g, col.b, col.a});
+                out.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i][0], uvs[i][1], col.r, col.g,
+                               col.b, col.a});
             ++m_drawnParticles;
         }
     }
-    if (m_particleVertices.empty()) return;
+    if (m_particleVertices.empty() && m_softVertices.empty()) return;
     gl.UseProgram(m_particleProgram);
     gl.UniformMatrix4fv(m_uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     gl.BindVertexArray(m_particleVao);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_particleVertices.size() * sizeof(Particle)),
-                  m_particleVertices.data(), GL_STREAM_DRAW);
     gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // additive glow
     gl.DepthMask(GL_FALSE);
-    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(m_particleVertices.size()));
+    for (const bool soft : {true, false}) {
+        const std::vector<Particle>& list = soft ? m_softVertices : m_particleVertices;
+        if (list.empty()) continue;
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Particle)), list.data(),
+                      GL_STREAM_DRAW);
+        if (soft)
+            gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // additive glow
+        gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(list.size()));
+    }
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
 }

@@ -1,5 +1,7 @@
 // Draws the scene's objects: every enabled mesh renderer on an active object with its material and
-// world transform, lit by one directional light and ambient, then particle effects as billboards.
+// world transform over a sky with distant hills, lit by a warm sun and a sky/ground ambient and hazed
+// with distance, then particle effects as billboards. A hit shakes the view for a moment: only the
+// picture moves, the camera object keeps its pose.
 #pragma once
 
 #include <map>
@@ -41,9 +43,13 @@ class SceneRenderer {
         float x, y, z, u, v, r, g, b, a;
     };
     GLuint texture(const std::string& name);
+    void drawSky(const CameraView& view, int width, int height);
     void drawParticles(platform::Scene& scene, const CameraView& view);
 
-    GLuint m_meshProgram = 0, m_particleProgram = 0;
+    GLuint m_meshProgram = 0, m_particleProgram = 0, m_skyProgram = 0, m_skyVao = 0;
+    GLint m_uEye = -1, m_uHaze = -1;
+    GLint m_uSkyScreen = -1, m_uSkyHorizon = -1, m_uSkyTop = -1, m_uSkyLow = -1, m_uSkyFar = -1,
+          m_uSkyNear = -1, m_uSkyParallax = -1;
     GLint m_uMvp = -1, m_uNormalMatrix = -1, m_uUvTransform = -1, m_uColor = -1, m_uLightDirection = -1,
           m_uLightColor = -1, m_uAmbient = -1, m_uTexture = -1, m_uViewProjection = -1;
     GLint m_uModel = -1, m_uEmission = -1, m_uGlowCount = -1, m_uGlowMin = -1, m_uGlowMax = -1,
@@ -51,7 +57,8 @@ class SceneRenderer {
     std::vector<GpuMesh> m_meshes;             // by MeshKind
     std::map<std::string, GLuint> m_textures;  // "" is plain white
     GLuint m_particleVao = 0, m_particleVbo = 0;
-    std::vector<Particle> m_particleVertices;
+    std::vector<Particle> m_particleVertices;  // glowing: sparks, confetti, fire
+    std::vector<Particle> m_softVertices;      // dust and smoke, blended over what is behind
     int m_drawnMeshes = 0, m_drawnParticles = 0;
 };
 

@@ -42,21 +42,31 @@ uniform vec3 uGlowMin[4];
 uniform vec3 uGlowMax[4];
 uniform vec3 uGlowColor[4];
 uniform float uGlowRange;
+uniform vec3 uEye;       // camera position, for the haze
+uniform vec3 uHaze;      // colour far things fade toward
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    float facing = dot(n, -uLightDirection);
+    // Wrapped light: faces turned a little away still catch some, so shapes keep their volume.
+    float diffuse = clamp(facing * 0.8 + 0.2, 0.0, 1.0);
+    // Sky light from above, warm bounce from the ground below.
+    vec3 ambient = mix(uAmbient * vec3(0.86, 0.8, 0.74), uAmbient * vec3(1.0, 1.04, 1.12), n.y * 0.5 + 0.5);
     vec3 glow = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= uGlowCount) break;
         vec3 toGlow = clamp(vWorld, uGlowMin[i], uGlowMax[i]) - vWorld;
         float d = length(toGlow);
-        float facing = d > 0.001 ? max(dot(n, toGlow / d) * 0.7 + 0.3, 0.0) : 1.0;
-        glow += uGlowColor[i] * facing * exp(-d / uGlowRange);
+        float f = d > 0.001 ? max(dot(n, toGlow / d) * 0.7 + 0.3, 0.0) : 1.0;
+        glow += uGlowColor[i] * f * exp(-d / uGlowRange);
     }
     vec4 t = texture(uTexture, vUv);
-    vec3 lit = uColor.rgb * t.rgb * (uAmbient + uLightColor * diffuse + glow);
-    fragColor = vec4(lit + uEmission * t.rgb, uColor.a * t.a);
+    vec3 lit = uColor.rgb * t.rgb * (ambient + uLightColor * diffuse + glow);
+    // A soft dark foot where things meet the ground.
+    lit *= 0.82 + 0.18 * clamp(vWorld.y * 1.5 + 0.35, 0.0, 1.0);
+    vec3 c = lit + uEmission * t.rgb;
+    float haze = clamp((length(vWorld - uEye) - 30.0) / 140.0, 0.0, 0.55);
+    fragColor = vec4(mix(c, uHaze, haze), uColor.a * t.a);
 }
 )";
 

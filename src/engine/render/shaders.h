@@ -20,6 +20,11 @@ extern const char* const MeshFragmentShader;
 extern const char* const ParticleVertexShader;
 /// Fragment source of the particle program.
 extern const char* const ParticleFragmentShader;
+/// The sky behind the scene: a gradient from the horizon up, a warm glow and two ranges of hills
+/// that slide with the camera (sky_shader.cpp).
+extern const char* const SkyVertexShader;
+/// Fragment source of the sky program.
+extern const char* const SkyFragmentShader;
 /// UI quads in screen pixels: plain, textured (text, icons), rounded, radially filled.
 extern const char* const UiVertexShader;
 /// Fragment source of the UI program.

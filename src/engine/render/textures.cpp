@@ -39,7 +39,7 @@ float noise(std::uint32_t seed, float u, float v, int period) {
 
 struct Rgb {
     float r, g, b;
-    float a = 1;  // only the crack pattern has see-through parts
+    float a = 1;  // the crack, shadow and ring patterns have see-through parts
 };
 
 Rgb grey(float v) {
@@ -58,7 +58,8 @@ Rgb crack(std::uint32_t seed, float u, float v) {
         const float length = 0.25f + 0.22f * latticeValue(seed, i, 1, 64);
         if (r > length) continue;
         // Each ray zigzags as it runs out and thins towards its end.
-        const float ray = Tau * (float(i) + 0.6f * jitter) / Rays + 0.35f * std::sin(r * 40.0f + float(i) * 2.1f) * r;
+        const float ray =
+            Tau * (float(i) + 0.6f * jitter) / Rays + 0.35f * std::sin(r * 40.0f + float(i) * 2.1f) * r;
         float d = std::fmod(std::abs(angle - ray), Tau);
         d = std::min(d, Tau - d);
         const float width = 0.035f * (1.0f - r / length) + 0.008f;
@@ -82,6 +83,28 @@ Rgb pattern(std::string_view kind, std::uint32_t seed, float u, float v) {
         return grey(0.7f + 0.2f * cell + 0.1f * n);
     }
     if (kind == "crack") return crack(seed, u, v);
+    if (kind == "shadow") {
+        // Dark in the middle, fading to nothing at the edge: a soft shadow.
+        const float x = u * 2 - 1, y = v * 2 - 1, d = std::min(1.0f, std::sqrt(x * x + y * y));
+        const float a = 1.0f - d * d * (3 - 2 * d);
+        return {1, 1, 1, a * a};
+    }
+    if (kind == "ring") {
+        // A bright ring with a dark rim and a dot in the middle: reads on light and dark walls alike.
+        const float x = u * 2 - 1, y = v * 2 - 1, d = std::sqrt(x * x + y * y);
+        auto band = [&](float centre, float half) {
+            return std::clamp((half - std::abs(d - centre)) * 40.0f, 0.0f, 1.0f);
+        };
+        const float light = std::max(band(0.68f, 0.12f), d < 0.16f ? 1.0f : 0.0f);
+        const float dark = std::max(band(0.68f, 0.2f), band(0.0f, 0.24f));
+        return {light, light, light, std::max(light, dark * 0.85f)};
+    }
+    if (kind == "grass") {
+        // Mottled turf with short blades, no tiles.
+        const float n1 = noise(seed, u, v, 8), n2 = noise(seed + 7, u, v, 32);
+        const float blade = std::fmod(u * 48.0f + n1 * 3.0f, 1.0f) < 0.18f ? 0.06f : 0.0f;
+        return grey(0.78f + 0.14f * n1 + 0.1f * n2 - blade);
+    }
     if (kind == "stripes") return grey(std::fmod(u * 4, 1.0f) < 0.5f ? 1.0f : 0.6f);
     if (kind == "water") {
         const float w = 0.5f + 0.5f * std::sin(Tau * (v * 3 + 0.3f * std::sin(Tau * u * 2)));
@@ -116,7 +139,8 @@ std::string lower(std::string_view s) {
 
 TextureImage makeProceduralTexture(std::string_view name) {
     static constexpr std::string_view Kinds[] = {"bricks", "stone",   "stripes", "water", "lava",
-                                                 "wood",   "checker", "grid",    "dots",  "crack"};
+                                                 "wood",   "checker", "grid",    "dots",  "crack",
+                                                 "shadow", "ring",    "grass"};
     const std::string key = lower(name);
     std::string_view kind = "noise";
     for (std::string_view k : Kinds)
