@@ -191,8 +191,12 @@ int runDesktop(const DesktopOptions& options) {
     const int pictures = screenshotRun ? std::max(1, options.count) : 0;
     const int step = options.every > 0 ? options.every : 1;
     int picturesTaken = 0;
+    auto pictureDue = [&](Runtime& rt) {
+        return picturesTaken < pictures &&
+               int(rt.clock().frameCount) >= options.frames + picturesTaken * step;
+    };
     int status = 0;
-    auto draw = [&](Runtime& rt) {
+    auto draw = [&](Runtime& rt, bool takeAnyway = false) {
         const platform::Vector2 size = window.drawableSize();
         const int w = int(size.x), h = int(size.y);
         std::optional<double> shownMs;
@@ -201,6 +205,7 @@ int runDesktop(const DesktopOptions& options) {
 #endif
         const HouseAdsView ads = services.ads.view();
         renderer.render(rt.scene(), w, h, &ads, shownMs);
+        if (screenshotRun && !takeAnyway && !pictureDue(rt)) return;
         if (screenshotRun || screenshotAsked) {
             const fs::path file =
                 screenshotRun ? fs::path(seriesFileName(options.screenshotFile, picturesTaken, pictures))
@@ -216,10 +221,9 @@ int runDesktop(const DesktopOptions& options) {
         if (!screenshotRun) window.present();
     };
     runtime.setRenderer([&](Runtime& rt) {
-        // Screenshot runs draw only the frames asked for.
-        if (!screenshotRun) return draw(rt);
-        const int frame = int(rt.clock().frameCount);
-        if (picturesTaken < pictures && frame >= options.frames + picturesTaken * step) draw(rt);
+        // Screenshot runs draw every frame, so what moves on screen moves as in play, and write the
+        // frames asked for.
+        draw(rt);
     });
 
     using Clock = std::chrono::steady_clock;
@@ -248,7 +252,7 @@ int runDesktop(const DesktopOptions& options) {
     }
     if (quit) runtime.applicationQuit();
     // The script stopped the run early: the pictures still due show its last frame.
-    while (screenshotRun && picturesTaken < pictures && status == 0) draw(runtime);
+    while (screenshotRun && picturesTaken < pictures && status == 0) draw(runtime, true);
     return status;
 }
 

@@ -13,7 +13,9 @@ void FrameRenderer::render(platform::Scene& scene, int width, int height, const 
                            std::optional<double> frameMilliseconds) {
     if (width <= 0 || height <= 0) return;  // minimised
     m_scene.draw(scene, width, height);
+    m_ui.setWorldToScreen([this](platform::Vector3 p) { return m_scene.toScreen(p); });
     m_ui.drawCanvases(scene, width, height);
+    m_scene.drawOverlay(scene, width, height);
     if (ads) m_ui.drawHouseAds(*ads, width, height);
     if (frameMilliseconds) m_ui.drawFrameTime(*frameMilliseconds, width, height);
     m_ui.endFrame();

@@ -101,7 +101,7 @@ ParticleStyle particleStyle(const std::string& name) {
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
     ParticleStyle s;
     if (has("spark")) {
-        s.burst = 18, s.life = 0.38f, s.speed = 4.5f, s.gravity = -9.0f, s.size = 0.06f, s.grow = -0.7f;
+        s.burst = 24, s.life = 0.4f, s.speed = 4.0f, s.gravity = -9.0f, s.size = 0.1f, s.grow = -0.7f;
     } else if (has("dust") || has("smoke")) {
         s.burst = 12, s.life = 0.75f, s.speed = 1.1f, s.gravity = 0.6f, s.size = 0.16f, s.grow = 1.4f,
         s.soft = true;
@@ -339,8 +339,27 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         for (const Item& item : transparent) drawItem(item);
         gl.DepthMask(GL_TRUE);
     }
-    drawParticles(scene, view);
+    drawParticles(scene, view, false);
     gl.BindVertexArray(0);
+    m_lastView = view;
+    m_lastWidth = width;
+    m_lastHeight = height;
+}
+
+void SceneRenderer::drawOverlay(platform::Scene& scene, int width, int height) {
+    if (width != m_lastWidth || height != m_lastHeight) return;
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(GL_DEPTH_TEST);
+    drawParticles(scene, m_lastView, true);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.BindVertexArray(0);
+}
+
+std::optional<platform::Vector2> SceneRenderer::toScreen(platform::Vector3 world) const {
+    const glm::vec4 c = m_lastView.viewProjection * glm::vec4(world.x, world.y, world.z, 1.0f);
+    if (c.w <= 1e-4f) return std::nullopt;
+    return platform::Vector2{(c.x / c.w * 0.5f + 0.5f) * float(m_lastWidth),
+                             (c.y / c.w * 0.5f + 0.5f) * float(m_lastHeight)};
 }
 
 void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
@@ -372,7 +391,7 @@ void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
     gl.Enable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view) {
+void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view, bool overlay) {
     m_particleVertices.clear();
     m_softVertices.clear();
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
@@ -380,6 +399,10 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (!ps || !ps->isPlaying()) continue;
         if (ps->getComponent<platform::RectTransform>()) continue;  // a UI effect: the canvas draws it
+        const std::string lower = lowerName(ps->gameObject()->name());
+        const bool celebration =
+            lower.find("confetti") != std::string::npos || lower.find("firework") != std::string::npos;
+        if (celebration != overlay) continue;
         const platform::Vector3 origin = ps->gameObject()->transform().position();
         const float t = ps->time();
         const float rate = ps->emissionRateOverTime();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ class SceneRenderer {
     bool init();
     /// Clears to the camera's background and draws the scene into a viewport of that size in pixels.
     void draw(platform::Scene& scene, int width, int height);
+    /// Draws the celebration effects (confetti, fireworks) again over everything, so the panels shown
+    /// at a win do not hide them; call after the UI.
+    void drawOverlay(platform::Scene& scene, int width, int height);
+    /// Where a world point showed in the last draw() (pixels, origin bottom left); none behind the eye.
+    std::optional<platform::Vector2> toScreen(platform::Vector3 world) const;
     /// Mesh renderers drawn by the last draw().
     int drawnMeshes() const { return m_drawnMeshes; }
     /// Particles drawn by the last draw().
@@ -44,7 +50,7 @@ class SceneRenderer {
     };
     GLuint texture(const std::string& name);
     void drawSky(const CameraView& view, int width, int height);
-    void drawParticles(platform::Scene& scene, const CameraView& view);
+    void drawParticles(platform::Scene& scene, const CameraView& view, bool overlay);
 
     GLuint m_meshProgram = 0, m_particleProgram = 0, m_skyProgram = 0, m_skyVao = 0;
     GLint m_uEye = -1, m_uHaze = -1;
@@ -60,6 +66,8 @@ class SceneRenderer {
     std::vector<Particle> m_particleVertices;  // glowing: sparks, confetti, fire
     std::vector<Particle> m_softVertices;      // dust and smoke, blended over what is behind
     int m_drawnMeshes = 0, m_drawnParticles = 0;
+    CameraView m_lastView;
+    int m_lastWidth = 0, m_lastHeight = 0;
 };
 
 }  // namespace engine

@@ -82,7 +82,11 @@ bool UiDrawer::init() {
     return true;
 }
 
-void UiDrawer::quad(const Quad& q) {
+void UiDrawer::quad(const Quad& source) {
+    Quad q = source;
+    q.rect = transformed(q.rect);
+    q.color.a *= m_appear.alpha;
+    q.radius *= m_appear.scale;
     if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0) return;
     gl.Uniform4f(m_uRect, q.rect.x, q.rect.y, q.rect.width, q.rect.height);
     gl.Uniform4f(m_uUvRect, q.u0, q.v0, q.u1, q.v1);
@@ -122,13 +126,23 @@ void UiDrawer::drawCanvases(platform::Scene& scene, int width, int height) {
 
     UiSystem& ui = UiSystem::of(scene);
     ui.layout();
-    for (platform::Canvas* canvas : ui.canvasesInDrawOrder())
+    m_seenNow.clear();
+    m_coinBox.reset();
+    for (platform::Canvas* canvas : ui.canvasesInDrawOrder()) {
+        m_canvasScale = canvas->scaleFactor();
         walk(*canvas->gameObject(), canvas->scaleFactor(), std::nullopt);
+    }
     setClip(std::nullopt);
+    // A panel that was hidden appears afresh the next time it shows.
+    std::erase_if(m_shownSince, [&](const auto& entry) { return !m_seenNow.contains(entry.first); });
+    drawCoinFlights(m_canvasScale);
+    ++m_canvasFrames;
 }
 
 void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<Rect> clip) {
     if (!o.activeInHierarchy()) return;
+    const Appear outer = m_appear;
+    if (std::optional<Appear> a = appearing(o)) m_appear = *a;
     setClip(clip);
     // The image a selectable tints: the one on its own object.
     Color tint{};
@@ -147,9 +161,11 @@ void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<R
         if (!c->isActiveAndEnabled()) continue;
         if (const auto* image = platform::SceneObject::componentAs<const platform::Image>(*c))
             drawImage(*image, canvasScale, tint);
-        else if (const auto* text = platform::SceneObject::componentAs<const platform::Text>(*c))
+        else if (const auto* text = platform::SceneObject::componentAs<const platform::Text>(*c)) {
+            watchCoins(o.scene(), *text);
             drawText(*text, canvasScale);
-        else if (const auto* effect = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c))
+        } else if (const auto* effect =
+                       platform::SceneObject::componentAs<const platform::ParticleSystem>(*c))
             drawParticles(*effect, canvasScale);
     }
     if (const auto* sv = o.getComponent<platform::ScrollView>(); sv && sv->isActiveAndEnabled()) {
@@ -159,6 +175,7 @@ void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<R
     const std::vector<platform::SceneObject*> children = o.children();
     for (platform::SceneObject* child : children) walk(*child, canvasScale, clip);
     setClip(clip);
+    m_appear = outer;
 }
 
 void UiDrawer::drawImage(const platform::Image& image, float canvasScale, Color tint) {
@@ -249,8 +266,17 @@ void UiDrawer::drawLabel(const std::string& s, Rect r, int pixelSize, Color colo
     const float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) * 0.5f : r.y;
     Quad q;
     q.rect = {std::round(x), std::round(y), w, h};  // whole pixels keep glyphs sharp
-    q.color = color;
     q.texture = t.texture;
+    if (pixelSize >= 18) {
+        // Big texts get a soft drop shadow, so they read over the bright scene too.
+        const float drop = std::max(1.0f, std::round(float(pixelSize) / 16.0f));
+        Quad shadow = q;
+        shadow.rect.x += drop;
+        shadow.rect.y -= drop;
+        shadow.color = {0, 0, 0, 0.4f * color.a};
+        quad(shadow);
+    }
+    q.color = color;
     quad(q);
 }
 

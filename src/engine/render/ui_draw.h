@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
@@ -66,6 +69,10 @@ class UiDrawer {
     void endFrame() { m_text.endFrame(); }
     /// Widgets (images and texts) drawn by the last drawCanvases().
     int drawnWidgets() const { return m_drawn; }
+    /// Where a world point shows on the screen (pixels, origin bottom left); set by the frame.
+    void setWorldToScreen(std::function<std::optional<platform::Vector2>(platform::Vector3)> project) {
+        m_worldToScreen = std::move(project);
+    }
 
   private:
     struct Quad {
@@ -85,6 +92,21 @@ class UiDrawer {
     void drawLabel(const std::string& s, platform::Rect rect, int pixelSize, platform::Color color,
                    platform::Alignment alignment, bool wrap);
     void setClip(std::optional<platform::Rect> clip);
+    // Decoration of the UI (ui_draw_effects.cpp): panels that fade and pop in, "+N" coins that rise
+    // from the climber and fly to the coin box. Drawing only; the widgets keep their rectangles.
+    struct Appear {
+        float alpha = 1, scale = 1;
+        platform::Vector2 centre;
+    };
+    struct CoinFlight {
+        long long amount = 0;
+        float start = 0;
+        platform::Vector2 from;
+    };
+    std::optional<Appear> appearing(const platform::SceneObject& object);
+    void watchCoins(platform::Scene& scene, const platform::Text& text);
+    void drawCoinFlights(float canvasScale);
+    platform::Rect transformed(platform::Rect r) const;
 
     GLuint m_program = 0, m_vao = 0, m_vbo = 0;
     GLint m_uRect = -1, m_uScreen = -1, m_uUvRect = -1, m_uColor = -1, m_uTextured = -1, m_uTexture = -1,
@@ -93,6 +115,14 @@ class UiDrawer {
     bool m_textReady = false;
     int m_width = 0, m_height = 0;
     int m_drawn = 0;
+    Appear m_appear;  // applied to every quad while a panel appears
+    std::map<const platform::SceneObject*, float> m_shownSince, m_seenNow;
+    std::optional<long long> m_coins;
+    std::optional<platform::Rect> m_coinBox;
+    std::vector<CoinFlight> m_flights;
+    float m_canvasScale = 1;
+    int m_canvasFrames = 0;  // drawCanvases() calls so far
+    std::function<std::optional<platform::Vector2>(platform::Vector3)> m_worldToScreen;
 };
 
 }  // namespace engine
