@@ -16,6 +16,7 @@ TEST(DesktopArguments, WindowOptionsAreTakenOutOfTheCommandLine) {
         std::string screenshot;
         bool fullscreen;
         int width;
+        int every = 0, count = 1;
     };
     const Case cases[] = {
         {{"--fullscreen", "--seed", "3"}, true, {"--seed", "3"}, "", true, 540},
@@ -25,6 +26,10 @@ TEST(DesktopArguments, WindowOptionsAreTakenOutOfTheCommandLine) {
         {{"--screenshot"}, false, {}, "", false, 540},
         {{"--window-size", "wide"}, false, {}, "", false, 540},
         {{"--window-size", "2x2"}, false, {}, "", false, 540},
+        {{"--screenshot", "s.png", "--every", "10", "--count=6"}, true, {}, "s.png", false, 540, 10, 6},
+        {{"--every", "0"}, false, {}, "", false, 540},
+        {{"--count", "3x"}, false, {}, "", false, 540},
+        {{"--count"}, false, {}, "", false, 540},
     };
     for (const Case& c : cases) {
         std::vector<std::string> storage = {"holdfast"};
@@ -46,8 +51,15 @@ TEST(DesktopArguments, WindowOptionsAreTakenOutOfTheCommandLine) {
         EXPECT_EQ(o.screenshotFile, c.screenshot);
         EXPECT_EQ(o.fullscreen, c.fullscreen);
         EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.every, c.every);
+        EXPECT_EQ(o.count, c.count);
     }
 }
 
+TEST(DesktopArguments, ASeriesNumbersItsPicturesAndASinglePictureKeepsItsName) {
+    EXPECT_EQ(app::seriesFileName("out/shot.png", 3, 8), "out/shot-003.png");
+    EXPECT_EQ(app::seriesFileName("shot", 0, 2), "shot-000.png");
+    EXPECT_EQ(app::seriesFileName("out/shot.png", 0, 1), "out/shot.png");
+}
 
 }  // namespace

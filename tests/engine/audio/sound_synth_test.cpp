@@ -121,6 +121,53 @@ TEST(AudioBank, LoadsEveryClipOrNoneAndNamesTheFile) {
     EXPECT_FALSE(other.loadFile(dir / "absent.json").ok());
 }
 
+TEST(SoundSynth, NotesLayersAndTracksBuildAMixBroughtToItsVolume) {
+    EXPECT_FLOAT_EQ(engine::noteFrequency("A4"), 440.0f);
+    EXPECT_NEAR(engine::noteFrequency("C4"), 261.63f, 0.01f);
+    EXPECT_NEAR(engine::noteFrequency("Bb3"), engine::noteFrequency("A#3"), 1e-3f);
+    for (const char* bad : {"H4", "C", "C#", "C10", "c4", ""})
+        EXPECT_EQ(engine::noteFrequency(bad), 0.0f) << bad;
+
+    // Two beats at 120 bpm: a note, a rest; a layer starts halfway.
+    auto r =
+        engine::parseSoundDescription(nlohmann::json::parse(R"({"duration": 1.0, "volume": 0.5, "tempo": 120,
+        "layers": [{"waveform": "noise", "frequencyStart": 4000, "start": 0.5, "duration": 0.2, "cutoff": 2000}],
+        "tracks": [{"waveform": "triangle", "notes": "A4 -", "pluck": 3}]})"),
+                                      "/mix");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.description.tones.size(), 2u);
+    EXPECT_FLOAT_EQ(r.description.tones[1].start, 0.0f);
+    EXPECT_NEAR(r.description.tones[1].duration, 0.45f, 1e-5f) << "a note sounds for most of its beat";
+    const std::vector<float> samples = engine::synthesizeSamples("mix", r.description);
+    float peak = 0;
+    for (float v : samples) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f, 1e-4f);
+    EXPECT_EQ(samples.front(), 0.0f);
+    EXPECT_NEAR(samples.back(), 0.0f, 1e-6f) << "nothing sounds at the end, so a loop does not click";
+    EXPECT_EQ(samples[std::size_t(0.47 * platform::AudioClip::SampleRate)], 0.0f) << "the rest is silent";
+
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"duration": 1, "tracks": [{"notes": "A4"}]})", "/m/tempo: expected a number (missing)"},
+        {R"({"duration": 1, "tempo": 60, "tracks": [{"notes": "A4 Q4"}]})", "/m/tracks/0/notes: \"Q4\""},
+        {R"({"duration": 1, "tempo": 60, "tracks": [{"notes": "A4/x"}]})", "positive number of beats"},
+        {R"({"duration": 1, "tempo": 60, "tracks": [{"notes": "A4/2"}]})", "after the sound's end"},
+        {R"({"duration": 1, "layers": [{"frequencyStart": 100, "start": 0.5, "duration": 0.6}]})",
+         "/m/layers/0"},
+        {R"({"duration": 1, "layers": []})", "at least one layer"},
+        {R"({"duration": 1, "layers": [{"frequencyStart": 100, "pitch": 2}]})", "/m/layers/0/pitch: unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto bad = engine::parseSoundDescription(nlohmann::json::parse(c.json), "/m");
+        EXPECT_FALSE(bad.ok());
+        EXPECT_NE(bad.error.find(c.error), std::string::npos) << bad.error;
+    }
+}
+
 TEST(AudioBank, GameSoundsFileLoads) {
     engine::LogCapture logs;
     engine::AudioBank bank;
@@ -128,6 +175,18 @@ TEST(AudioBank, GameSoundsFileLoads) {
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_FALSE(bank.names().empty());
     for (const auto& name : bank.names()) EXPECT_GT(bank.clip(name)->length(), 0.0f) << name;
+    // The theme loops: long enough not to tire, silent at both ends, never clipping.
+    const platform::AudioClipRef theme = bank.clip("MainTheme");
+    ASSERT_NE(theme, nullptr);
+    EXPECT_GE(theme->length(), 20.0f);
+    const std::vector<float>& s = theme->samples();
+    EXPECT_LT(std::abs(s.front()), 1e-3f);
+    EXPECT_LT(std::abs(s.back()), 1e-3f);
+    for (const auto& name : bank.names()) {
+        float peak = 0;
+        for (float v : bank.clip(name)->samples()) peak = std::max(peak, std::abs(v));
+        EXPECT_LT(peak, 1.0f) << name;
+    }
 }
 
 }  // namespace
