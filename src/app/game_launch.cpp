@@ -107,6 +107,13 @@ void GameLaunch::activate() {
     if (m_loaded) m_loaded->activate();
 }
 
+int GameLaunch::saveStatus() const {
+    if (!m_store || m_store->failedWrites() == 0) return 0;
+    std::fprintf(stderr, "holdfast: progress could not be saved (%d failed writes; last: %s); the store keeps "
+                 "what was saved before\n", m_store->failedWrites(), m_store->lastWriteError().c_str());
+    return 3;
+}
+
 bool GameLaunch::runFrame() {
     m_runtime->runFrame();
     if (m_player && !m_player->errors().empty()) {

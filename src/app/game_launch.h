@@ -56,6 +56,8 @@ public:
     bool runFrame();
     /// 0, or 2 once the script failed (its problems are printed).
     int status() const { return m_status; }
+    /// At the end of a run: 0 when every write to the store was saved, else 3 after printing what failed.
+    int saveStatus() const;
 
     engine::Runtime& runtime() { return *m_runtime; }
     engine::SqliteSettingsStore& store() { return *m_store; }

@@ -75,7 +75,8 @@ int runHeadless(const Options& options) {
     }
     std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time, countObjects(runtime.scene()),
                 launch.store().file().string().c_str());
-    return 0;
+    // A run whose progress was not all saved is no success, though it played to its end.
+    return launch.saveStatus();
 }
 
 int runCheckData(const Options& options) {

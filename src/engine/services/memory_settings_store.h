@@ -21,12 +21,18 @@ public:
     bool hasKey(std::string_view key) const override;
     std::optional<platform::StoredValue> get(std::string_view key) const override;
     std::vector<std::pair<std::string, platform::StoredValue>> entries() const override;
+    /// Writes to memory cannot fail, so a batch needs nothing but its bounds.
+    void beginBatch() override { ++m_batchDepth; }
+    void endBatch() override {
+        if (m_batchDepth > 0) --m_batchDepth;
+    }
 
     /// Forgets every key.
     void clear() { m_values.clear(); }
 
 private:
     std::map<std::string, platform::StoredValue, std::less<>> m_values;
+    int m_batchDepth = 0;
 };
 
 }  // namespace engine
