@@ -11,7 +11,7 @@ namespace engine {
 
 /// Keeps every value in memory; same kind rules as the persistent store.
 class MemorySettingsStore : public platform::SettingsStore {
-public:
+  public:
     std::int32_t getInt(std::string_view key, std::int32_t fallback) const override;
     float getFloat(std::string_view key, float fallback) const override;
     std::string getString(std::string_view key, std::string_view fallback) const override;
@@ -30,7 +30,7 @@ public:
     /// Forgets every key.
     void clear() { m_values.clear(); }
 
-private:
+  private:
     std::map<std::string, platform::StoredValue, std::less<>> m_values;
     int m_batchDepth = 0;
 };

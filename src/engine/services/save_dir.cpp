@@ -81,7 +81,8 @@ SaveDirResult resolveSaveDir(const SaveDirSources& sources) {
     const std::string made = createPrivateFolders(result.dir);
     std::error_code statEc;
     if (!fs::is_directory(result.dir, statEc)) {
-        result.error = !made.empty() ? made : fmt::format("the save folder {} exists but is not a folder", shown);
+        result.error =
+            !made.empty() ? made : fmt::format("the save folder {} exists but is not a folder", shown);
     } else if (const std::string why = probeWritable(result.dir); !why.empty()) {
         result.error = fmt::format("cannot write in the save folder {}: {}", shown, why);
     }

@@ -11,7 +11,7 @@ namespace engine {
 
 /// Where the save folder may come from, most preferred first.
 struct SaveDirSources {
-    std::string explicitDir;                ///< --save-dir (empty when not given; the command line refuses "")
+    std::string explicitDir;  ///< --save-dir (empty when not given; the command line refuses "")
     std::optional<std::string> envSaveDir;  ///< HOLDFAST_SAVE_DIR (unset: nullopt; set but empty is refused)
     std::string xdgDataHome;                ///< XDG_DATA_HOME (ignored unless absolute)
     std::string home;                       ///< HOME

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <utility>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -125,15 +125,21 @@ std::string SqliteSettingsStore::getString(std::string_view key, std::string_vie
     return v ? *v : std::string(fallback);
 }
 
-bool SqliteSettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool SqliteSettingsStore::hasKey(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
 
 std::vector<std::pair<std::string, platform::StoredValue>> SqliteSettingsStore::entries() const {
     return {m_values.begin(), m_values.end()};
 }
 
-void SqliteSettingsStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
+void SqliteSettingsStore::setInt(std::string_view key, std::int32_t value) {
+    write(key, value);
+}
 
-void SqliteSettingsStore::setFloat(std::string_view key, float value) { write(key, value); }
+void SqliteSettingsStore::setFloat(std::string_view key, float value) {
+    write(key, value);
+}
 
 void SqliteSettingsStore::setString(std::string_view key, std::string_view value) {
     write(key, std::string(value));
@@ -152,7 +158,9 @@ void SqliteSettingsStore::write(std::string_view key, platform::StoredValue valu
         reload();
 }
 
-void SqliteSettingsStore::beginBatch() { ++m_batchDepth; }
+void SqliteSettingsStore::beginBatch() {
+    ++m_batchDepth;
+}
 
 void SqliteSettingsStore::endBatch() {
     if (m_batchDepth == 0 || --m_batchDepth > 0) return;
@@ -199,7 +207,8 @@ bool SqliteSettingsStore::tryCommit(const Writes& writes, std::string& why) {
         return false;
     };
     bool ok = exec("BEGIN IMMEDIATE");
-    for (std::size_t i = 0; ok && i < writes.size(); ++i) ok = step(m_upsert, writes[i].first, writes[i].second, why);
+    for (std::size_t i = 0; ok && i < writes.size(); ++i)
+        ok = step(m_upsert, writes[i].first, writes[i].second, why);
     ok = ok && exec("COMMIT");
     if (!ok && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
@@ -213,7 +222,8 @@ bool SqliteSettingsStore::commit(const Writes& writes) {
     for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
         if (tryCommit(writes, why)) {
             if (attempt > 1)
-                platform::Log::info(fmt::format("[store] saved {} in {} at try {}", keys, m_file.string(), attempt));
+                platform::Log::info(
+                    fmt::format("[store] saved {} in {} at try {}", keys, m_file.string(), attempt));
             if (m_syncer) m_syncer->request();
             return true;
         }
@@ -252,8 +262,9 @@ bool SqliteSettingsStore::syncNow() {
 void SqliteSettingsStore::reportSyncErrors() {
     if (!m_syncer) return;
     if (const std::string error = m_syncer->takeError(); !error.empty())
-        platform::Log::warning(fmt::format(
-            "[store] could not sync {} to the disk ({}); what was saved is kept in its log", m_file.string(), error));
+        platform::Log::warning(
+            fmt::format("[store] could not sync {} to the disk ({}); what was saved is kept in its log",
+                        m_file.string(), error));
 }
 
 }  // namespace engine

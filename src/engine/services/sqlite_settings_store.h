@@ -30,7 +30,7 @@ struct StoreOpenResult {
 
 /// Settings kept in an SQLite database; every write (or batch) is committed before the call returns.
 class SqliteSettingsStore : public platform::SettingsStore {
-public:
+  public:
     /// Name of the store's file inside the save folder.
     static constexpr std::string_view FileName = "progress.sqlite3";
     /// Tries per commit before a write counts as failed.
@@ -72,7 +72,7 @@ public:
     /// The database file.
     const std::filesystem::path& file() const { return m_file; }
 
-private:
+  private:
     using Values = std::map<std::string, platform::StoredValue, std::less<>>;
     using Writes = std::vector<std::pair<std::string, platform::StoredValue>>;
 
@@ -91,8 +91,8 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
-    Values m_values;                            // what the database holds, plus an open batch's writes
-    Writes m_pending;                           // the open batch's writes, in order
+    Values m_values;   // what the database holds, plus an open batch's writes
+    Writes m_pending;  // the open batch's writes, in order
     std::map<std::string, std::optional<platform::StoredValue>, std::less<>> m_before;  // values under them
     int m_batchDepth = 0;
     int m_failedWrites = 0;

@@ -72,7 +72,8 @@ fs::path moveAside(const fs::path& file, std::string& error) {
     for (int n = 1;; ++n) {
         base = withSuffix(file, ".damaged-" + stamp + (n > 1 ? fmt::format("-{}", n) : std::string()));
         bool taken = false;
-        for (const char* suffix : CompanionSuffixes) taken = taken || existsNoFollow(withSuffix(base, suffix));
+        for (const char* suffix : CompanionSuffixes)
+            taken = taken || existsNoFollow(withSuffix(base, suffix));
         if (!taken) break;
     }
     fs::path first;
@@ -94,7 +95,8 @@ fs::path moveAside(const fs::path& file, std::string& error) {
 // The error text of the connection, with the system's reason when there is one.
 std::string reason(sqlite3* db, int rc) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (db && sqlite3_system_errno(db) != 0) why += fmt::format(" ({})", std::strerror(sqlite3_system_errno(db)));
+    if (db && sqlite3_system_errno(db) != 0)
+        why += fmt::format(" ({})", std::strerror(sqlite3_system_errno(db)));
     return why;
 }
 
@@ -267,8 +269,9 @@ StoreOpenResult SqliteSettingsStore::open(const fs::path& file) {
                 return result;
             }
             if (attempt.busy)
-                return error(fmt::format("the store {} is in use by another program ({}); nothing was changed",
-                                         file.string(), attempt.why));
+                return error(
+                    fmt::format("the store {} is in use by another program ({}); nothing was changed",
+                                file.string(), attempt.why));
             if (!attempt.damaged)
                 return error(fmt::format("cannot use the store {}: {}; nothing was changed", file.string(),
                                          attempt.why));

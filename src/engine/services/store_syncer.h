@@ -15,7 +15,7 @@ namespace engine {
 
 /// A checkpointing thread with its own connection to the store's file.
 class StoreSyncer {
-public:
+  public:
     /// How long after the last commit the sync runs, so that a burst of writes costs one sync.
     static constexpr int DelayMs = 500;
 
@@ -32,7 +32,7 @@ public:
     /// The error of a sync that failed since the last call (empty when none did).
     std::string takeError();
 
-private:
+  private:
     void run();
     std::string syncOnce();
 
