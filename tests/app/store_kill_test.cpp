@@ -16,44 +16,6 @@ namespace {
 using namespace store_probe;
 using program_run::TempDir;
 
-struct Reference {
-    HookLog log;
-    double seconds = 0;
-    int purchase = -1;                // the commit that bought the climber
-    int levelUp = -1;                 // the commit that raised the level
-    std::vector<int> purchaseWrites;  // write statements inside the purchase's transaction
-};
-
-// One uninterrupted run, the measure of every killed one (the runs are deterministic).
-const Reference& reference() {
-    static const Reference ref = [] {
-        Reference r;
-        TempDir tmp("store-kill-reference");
-        Launch l;
-        l.saveDir = tmp.path / "save";
-        l.script = tmp.path / "script.json";
-        l.logFile = tmp.path / "hook.log";
-        std::ofstream(l.script) << winAndBuyScript().dump();
-        const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(run(l), 0) << errors(l);
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        r.log = readLog(l.logFile);
-        for (int i = 1; i < int(r.log.commits.size()); ++i) {
-            if (r.levelUp < 0 && r.log.commits[i].find("CurrentLevel=int:2") != std::string::npos)
-                r.levelUp = i;
-            if (r.purchase < 0 && r.log.commits[i].find("ItemUnlockStatus01=int:1") != std::string::npos)
-                r.purchase = i;
-        }
-        for (int w = 0; w < int(r.log.commitsAtWrite.size()); ++w)
-            if (r.log.commitsAtWrite[w] == r.purchase - 1) r.purchaseWrites.push_back(w + 1);
-        // The final state is the game's own: the purchase spent 150 of the 185 coins.
-        EXPECT_NE(r.log.commits.back().find("CurrentMoney=string:'35'"), std::string::npos)
-            << r.log.commits.back();
-        return r;
-    }();
-    return ref;
-}
-
 struct Kill {
     std::string hookKey;  // KILL_AFTER_COMMIT or KILL_AFTER_WRITE, or empty for a kill after a delay
     int at = 0;           // commit or write number

@@ -157,6 +157,15 @@ int schemaCheck(sqlite3* db, std::string& why) {
     return rc;
 }
 
+// What SQLite made beside the file while trying to open it, taken away again when the open failed on
+// the machine's account: an empty log and an index that were not there before.
+void removeNewCompanions(const fs::path& file, bool hadLog, bool hadIndex) {
+    std::error_code ec;
+    const fs::path log = withSuffix(file, "-wal"), index = withSuffix(file, "-shm");
+    if (!hadLog && fs::exists(log, ec) && fs::file_size(log, ec) == 0) fs::remove(log, ec);
+    if (!hadIndex && !fs::exists(log, ec)) fs::remove(index, ec);
+}
+
 }  // namespace
 
 // Opens one database file and checks it; kept out of the class so the header stays free of the
@@ -263,7 +272,10 @@ StoreOpenResult SqliteSettingsStore::open(const fs::path& file) {
     if (exists || strayLog) {
         std::string why = "write-ahead log without its database";
         if (exists) {
+            const bool hadLog = existsNoFollow(withSuffix(file, "-wal"));
+            const bool hadIndex = existsNoFollow(withSuffix(file, "-shm"));
             StoreOpener::Attempt attempt = StoreOpener::attempt(file, false);
+            if (!attempt.store && !attempt.damaged) removeNewCompanions(file, hadLog, hadIndex);
             if (attempt.store) {
                 result.store = std::move(attempt.store);
                 return result;
