@@ -73,6 +73,10 @@ std::string StoreSyncer::syncOnce() {
         }
         sqlite3_busy_timeout(m_db, 1000);
     }
+    // A connection learns that the file is in WAL mode only when it first reads it; before that a
+    // checkpoint does nothing.
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(m_db);
     // A passive checkpoint syncs the log, copies it into the database and syncs that; it never blocks
     // the game's writes, which go on appending to the log meanwhile.
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
