@@ -208,8 +208,8 @@ int runDesktop(const DesktopOptions& options) {
         if (launch.status() != 0) return launch.status();
         if (launch.store().failedWrites() != failedWrites) {
             failedWrites = launch.store().failedWrites();
-            renderer.setNotice("Your progress could not be saved: " + launch.store().lastWriteError() +
-                               ". The game goes on with what was saved before.");
+            renderer.setNotice("Progress not saved: " + launch.store().lastWriteError() +
+                               ". Playing on from the last save.");
         }
         // Nothing reads the recorded calls in a window run (no dump); keep a long session's memory flat.
         if (!screenshotRun && runtime.recorder().events().size() > 20000) runtime.recorder().clear();

@@ -164,4 +164,24 @@ TEST(StoreFailure, OnlyADamagedStoreIsMovedAsideAndTheGameStartsFresh) {
     EXPECT_EQ(json::parse(program_run::slurp(l.dump)).back()["store"]["CurrentLevel"], json());
 }
 
+// The window run says it on screen (see the renderer's notice test) and ends with status 3 too.
+TEST(DisplayStoreFailure, AWindowRunWhoseWritesFailEndsWithStatus3) {
+    TempDir tmp;
+    const fs::path script = tmp.path / "script.json", shot = tmp.path / "shot.png";
+    std::ofstream(script) << winAndBuyScript().dump();
+    const std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HOLDFAST_SHIM_FAIL_ERRNO=28 "
+        "HOLDFAST_SHIM_FAIL_AFTER_COMMIT=6 LD_PRELOAD=" +
+        std::string(HOLDFAST_STORE_SHIM) + " " + program_run::quoted(HOLDFAST_BINARY) + " --screenshot " +
+        program_run::quoted(shot) + " --frames 240 --seed 3 --data " +
+        program_run::quoted(HOLDFAST_DATA_DIR) + " --save-dir " + program_run::quoted(tmp.path / "save") +
+        " --input " + program_run::quoted(script) + " >/dev/null 2>" + program_run::quoted(tmp.path / "err");
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    if (WEXITSTATUS(raw) == 1) GTEST_SKIP() << "no GL context: " << program_run::slurp(tmp.path / "err");
+    EXPECT_EQ(WEXITSTATUS(raw), 3) << program_run::slurp(tmp.path / "err");
+    EXPECT_NE(program_run::slurp(tmp.path / "err").find("progress could not be saved"), std::string::npos);
+    EXPECT_TRUE(fs::exists(shot));
+}
+
 }  // namespace
