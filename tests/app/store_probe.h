@@ -179,7 +179,7 @@ inline json winAndBuyScript() {
     }
     events.push_back({{"frame", 910}, {"click", "Canvas/Game Won Panel/Next Level Button"}});
     events.push_back(
-        {{"frame", 915}, {"click", "Canvas/Start Panel/Shop/Pages/Climbers Page/Content/Mason"}});
+        {{"frame", 915}, {"click", "Canvas/Start Panel/Shop/Pager/Strip/Climbers Page/Content/Mason"}});
     return {{"store", {{"CurrentMoney", {{"string", "100"}}}}}, {"events", events}};
 }
 

@@ -136,7 +136,7 @@ void processContacts(PhysicsState& st) {
         if (!object || !object->activeInHierarchy()) continue;
         const auto components = object->components();
         for (const auto& c : components) {
-            if (SceneAccess::destroyed(*c) || !d.other.get()) continue;
+            if (SceneAccess::destroyed(*c) || SceneAccess::destructionPending(*c) || !d.other.get()) continue;
             if (d.trigger)
                 c->onTriggerEnter(*other);
             else

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
 #include "platform/log.h"
@@ -11,10 +12,9 @@ namespace platform {
 
 namespace {
 
-
 // Points references copied during one instantiation at the copies of their targets.
 class InstantiationRemapper final : public detail::RefRemapper {
-public:
+  public:
     void record(void* ref, void (*remap)(void*, detail::RefRemapper&)) override { m_refs[ref] = remap; }
     void forget(void* ref) override { m_refs.erase(ref); }
     Tracked* copyOf(const Tracked* original) const override {
@@ -26,7 +26,7 @@ public:
         for (auto& [ref, remap] : m_refs) remap(ref, *this);
     }
 
-private:
+  private:
     std::unordered_map<void*, void (*)(void*, detail::RefRemapper&)> m_refs;
     std::unordered_map<const Tracked*, Tracked*> m_copies;
 };
@@ -60,6 +60,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     } else {
         m_impl->roots.push_back(raw);
     }
+    if (auto* observer = engine::lifecycleObserver()) observer->created(*raw, nullptr);
     return raw;
 }
 
@@ -97,17 +98,23 @@ void Scene::destroy(SceneObject* object, float delaySeconds) {
         return;
     }
     object->m_destroyRequested = true;
+    ++m_impl->destroyRequests;
     m_impl->destroyQueue.emplace_back(object);
 }
 
 void Scene::destroy(Component* component) {
     if (!component || !component->isAlive() || component->m_destroyed) return;
     component->m_destroyRequested = true;
+    ++m_impl->destroyRequests;
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
-const std::vector<SceneObject*>& Scene::rootObjects() const { return m_impl->roots; }
-const std::vector<SceneObject*>& Scene::templates() const { return m_impl->templateRoots; }
+const std::vector<SceneObject*>& Scene::rootObjects() const {
+    return m_impl->roots;
+}
+const std::vector<SceneObject*>& Scene::templates() const {
+    return m_impl->templateRoots;
+}
 
 SceneObject* Scene::findTemplate(std::string_view name) const {
     for (SceneObject* t : m_impl->templateRoots)
@@ -139,6 +146,7 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     const bool wasActive = self.activeInHierarchy();
     auto& impl = self.m_scene->impl();
+    ++impl.hierarchyVersion;
     if (self.m_parent)
         eraseValue(self.m_parent->m_children, &self);
     else
@@ -195,6 +203,16 @@ void SceneAccess::awaken(Component& c) {
     }
 }
 
+bool SceneAccess::destructionPending(const Component& c) {
+    if (c.m_destroyRequested) return true;
+    // Most frames destroy nothing: then no ancestor can be doomed either.
+    if (platform::Scene* scene = platform::Scene::current(); scene && scene->impl().destroyRequests == 0)
+        return false;
+    for (const SceneObject* o = c.m_object.get(); o; o = o->m_parent)
+        if (o->m_destroyRequested) return true;
+    return false;
+}
+
 void SceneAccess::activateTree(SceneObject& root) {
     if (!root.activeInHierarchy()) return;
     const auto components = root.m_components;  // hooks may add or remove components
@@ -220,7 +238,8 @@ void SceneAccess::deactivateTree(SceneObject& root) {
 }
 
 SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                    platform::detail::RefRemapper& baseRemapper, std::vector<SceneObject*>& made) {
+                                    platform::detail::RefRemapper& baseRemapper,
+                                    std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
     auto& impl = scene.impl();
     auto object = std::shared_ptr<SceneObject>(new SceneObject(scene, original.m_name, false));
@@ -248,8 +267,9 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     return copy;
 }
 
-SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                      const platform::Vector3* position, const platform::Quaternion* rotation) {
+SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original,
+                                      SceneObject* parent, const platform::Vector3* position,
+                                      const platform::Quaternion* rotation) {
     auto& impl = scene.impl();
     if (parent && parent->m_isTemplate) parent = nullptr;
     platform::InstantiationRemapper remapper;
@@ -271,9 +291,12 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (rotation) root->m_transform.setRotation(*rotation);
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
+    if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
     for (SceneObject* o : made)
         for (const auto& c : o->m_components) {
             impl.components.push_back(c);
+            impl.updaters.push_back(c.get());
+            impl.lateUpdaters.push_back(c.get());
             impl.pendingStart.emplace_back(c.get());
         }
     for (SceneObject* o : made) {
@@ -285,42 +308,49 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
 }
 
 void SceneAccess::runStarts(platform::Scene& scene) {
-    auto& impl = scene.impl();
-    if (impl.pendingStart.empty()) return;
-    auto pending = std::move(impl.pendingStart);
-    impl.pendingStart.clear();
-    std::vector<Ref<Component>> keep;
-    for (auto& ref : pending) {
-        Component* c = ref.get();
+    auto& pending = scene.impl().pendingStart;
+    // Compacted in place: what waits (created on an inactive object, or disabled) stays, in order,
+    // and components created by the first-frame hooks are appended behind it meanwhile.
+    const std::size_t count = pending.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = pending[i].get();
         if (!c || c->m_destroyed || c->m_started) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
-            keep.push_back(ref);
+            if (kept != i) pending[kept] = pending[i];
+            ++kept;
             continue;
         }
+        // A doomed component is gone at the end of this frame: it never gets its first frame.
+        if (destructionPending(*c)) continue;
         c->m_started = true;
         c->onStart();
     }
-    // Components created during the first-frame hooks were appended meanwhile; keep both.
-    keep.insert(keep.end(), impl.pendingStart.begin(), impl.pendingStart.end());
-    impl.pendingStart = std::move(keep);
+    pending.erase(pending.begin() + std::ptrdiff_t(kept), pending.begin() + std::ptrdiff_t(count));
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
-    auto& components = scene.impl().components;
+    auto& list = late ? scene.impl().lateUpdaters : scene.impl().updaters;
     // Components appended during this pass wait for the next frame. Indexing stays valid while the list
-    // grows, and nothing leaves it before the end of the frame.
-    const std::size_t count = components.size();
+    // grows, and nothing leaves it before the pass is over.
+    const std::size_t count = list.size();
+    bool drop = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components[i].get();
-        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate))
+        Component* c = list[i];
+        if (late ? c->m_noLateUpdate : c->m_noUpdate) {
+            drop = true;
             continue;
+        }
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || destructionPending(*c)) continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
         if (late)
             c->onLateUpdate();
         else
             c->onUpdate();
+        drop |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
+    if (drop) std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
 }
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
@@ -380,18 +410,25 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
                 destroyComponentNow(scene, *c);
                 if (SceneObject* o = c->m_object.get()) {
                     auto& list = o->m_components;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [c](const auto& p) { return p.get() == c; }),
-                               list.end());
+                    list.erase(
+                        std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                        list.end());
                 }
             }
         auto objects = std::move(impl.destroyQueue);
         impl.destroyQueue.clear();
         for (auto& ref : objects)
-            if (SceneObject* o = ref.get()) destroyObjectNow(scene, *o);
+            if (SceneObject* o = ref.get(); o && !o->m_destroyed) {
+                if (auto* observer = lifecycleObserver()) observer->destroying(*o);
+                destroyObjectNow(scene, *o);
+            }
     }
+    impl.destroyRequests = 0;
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
+        // The raw lists first: erasing from `components` may free what they point at.
+        std::erase_if(impl.updaters, [](const Component* c) { return c->m_destroyed; });
+        std::erase_if(impl.lateUpdaters, [](const Component* c) { return c->m_destroyed; });
         std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
         std::erase_if(impl.objects, [](const auto& o) { return o->m_destroyed; });
     }
@@ -410,6 +447,8 @@ void SceneAccess::teardown(platform::Scene& scene) {
     impl.destroyQueue.clear();
     impl.componentDestroyQueue.clear();
     // Free components and objects while the engine systems they may talk to still exist.
+    impl.updaters.clear();
+    impl.lateUpdaters.clear();
     impl.components.clear();
     impl.objects.clear();
     impl.roots.clear();
@@ -419,13 +458,13 @@ void SceneAccess::teardown(platform::Scene& scene) {
 void SceneAccess::broadcastPause(platform::Scene& scene, bool paused) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationPause(paused);
 }
 
 void SceneAccess::broadcastQuit(platform::Scene& scene) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationQuit();
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationQuit();
 }
 
 }  // namespace engine

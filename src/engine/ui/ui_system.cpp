@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/scene/scene_impl.h"
+#include "engine/ui/drag_routing.h"
 #include "platform/input.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ namespace {
 bool takesPointer(const SceneObject& o) {
     for (const auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<const platform::Graphic*>(c.get()); g && g->raycastTarget()) return true;
-        if (dynamic_cast<const platform::Selectable*>(c.get())) return true;
+        if (auto* g = SceneObject::componentAs<platform::Graphic>(*c); g && g->raycastTarget()) return true;
+        if (SceneObject::componentAs<platform::Selectable>(*c)) return true;
     }
     return false;
 }
@@ -54,14 +55,18 @@ void hitWalk(SceneObject& o, Vector2 point, Rect clip, bool clipped, SceneObject
     for (SceneObject* child : children) hitWalk(*child, point, clip, clipped, hit);
 }
 
-void layoutWalk(SceneObject& o) {
+// Lays out `o` in `parentRect` (its parent's rectangle; empty when the parent has none), then its
+// children in its own rectangle.
+void layoutWalk(SceneObject& o, const Rect& parentRect, bool rootCanvas) {
     if (!o.activeInHierarchy()) return;
     if (platform::GridLayout* grid = o.getComponent<platform::GridLayout>();
         grid && grid->isActiveAndEnabled())
         grid->applyLayout();
-    if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>()) (void)rt->rect();
+    Rect own;
+    if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>())
+        own = rt->layOut(parentRect, rootCanvas);
     const auto children = o.children();
-    for (SceneObject* child : children) layoutWalk(*child);
+    for (SceneObject* child : children) layoutWalk(*child, own, false);
 }
 
 }  // namespace
@@ -89,8 +94,21 @@ std::vector<Canvas*> UiSystem::canvasesInDrawOrder() {
 }
 
 void UiSystem::layout() {
+    platform::Scene* scene = platform::Scene::current();
+    const std::uint64_t hierarchy = scene ? scene->impl().hierarchyVersion : 0;
+    const Vector2 screen = platform::Input::screenSize();
+    if (!m_layoutDirty && hierarchy == m_laidOutHierarchy && screen == m_laidOutScreen) return;
+    m_layoutDirty = false;
+    m_laidOutHierarchy = hierarchy;
+    m_laidOutScreen = screen;
     for (Canvas* c : canvasesInDrawOrder())
-        if (SceneObject* o = c->gameObject()) layoutWalk(*o);
+        if (SceneObject* o = c->gameObject()) layoutWalk(*o, {}, true);
+}
+
+void UiSystem::markLayoutDirty(const platform::Component& changed) {
+    platform::Scene* scene = changed.scene();
+    if (!scene) return;
+    if (auto& slot = scene->impl().ui) static_cast<UiSystem&>(*slot).m_layoutDirty = true;
 }
 
 SceneObject* UiSystem::raycast(Vector2 point) {
@@ -121,25 +139,30 @@ void UiSystem::pointerDown(Vector2 position) {
     m_eligibleForClick = true;
     m_dragging = false;
     m_pressed = hit ? enabledInParents<platform::Selectable>(hit) : nullptr;
-    m_dragTarget = hit ? enabledInParents<platform::ScrollView>(hit) : nullptr;
+    m_pressHit = hit;
+    m_dragTarget = nullptr;  // chosen once the press travels far enough to show its direction
     m_pressPosition = position;
     m_lastPosition = position;
 }
 
 void UiSystem::pointerMoved(Vector2 position) {
     m_lastPosition = position;
+    if (!m_dragging) {
+        const Vector2 travel = position - m_pressPosition;
+        if (travel.magnitude() < m_dragThreshold) return;
+        // The drag goes to the view that scrolls its way: sideways to a pager, up and down to a list.
+        m_dragTarget = dragOwner(m_pressHit.get(), travel);
+        platform::ScrollView* owner = m_dragTarget.get();
+        if (!owner) return;
+        // Dragging the view: the press no longer counts as a click on what is inside it.
+        m_dragging = true;
+        m_eligibleForClick = false;
+        owner->beginDrag(m_pressPosition);
+    }
     platform::ScrollView* sv = m_dragTarget.get();
     if (!sv || !sv->isActiveAndEnabled()) {
         m_dragging = false;
         return;
-    }
-    if (!m_dragging) {
-        const Vector2 travel = position - m_pressPosition;
-        if (travel.magnitude() < m_dragThreshold) return;
-        // Dragging the view: the press no longer counts as a click on what is inside it.
-        m_dragging = true;
-        m_eligibleForClick = false;
-        sv->beginDrag(m_pressPosition);
     }
     sv->dragTo(position);
 }
@@ -153,6 +176,7 @@ void UiSystem::pointerUp(Vector2 position) {
     m_overUi = false;
     m_dragging = false;
     m_pressed = nullptr;
+    m_pressHit = nullptr;
     m_dragTarget = nullptr;
     if (!click) return;
     SceneObject* hit = raycast(position);
