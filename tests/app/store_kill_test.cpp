@@ -1,5 +1,6 @@
 // The game killed (SIGKILL) while it plays a win of level 1 and a purchase: right after each commit,
-// right after each write statement (inside the purchase's transaction too), and at random moments.
+// right after each write statement (inside the purchase's transaction too), at random calls of the
+// store's files (in the middle of a commit or a checkpoint), and after random delays.
 // After every kill the store passes its integrity check, holds exactly what had been committed, and
 // the game starts on it. The default run kills a few times; the Slow* tests (label "slow") hundreds.
 #include <gtest/gtest.h>
@@ -16,8 +17,11 @@ namespace {
 using namespace store_probe;
 using program_run::TempDir;
 
+// Kills made, and those that fell between the game's first and last commit.
+std::atomic<int> g_kills{0}, g_killsInPlay{0};
+
 struct Kill {
-    std::string hookKey;  // KILL_AFTER_COMMIT or KILL_AFTER_WRITE, or empty for a kill after a delay
+    std::string hookKey;  // KILL_AFTER_COMMIT, KILL_AFTER_WRITE, KILL_AT_IO, or empty: after a delay
     int at = 0;           // commit or write number
     double delay = 0;     // seconds, for a timed kill
 };
@@ -50,16 +54,19 @@ bool killAndCheck(const Kill& k, const fs::path& dir) {
         return false;
     }
     SCOPED_TRACE(describe(k));
+    ++g_kills;
 
     // What the killed game had committed, by its own log; a timed kill may fall between a commit and
     // its log line, so then the next state is also right.
     const HookLog got = readLog(l.logFile);
     const int done = int(got.commits.size()) - 1;
+    if (done > 2 && done + 1 < int(ref.log.commits.size())) ++g_killsInPlay;
     EXPECT_LT(done, int(ref.log.commits.size()));
     if (done >= int(ref.log.commits.size())) return true;
     EXPECT_EQ(got.commits.back(), ref.log.commits[std::size_t(done)]) << "the run strayed from the reference";
     std::vector<std::string> allowed = {ref.log.commits[std::size_t(done)]};
-    if (k.hookKey.empty() && done + 1 < int(ref.log.commits.size()))
+    const bool anywhere = k.hookKey.empty() || k.hookKey == "KILL_AT_IO";
+    if (anywhere && done + 1 < int(ref.log.commits.size()))
         allowed.push_back(ref.log.commits[std::size_t(done) + 1]);
 
     const fs::path file = l.saveDir / "progress.sqlite3";
@@ -83,13 +90,27 @@ bool killAndCheck(const Kill& k, const fs::path& dir) {
     return true;
 }
 
+// `n` kills at random calls of the store's files (mid-commit and mid-checkpoint among them).
+std::vector<Kill> atRandomCalls(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    const long calls = reference().log.commitCalls.back();
+    std::vector<Kill> kills;
+    for (int i = 0; i < n; ++i)
+        kills.push_back({"KILL_AT_IO", int(std::uniform_int_distribution<long>(1, calls)(random)), 0});
+    return kills;
+}
+
 // Runs the kills on a few threads, each in its own folder.
 void killAll(const std::vector<Kill>& kills, int wantTimed = 0, unsigned seed = 1) {
     std::mutex mutex;
     std::size_t next = 0;
     int timedDone = 0;
     std::mt19937 random(seed);
-    const double span = reference().seconds * 1.3;
+    // From a little before the game's first write (after the store was made) to a little after its
+    // last: most timed kills fall while the game is playing and saving.
+    const HookLog& ref = reference().log;
+    const double from = ref.commitSeconds.size() > 3 ? ref.commitSeconds[3] * 0.8 : 0.0;
+    const double to = std::max(from, ref.commitSeconds.back()) * 1.1 + 0.005;
     auto work = [&](int worker) {
         TempDir tmp("store-kill-" + std::to_string(worker));
         for (;;) {
@@ -99,7 +120,7 @@ void killAll(const std::vector<Kill>& kills, int wantTimed = 0, unsigned seed = 
                 if (next < kills.size()) {
                     k = kills[next++];
                 } else if (timedDone < wantTimed) {
-                    k.delay = std::uniform_real_distribution<double>(0, span)(random);
+                    k.delay = std::uniform_real_distribution<double>(from, to)(random);
                     ++timedDone;  // taken back below when the game ended first
                 } else {
                     return;
@@ -138,6 +159,7 @@ TEST(StoreKill, AFewKillsLoseNothingCommittedAndNeverHalfAPurchase) {
     for (int w = 1; w <= int(ref.log.commitsAtWrite.size()); ++w)
         if (ref.log.commitsAtWrite[std::size_t(w) - 1] >= ref.levelUp)
             kills.push_back({"KILL_AFTER_WRITE", w, 0});
+    for (const Kill& k : atRandomCalls(3, 7)) kills.push_back(k);
     killAll(kills, 2, 7);
 }
 
@@ -146,9 +168,15 @@ TEST(SlowStoreKill, EveryCommitEveryWriteAndRandomMoments) {
     std::vector<Kill> kills;
     for (int c = 1; c < int(ref.log.commits.size()); ++c) kills.push_back({"KILL_AFTER_COMMIT", c, 0});
     for (int w = 1; w <= int(ref.log.commitsAtWrite.size()); ++w) kills.push_back({"KILL_AFTER_WRITE", w, 0});
-    const int timed = std::max(0, 300 - int(kills.size())) + 20;
-    std::printf("%zu kills after commits and writes, %d at random moments\n", kills.size(), timed);
+    const std::size_t exact = kills.size();
+    for (const Kill& k : atRandomCalls(200, 20240601)) kills.push_back(k);
+    const int timed = std::max(0, 300 - int(kills.size())) + 60;
+    std::printf("%zu kills after commits and writes, %zu at random file calls, %d after random delays\n",
+                exact, kills.size() - exact, timed);
+    g_kills = g_killsInPlay = 0;
     killAll(kills, timed, 20240601);
+    std::printf("%d kills, %d of them during play\n", g_kills.load(), g_killsInPlay.load());
+    EXPECT_GE(g_kills.load(), 300);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ inline std::string errors(const Launch& l) {
 /// statement the number of commits before it had returned.
 struct HookLog {
     std::vector<std::string> commits = {""};
+    std::vector<double> commitSeconds = {0};  ///< when each commit was done, from the program's load
+    std::vector<long> commitCalls = {0};      ///< writes, truncations and syncs of the store's files by then
     std::vector<int> commitsAtWrite;
 };
 
@@ -112,6 +114,13 @@ inline HookLog readLog(const fs::path& file) {
         if (line.rfind("C ", 0) == 0) {
             const auto space = line.find(' ', 2);
             log.commits.push_back(space == std::string::npos ? "" : line.substr(space + 1));
+        } else if (line.rfind("T ", 0) == 0) {
+            std::istringstream fields(line.substr(2));
+            double micros = 0;
+            long calls = 0;
+            fields >> micros >> calls;
+            log.commitSeconds.push_back(micros / 1e6);
+            log.commitCalls.push_back(calls);
         } else if (line.rfind("W ", 0) == 0) {
             log.commitsAtWrite.push_back(int(log.commits.size()) - 1);
         }
@@ -185,7 +194,6 @@ inline json winAndBuyScript() {
 
 struct Reference {
     HookLog log;
-    double seconds = 0;
     int purchase = -1;                // the commit that bought the climber
     int levelUp = -1;                 // the commit that raised the level
     std::vector<int> purchaseWrites;  // write statements inside the purchase's transaction
@@ -201,9 +209,7 @@ inline const Reference& reference() {
         l.script = tmp.path / "script.json";
         l.logFile = tmp.path / "hook.log";
         std::ofstream(l.script) << winAndBuyScript().dump();
-        const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(run(l), 0) << errors(l);
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.log = readLog(l.logFile);
         for (int i = 1; i < int(r.log.commits.size()); ++i) {
             if (r.levelUp < 0 && r.log.commits[i].find("CurrentLevel=int:2") != std::string::npos)

@@ -2,10 +2,14 @@
  * statement calls to see each committed write, and the file calls under them to make the store's
  * disk fail. Every setting comes from the environment:
  *
- *   HOLDFAST_SHIM_LOG=FILE             after each commit "C <n> <every row>", after each write
- *                                      statement "W <n> <its SQL>" (one line each, written at once)
+ *   HOLDFAST_SHIM_LOG=FILE             after each commit "C <n> <every row>" and "T <microseconds
+ *                                      since the program was loaded> <store file calls so far>",
+ *                                      after each write statement
+ *                                      "W <n> <its SQL>" (one line each, written at once)
  *   HOLDFAST_SHIM_KILL_AFTER_COMMIT=N  SIGKILL right after the N-th commit (and its log line)
  *   HOLDFAST_SHIM_KILL_AFTER_WRITE=N   SIGKILL right after the N-th write statement, committed or not
+ *   HOLDFAST_SHIM_KILL_AT_IO=N         SIGKILL at the N-th write, truncation or sync of the store's
+ *                                      files, before it is made (mid-commit, mid-checkpoint: anywhere)
  *   HOLDFAST_SHIM_FAIL_ERRNO=E         once HOLDFAST_SHIM_FAIL_AFTER_COMMIT (default 0) commits are
  *                                      done, writes, truncations and syncs of the store's files fail
  *                                      with errno E (28 = disk full, 5 = I/O error)
@@ -23,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #define STORE_NAME "progress.sqlite3"
@@ -34,7 +39,19 @@ static const char *const kSnapshotSql =
 
 static int g_logFd = -2;
 static long g_commits = 0, g_writes = 0;
+static long g_storeCalls = 0; /* counted while HOLDFAST_SHIM_KILL_AT_IO or the log is set */
 static sqlite3 *g_committing = NULL;
+
+static struct timespec g_start;
+
+/* The clock starts when the program is loaded, so a test can time its kills from the same start. */
+__attribute__((constructor)) static void startClock(void) { clock_gettime(CLOCK_MONOTONIC, &g_start); }
+
+static long long microsSinceStart(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)(now.tv_sec - g_start.tv_sec) * 1000000 + (now.tv_nsec - g_start.tv_nsec) / 1000;
+}
 
 static long envLong(const char *name, long fallback) {
     const char *v = getenv(name);
@@ -85,6 +102,9 @@ static void logCommit(sqlite3 *db) {
     sqlite3_finalize(st);
     logLine(line);
     sqlite3_free(line);
+    char when[64];
+    snprintf(when, sizeof when, "T %lld %ld\n", microsSinceStart(), __atomic_load_n(&g_storeCalls, __ATOMIC_RELAXED));
+    logLine(when);
     if (g_commits == envLong("HOLDFAST_SHIM_KILL_AFTER_COMMIT", -1)) kill(getpid(), SIGKILL);
 }
 
@@ -142,10 +162,16 @@ static int isStoreFd(int fd) {
     return strstr(target, STORE_NAME) != NULL;
 }
 
-/* Non-zero (and errno set) when this call on `fd` is to fail. */
+/* Non-zero (and errno set) when this call on `fd` is to fail. Counts the store's calls and kills the
+ * program at the one asked for. */
 static int failing(int fd) {
+    const long killAt = envLong("HOLDFAST_SHIM_KILL_AT_IO", -1);
     const long e = envLong("HOLDFAST_SHIM_FAIL_ERRNO", 0);
-    if (e <= 0 || g_commits < envLong("HOLDFAST_SHIM_FAIL_AFTER_COMMIT", 0) || !isStoreFd(fd)) return 0;
+    const int counting = killAt > 0 || (getenv("HOLDFAST_SHIM_LOG") && *getenv("HOLDFAST_SHIM_LOG"));
+    if (!counting && e <= 0) return 0;
+    if (fd == g_logFd || !isStoreFd(fd)) return 0;
+    if (counting && __atomic_add_fetch(&g_storeCalls, 1, __ATOMIC_RELAXED) == killAt) kill(getpid(), SIGKILL);
+    if (e <= 0 || g_commits < envLong("HOLDFAST_SHIM_FAIL_AFTER_COMMIT", 0)) return 0;
     errno = (int)e;
     return 1;
 }
