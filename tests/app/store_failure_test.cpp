@@ -170,7 +170,8 @@ TEST(DisplayStoreFailure, AWindowRunWhoseWritesFailEndsWithStatus3) {
     const fs::path script = tmp.path / "script.json", shot = tmp.path / "shot.png";
     std::ofstream(script) << winAndBuyScript().dump();
     const std::string cmd =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HOLDFAST_SHIM_FAIL_ERRNO=28 "
+        "ASAN_OPTIONS=verify_asan_link_order=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        "HOLDFAST_SHIM_FAIL_ERRNO=28 "
         "HOLDFAST_SHIM_FAIL_AFTER_COMMIT=6 LD_PRELOAD=" +
         std::string(HOLDFAST_STORE_SHIM) + " " + program_run::quoted(HOLDFAST_BINARY) + " --screenshot " +
         program_run::quoted(shot) + " --frames 240 --seed 3 --data " +
