@@ -118,4 +118,20 @@ TEST(SaveFolder, ABalanceStoredAsANumberWarnsAndReadsAsZero) {
     EXPECT_EQ(store(dump.back(), "CurrentMoney"), json({{"int", 500}}));  // kept for whoever repairs it
 }
 
+// The window's services keep their files in the save folder too: the analytics log and the
+// notification schedule are the player's alone.
+TEST(DisplaySaveFolder, TheWindowsServiceFilesAre0600) {
+    TempDir tmp;
+    ::umask(022);
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            quoted(HOLDFAST_BINARY) + " --screenshot " + quoted(tmp.path / "shot.png") +
+                            " --frames 5 --save-dir " + quoted(tmp.path / "save") + " >/dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_EQ(mode(tmp.path / "save"), 0700u);
+    for (const char* f : {"progress.sqlite3", "analytics.jsonl", "notifications.json"})
+        EXPECT_EQ(mode(tmp.path / "save" / f), 0600u) << f;
+}
+
 }  // namespace
