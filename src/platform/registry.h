@@ -49,6 +49,11 @@ public:
         m_owner.fields[m_index].nonEmpty = true;
         return *this;
     }
+    /// The template this field names (or each one of a list) carries a `componentType` on its root.
+    FieldOptions& rootCarries(std::string componentType) {
+        m_owner.fields[m_index].rootComponent = std::move(componentType);
+        return *this;
+    }
 
 private:
     TypeDesc& m_owner;

@@ -67,6 +67,8 @@ struct FieldInfo {
     bool required = false;
     /// A list or map that must not be empty after loading.
     bool nonEmpty = false;
+    /// Template references (or lists of them): the component type each template's root must carry.
+    std::string rootComponent;
     /// Dumped only: data may not set it.
     bool stateOnly = false;
 };

@@ -2,6 +2,7 @@
 // expanded template is built in two passes: objects and components, then field values, so that
 // references can point at anything the file defines, before or after.
 #include "engine/data/builder.h"
+#include "engine/data/numbers.h"
 
 #include <algorithm>
 
@@ -24,15 +25,15 @@ const Json& emptyObject() {
 
 bool readVec3(const Json& v, platform::Vector3& out) {
     if (v.is_number()) {
-        const float s = v.get<float>();
+        float s = 0;
+        if (!readFloat(v, s)) return false;
         out = {s, s, s};
         return true;
     }
     if (!v.is_array() || v.size() != 3) return false;
     for (const auto& c : v)
         if (!c.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    return readFloat(v[0], out.x) && readFloat(v[1], out.y) && readFloat(v[2], out.z);
 }
 
 }  // namespace
@@ -107,6 +108,18 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
         error(scope, pointer, "expected an object, found " + describeJson(v));
         return nullptr;
     }
+    // Children and expanded templates together: each level is a call, so the depth stays bounded.
+    if (m_objectDepth >= MaxObjectDepth) {
+        error(scope, pointer,
+              fmt::format("expected objects nested at most {} deep (children and templates together), found deeper",
+                          MaxObjectDepth));
+        return nullptr;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(++d) {}
+        ~DepthGuard() { --depth; }
+    } guard(m_objectDepth);
     checkKeys(v, {"name", "id", "template", "tag", "layer", "active", "position", "rotation", "scale", "components",
                   "children"},
               *scope.file, pointer, errors, "object key");
@@ -222,6 +235,14 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
         }
     }
     platform::Vector3 vec;
+    for (const char* key : {"position", "rotation", "scale"}) {
+        if (auto it = v.find(key); it != v.end()) {
+            if (const auto unfit = unfitFloatIn(*it, pointerJoin(pointer, key))) {
+                error(scope, unfit->pointer, unfitFloatMessage(*unfit->number));
+                return;
+            }
+        }
+    }
     if (auto it = v.find("position"); it != v.end()) {
         if (it->is_array() && readVec3(*it, vec)) object.transform().setLocalPosition(vec);
         else error(scope, pointerJoin(pointer, "position"), "expected [x, y, z], found " + describeJson(*it));
@@ -345,6 +366,7 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
     // Typed assets nobody refers to are still checked.
     for (const DataEntry& e : out->set.assets) builder.checkAsset(e);
     builder.checkAnimationEvents();
+    builder.checkTemplateRoots();
 
     DataCounts& c = out->counts;
     c.files = int(out->set.files.size());

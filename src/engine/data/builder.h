@@ -59,6 +59,11 @@ public:
     /// Reads an object of fields into a record or component; checks required fields and invariants.
     bool readFields(DataScope& scope, const platform::TypeDesc& type, void* owner, const Json& fields,
                     const std::string& pointer, bool allowMissing = false);
+    /// Template roots that must carry a component type: checked once every template is built.
+    void queueRootCheck(const DataScope& scope, const platform::TypeDesc& type, void* address,
+                        const std::string& component, const std::string& pointer);
+    /// Reports the queued templates whose root lacks its component.
+    void checkTemplateRoots();
     /// Checks nonEmpty and invariants of an owner (after its fields were read).
     void checkRules(DataScope& scope, const platform::TypeDesc& type, void* owner, const std::string& pointer);
 
@@ -105,6 +110,7 @@ public:
     DataErrors& errors;
 
 private:
+    int m_objectDepth = 0;                                          // objects being built, nested
     std::vector<std::string> m_expanding;                           // templates being expanded (cycle check)
     std::vector<std::string> m_assetsBuilding;                      // assets being built (cycle check)
     std::map<std::string, platform::SceneObject*, std::less<>> m_templateRoots;
@@ -116,6 +122,11 @@ private:
         std::string pointer;
     };
     std::vector<AnimatorSite> m_animators;  // animators built, for the event check
+    struct RootCheck {
+        platform::Ref<platform::SceneObject> root;
+        std::string component, templateName, file, pointer;
+    };
+    std::vector<RootCheck> m_rootChecks;  // template roots that must carry a component type
 };
 
 /// What a value of `type` is written as, for messages ("a bool", "[x, y, z]", ...).

@@ -1,6 +1,9 @@
 // Reading the data folder and the project settings.
 #include "engine/data/files.h"
 
+#include "engine/data/json_text.h"
+#include "engine/data/numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -16,31 +19,6 @@ namespace {
 
 std::string displayPath(const fs::path& dir, const std::string& relative) {
     return (dir / relative).lexically_normal().generic_string();
-}
-
-// Line and column (1-based) of a byte offset.
-std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
-// The parser's explanation without its own prefix and position.
-std::string parseReason(const std::string& what) {
-    std::string reason = what;
-    if (const auto at = reason.find("column "); at != std::string::npos) {
-        if (const auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
-    } else if (const auto bracket = reason.find("] "); bracket != std::string::npos) {
-        reason = reason.substr(bracket + 2);
-    }
-    return reason;
 }
 
 std::vector<std::string> jsonFilesIn(const fs::path& dir, const std::string& sub) {
@@ -59,8 +37,7 @@ bool readVector3(const Json& v, platform::Vector3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (const auto& c : v)
         if (!c.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    return readFloat(v[0], out.x) && readFloat(v[1], out.y) && readFloat(v[2], out.z);
 }
 
 void readProject(DataSet& set, DataErrors& errors) {
@@ -86,11 +63,17 @@ void readProject(DataSet& set, DataErrors& errors) {
         } else {
             checkKeys(*it, {"fixedStep", "gravity"}, f, "/physics", errors, "physics setting");
             if (auto s = it->find("fixedStep"); s != it->end()) {
-                if (s->is_number() && s->get<double>() > 0 && s->get<double>() <= 1) p.fixedStep = s->get<float>();
-                else errors.add(f.display, "/physics/fixedStep", "expected seconds in (0, 1], found " + describeJson(*s));
+                // Checked on the float the clock keeps: 1e-320 is above 0 as a double but 0 as a float.
+                float step = 0;
+                if (readFloat(*s, step) && step > 0 && step <= 1) p.fixedStep = step;
+                else errors.add(f.display, "/physics/fixedStep", "expected seconds in (0, 1] that a float can hold, found " + describeJson(*s));
             }
-            if (auto g = it->find("gravity"); g != it->end() && !readVector3(*g, p.gravity))
-                errors.add(f.display, "/physics/gravity", "expected [x, y, z], found " + describeJson(*g));
+            if (auto g = it->find("gravity"); g != it->end()) {
+                if (const auto unfit = unfitFloatIn(*g, "/physics/gravity"))
+                    errors.add(f.display, unfit->pointer, unfitFloatMessage(*unfit->number));
+                else if (!readVector3(*g, p.gravity))
+                    errors.add(f.display, "/physics/gravity", "expected [x, y, z], found " + describeJson(*g));
+            }
         }
     }
     if (auto it = doc.find("layers"); it != doc.end()) {
@@ -227,12 +210,9 @@ std::unique_ptr<DataFile> readDataFile(const fs::path& dir, const std::string& r
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    try {
-        file->doc = Json::parse(text);
+    if (std::optional<Json> doc = parseJsonText(text, file->display, errors)) {
+        file->doc = std::move(*doc);
         file->ok = true;
-    } catch (const Json::parse_error& e) {
-        const auto [line, column] = lineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
-        errors.add(file->display, fmt::format("{}:{}", line, column), "malformed JSON: " + parseReason(e.what()));
     }
     return file;
 }

@@ -53,6 +53,9 @@ struct LoadedData {
     void activate();
 };
 
+/// Objects may nest this deep in the built scene (children and expanded templates together).
+inline constexpr int MaxObjectDepth = 100;
+
 /// Options of a load.
 struct LoadOptions {
     bool buildScene = true;  ///< false: templates and assets only (the scene file is still checked)

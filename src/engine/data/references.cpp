@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "engine/data/builder.h"
+#include "engine/data/numbers.h"
 #include "engine/data/paths.h"
 
 namespace engine {
@@ -171,8 +172,8 @@ bool DataBuilder::readOpArg(DataScope& scope, const platform::OpInfo& op, const 
             }
             break;
         case platform::ArgKind::Float:
-            if (!absent && v->is_number()) {
-                out = v->get<float>();
+            if (float f = 0; !absent && readFloat(*v, f)) {
+                out = f;
                 return true;
             }
             break;

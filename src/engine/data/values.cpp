@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/data/builder.h"
+#include "engine/data/numbers.h"
 #include "engine/data/paths.h"
 #include "platform/audio.h"
 
@@ -137,6 +138,15 @@ bool DataBuilder::readValue(DataScope& scope, const TypeDesc& t, void* a, const 
         error(scope, ptr, fmt::format("expected {}, found {}", expectedValueOf(t), describeJson(v)));
         return false;
     };
+    // Floats and the vectors, rotations and colours made of them hold only what survives the conversion.
+    const bool floats = (t.kind == FieldKind::Float && t.name == "float") || t.kind == FieldKind::Vector2 ||
+                        t.kind == FieldKind::Vector3 || t.kind == FieldKind::Quaternion || t.kind == FieldKind::Color;
+    if (floats) {
+        if (const auto unfit = unfitFloatIn(v, ptr)) {
+            error(scope, unfit->pointer, unfitFloatMessage(*unfit->number));
+            return false;
+        }
+    }
     switch (t.kind) {
         case FieldKind::Bool:
             if (!v.is_boolean()) return wrong();
@@ -270,7 +280,9 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
             continue;
         }
         if (f.address) {
-            ok = readValue(scope, *f.type, f.address(it->part), value, at) && ok;
+            const bool read = readValue(scope, *f.type, f.address(it->part), value, at);
+            if (read && !f.rootComponent.empty()) queueRootCheck(scope, *f.type, f.address(it->part), f.rootComponent, at);
+            ok = read && ok;
         } else if (f.write) {
             bool read = false;
             const bool accepted =
@@ -290,6 +302,40 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
     }
     if (ok) checkRules(scope, type, owner, ptr);
     return ok;
+}
+
+void DataBuilder::queueRootCheck(const DataScope& scope, const TypeDesc& type, void* address,
+                                 const std::string& component, const std::string& ptr) {
+    auto queue = [&](const TypeDesc& refType, void* ref, const std::string& at) {
+        auto* root = refType.getRef ? dynamic_cast<platform::SceneObject*>(refType.getRef(ref)) : nullptr;
+        if (!root) return;
+        const std::string name = refType.templateName ? *refType.templateName(ref) : root->name();
+        m_rootChecks.push_back({root, component, name, scope.file ? scope.file->display : std::string("?"), at});
+    };
+    if (type.kind == FieldKind::TemplateRef) {
+        queue(type, address, ptr);
+    } else if (type.kind == FieldKind::List && type.element && type.element->kind == FieldKind::TemplateRef) {
+        for (std::size_t i = 0; i < type.size(address); ++i) queue(*type.element, type.at(address, i), pointerJoin(ptr, i));
+    }
+}
+
+void DataBuilder::checkTemplateRoots() {
+    const platform::Registry& registry = platform::Registry::instance();
+    for (const RootCheck& c : m_rootChecks) {
+        platform::SceneObject* root = c.root.get();
+        if (!root) continue;
+        // A component of a type derived from the one asked for counts too.
+        const bool carries = std::any_of(root->components().begin(), root->components().end(), [&](const auto& comp) {
+            for (const TypeDesc* t = registry.componentOf(*comp); t; t = t->base)
+                if (t->name == c.component) return true;
+            return comp->typeName() == c.component;
+        });
+        if (!carries)
+            errors.add(c.file, c.pointer,
+                       fmt::format("expected a template whose root carries a {}, found \"{}\" without one", c.component,
+                                   c.templateName));
+    }
+    m_rootChecks.clear();
 }
 
 void DataBuilder::checkRules(DataScope& scope, const TypeDesc& type, void* owner, const std::string& ptr) {

@@ -165,9 +165,13 @@ void ShopManager::OpenShopTab(int tabType) {
 }
 
 HF_REGISTER_COMPONENT(ShopManager, [](auto& t) {
-    t.field("ItemUITemplate", &ShopManager::ItemUITemplate).required();
+    t.field("ItemUITemplate", &ShopManager::ItemUITemplate).required().rootCarries("ShopItemInfo");
     t.field("currentMoneyText", &ShopManager::currentMoneyText);
     t.field("shopTabs", &ShopManager::shopTabs).nonEmpty();
+    t.invariant("shopTabs", "must list the Charactetr, Arrow and Crossbow tabs", [](const ShopManager& m) {
+        return m.shopTabs.contains(shopTabsTypes::Charactetr) && m.shopTabs.contains(shopTabsTypes::Arrow) &&
+               m.shopTabs.contains(shopTabsTypes::Crossbow);
+    });
     t.invariant("shopTabs", "each tab's tabType must equal its key", [](const ShopManager& m) {
         for (const auto& [type, tab] : m.shopTabs)
             if (tab.tabType != type) return false;
