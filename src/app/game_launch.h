@@ -26,6 +26,7 @@ struct LaunchConfig {
     std::uint64_t seed = 1;           ///< seed of the game's random generator
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
     std::string inputFile;            ///< input script (optional)
+    std::string dumpFile;             ///< where the dump goes (optional; checked writable before play)
     bool headless = true;             ///< headless runs step a simulated clock
     platform::Vector2 screenSize{1080, 1920};  ///< pixels (the window's size once it is open)
 };

@@ -44,6 +44,7 @@ int runHeadless(const Options& options) {
     config.seed = options.seed;
     config.remote = options.remote;
     config.inputFile = options.inputFile;
+    config.dumpFile = options.dumpFile;
     GameLaunch launch(config);
     if (const int status = launch.prepare()) return status;
     launch.installServices(ServiceBackEnds::Recording);

@@ -359,6 +359,8 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
                                      LoadOptions options) {
     auto out = std::make_unique<LoadedData>();
     out->set = readDataFolder(dir, errors);
+    // Without the project settings every layer and tag name would read as unknown: one error is enough.
+    if (!out->set.projectFile || !out->set.projectFile->ok) return out;
     DataBuilder builder(*out, scene, errors);
     builder.buildMediaAssets();
     builder.buildTemplates();
