@@ -26,6 +26,8 @@ public:
     virtual ~PointerDispatchSystem() = default;
     /// Dispatches this frame's pointer state.
     virtual void dispatchPointer() = 0;
+    /// True when this frame's press or release went to a widget (so it is not also a tap on the game).
+    virtual bool tookPointer() const { return false; }
 };
 
 }  // namespace engine

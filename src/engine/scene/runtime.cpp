@@ -84,6 +84,7 @@ void Runtime::runFrame() {
     // 1. Input, then UI events, before any update.
     inputStep();
     if (impl.ui) impl.ui->dispatchPointer();
+    m_pointer.onUi = impl.ui && impl.ui->tookPointer();
 
     // 2. Physics: every fixed step of game time that is due.
     m_clock.fixedAccumulator += m_clock.deltaTime;
@@ -178,6 +179,10 @@ bool Input::pointerHeld() {
 bool Input::pointerWentUp() {
     engine::Runtime* rt = engine::Runtime::current();
     return rt && rt->pointer().wentUp;
+}
+bool Input::pointerOnUi() {
+    engine::Runtime* rt = engine::Runtime::current();
+    return rt && rt->pointer().onUi;
 }
 Vector3 Input::pointerPosition() {
     engine::Runtime* rt = engine::Runtime::current();

@@ -116,6 +116,7 @@ public:
     /// Primary pointer state of the frame being run, read by platform::Input.
     struct PointerState {
         bool wentDown = false, held = false, wentUp = false;
+        bool onUi = false;  ///< the UI handled this frame's press or release
         platform::Vector2 position;
     };
     /// Pointer state of this frame.

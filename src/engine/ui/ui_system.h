@@ -27,6 +27,9 @@ public:
     /// A click needs the pointer to go down and up over the same button; a drag past the threshold
     /// on a scroll view cancels the click of what the pointer went down on.
     void dispatchPointer() override;
+    /// True when this frame's press went down on an interactable widget or a scroll view, or its
+    /// release ended a press that did.
+    bool tookPointer() const override { return m_tookPointer; }
 
     /// Centre of a rectangle on the screen in pixels: a press there and a release on the next frame
     /// are routed like a finger (how headless scripts click a UI object by path).
@@ -59,6 +62,8 @@ private:
     float m_dragThreshold = 10;
     bool m_pressActive = false;
     bool m_overUi = false;
+    bool m_pressOnWidget = false;  // the held press went down on a widget
+    bool m_tookPointer = false;
     bool m_eligibleForClick = false;
     bool m_dragging = false;
     platform::Ref<platform::Selectable> m_pressed;

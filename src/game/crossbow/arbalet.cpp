@@ -68,7 +68,8 @@ void Arbalet::onAwake() {
 void Arbalet::onUpdate() {
     tutorialCancelCheck();
     if (!sessionActive()) return;
-    if (platform::Input::pointerWentUp() && m_canShoot) startRoutine(Shoot());
+    // A release that ended a press on a button or the shop's pages is the UI's, never a shot.
+    if (platform::Input::pointerWentUp() && !platform::Input::pointerOnUi() && m_canShoot) startRoutine(Shoot());
     Rotate();
 }
 
