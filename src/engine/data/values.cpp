@@ -231,7 +231,10 @@ bool DataBuilder::readValue(DataScope& scope, const TypeDesc& t, void* a, const 
             }
             t.resize(a, 0);
             bool ok = true;
-            for (const auto& [key, value] : v.items()) {
+            // Plain names, not structured bindings: the lambdas below capture them.
+            for (const auto& item : v.items()) {
+                const std::string& key = item.key();
+                const Json& value = item.value();
                 const std::string at = pointerJoin(ptr, key);
                 auto e = std::find_if(t.key->enumerators.begin(), t.key->enumerators.end(),
                                       [&](const auto& p) { return p.first == key; });
@@ -264,7 +267,9 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
                              const std::string& ptr, bool allowMissing) {
     const std::vector<FieldAt> all = fieldsOf(type, owner);
     bool ok = true;
-    for (const auto& [key, value] : fields.items()) {
+    for (const auto& item : fields.items()) {
+        const std::string& key = item.key();
+        const Json& value = item.value();
         const std::string at = pointerJoin(ptr, key);
         auto it = std::find_if(all.begin(), all.end(), [&](const FieldAt& f) { return f.field->name == key; });
         if (it == all.end()) {

@@ -68,8 +68,10 @@ void Arbalet::onAwake() {
 void Arbalet::onUpdate() {
     tutorialCancelCheck();
     if (!sessionActive()) return;
-    // A release that ended a press on a button or the shop's pages is the UI's, never a shot.
-    if (platform::Input::pointerWentUp() && !platform::Input::pointerOnUi() && m_canShoot) startRoutine(Shoot());
+    // A release that ended a press on a button or the shop's pages is the UI's, never a shot; nor is one
+    // in the frame of a reset, which would fire into the level just made.
+    const bool fresh = platform::Time::frameCount() == m_resetFrame;
+    if (platform::Input::pointerWentUp() && !platform::Input::pointerOnUi() && !fresh && m_canShoot) startRoutine(Shoot());
     Rotate();
 }
 
@@ -189,6 +191,7 @@ void Arbalet::RespawnArbalet() {
 }
 
 void Arbalet::ResetArbalet() {
+    m_resetFrame = platform::Time::frameCount();
     setArrowsShot(0);
     RespawnArbalet();
 }
