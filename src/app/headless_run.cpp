@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "engine/data/lifecycle_recorder.h"
 #include "engine/data/loader.h"
-#include "engine/scene/runtime.h"
 #include "engine/data/state_dump.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/services.h"
 #include "platform/registry.h"
 
 namespace app {
@@ -48,10 +51,22 @@ int runHeadless(const Options& options) {
     GameLaunch launch(config);
     if (const int status = launch.prepare()) return status;
     launch.installServices(ServiceBackEnds::Recording);
+    // The emulated platform as the command line asks for it.
+    if (engine::RecordingServices* services = engine::Services::recording()) {
+        engine::EmulatedDevice device = services->java.device();
+        device.apiLevel = options.androidApi;
+        device.amplitudeControl = !options.noAmplitude;
+        services->java.setDevice(device);
+        services->notifications.setInitializationSucceeds(!options.notificationsUnavailable);
+    }
+    // From the scene's activation on: what its created hooks make is listed too; the teardown is not.
+    std::optional<engine::LifecycleRecorder> lifecycle;
+    if (options.dumpLifecycle) lifecycle.emplace();
     launch.activate();
 
     engine::Runtime& runtime = launch.runtime();
-    engine::StateDumper dumper(runtime, launch.loaded() ? &launch.loaded()->assets : nullptr, &launch.store());
+    engine::StateDumper dumper(runtime, launch.loaded() ? &launch.loaded()->assets : nullptr,
+                               &launch.store());
     nlohmann::ordered_json dump = nlohmann::ordered_json::array();
     int lastSnapshot = -1;
     for (int frame = 1; frame <= options.frames; ++frame) {
@@ -65,6 +80,7 @@ int runHeadless(const Options& options) {
     }
     const int frames = runtime.clock().frameCount;
     if (lastSnapshot != frames) dump.push_back(dumper.snapshot());
+    lifecycle.reset();
 
     if (!options.dumpFile.empty()) {
         std::ofstream out(options.dumpFile, std::ios::binary | std::ios::trunc);
@@ -74,8 +90,8 @@ int runHeadless(const Options& options) {
             return 2;
         }
     }
-    std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time, countObjects(runtime.scene()),
-                launch.store().file().string().c_str());
+    std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time,
+                countObjects(runtime.scene()), launch.store().file().string().c_str());
     return 0;
 }
 
@@ -83,7 +99,8 @@ int runCheckData(const Options& options) {
     const fs::path dir = options.checkDir.empty() ? fs::path(installedDataDir()) : fs::path(options.checkDir);
     engine::DataErrors errors;
     for (const std::string& name : platform::Registry::instance().duplicates())
-        errors.add("registry", "", fmt::format("expected one registration per component type, found \"{}\" twice", name));
+        errors.add("registry", "",
+                   fmt::format("expected one registration per component type, found \"{}\" twice", name));
     std::unique_ptr<engine::LoadedData> loaded;
     {
         engine::Runtime runtime;
@@ -95,10 +112,11 @@ int runCheckData(const Options& options) {
     }
     const engine::DataCounts& c = loaded->counts;
     std::printf(
-        "ok: %s: %d files, %d objects, %d components, %d templates, %d levels, %d controllers, %d clips, %d sounds, "
+        "ok: %s: %d files, %d objects, %d components, %d templates, %d levels, %d controllers, %d clips, %d "
+        "sounds, "
         "%d assets\n",
-        dir.generic_string().c_str(), c.files, c.objects, c.components, c.templates, c.levels, c.controllers, c.clips,
-        c.sounds, c.assets);
+        dir.generic_string().c_str(), c.files, c.objects, c.components, c.templates, c.levels, c.controllers,
+        c.clips, c.sounds, c.assets);
     return 0;
 }
 

@@ -17,23 +17,40 @@ ParseResult parseCommandLine(int argc, char** argv) {
     ParseResult result;
     Options& o = result.options;
 
-    CLI::App cli{"Holdfast: swipe to aim the crossbow, lift to fire; arrows in the wall become holds for "
-                 "the climber, and the lava keeps rising.\n\n"
-                 "With no options the game opens its window. --headless runs without one, driven by an "
-                 "optional input script, and can write a JSON dump of the state.",
-                 "holdfast"};
+    CLI::App cli{
+        "Holdfast: swipe to aim the crossbow, lift to fire; arrows in the wall become holds for "
+        "the climber, and the lava keeps rising.\n\n"
+        "With no options the game opens its window. --headless runs without one, driven by an "
+        "optional input script, and can write a JSON dump of the state.",
+        "holdfast"};
     cli.set_version_flag("--version", std::string("holdfast ") + HOLDFAST_VERSION);
     cli.footer(
-        "Input script (--input): {\"store\": {KEY: {\"int\"|\"float\"|\"string\": VALUE}}, \"events\": [...]}\n"
+        "Input script (--input): {\"store\": {KEY: {\"int\"|\"float\"|\"string\": VALUE}}, \"events\": "
+        "[...]}\n"
         "  store values are written before the first frame; events run at the input step of their frame\n"
         "  (frames count from 1):\n"
-        "  {\"frame\": F, \"pointer\": \"down\"|\"move\"|\"up\", \"x\": X, \"y\": Y}   pixels, origin bottom left\n"
+        "  {\"frame\": F, \"pointer\": \"down\"|\"move\"|\"up\", \"x\": X, \"y\": Y}   pixels, origin bottom "
+        "left\n"
         "  {\"frame\": F, \"click\": \"OBJECT/PATH\"}          press at the button's centre, release at F+1\n"
         "  {\"frame\": F, \"call\": \"OBJECT/PATH\", \"component\": TYPE, \"op\": NAME, \"arg\": V}\n"
         "  {\"frame\": F, \"app\": \"pause\"|\"resume\"|\"quit\"}\n"
-        "Dump (--dump): a JSON array of snapshots, after each --dump-at frame and after the last frame, each\n"
+        "  {\"frame\": F, \"store\": {KEY: {\"int\"|\"float\"|\"string\": VALUE}}}   written before frame F "
+        "runs\n"
+        "  {\"frame\": F, \"timeScale\": X}                 global time scale, 0 to 100, from frame F+1's "
+        "clock\n"
+        "  {\"frame\": F, \"enable\": \"OBJECT/PATH\", \"component\": TYPE, \"value\": true|false}\n"
+        "                                                switches a component (the first of TYPE) or, "
+        "without\n"
+        "                                                \"component\", the object itself on or off\n"
+        "  {\"frame\": F, \"ads\": \"interstitialClosed\"|\"rewardedCompleted\"|\"rewardedSkipped\"}\n"
+        "                                                the ad service raises that event\n"
+        "Dump (--dump): a JSON array of snapshots, after each --dump-at frame and after the last frame, "
+        "each\n"
         "  with frame, time, realTime, timeScale, store, objects (path, name, tag, layer, active, pose,\n"
-        "  component fields) and the events recorded since the previous snapshot.\n"
+        "  component fields) and the events recorded since the previous snapshot. With --dump-lifecycle\n"
+        "  the events also hold {\"kind\": \"lifecycle\", \"event\": \"created\"|\"destroyed\", \"path\", "
+        "\"template\"}\n"
+        "  and {\"kind\": \"lifecycle\", \"event\": \"activated\"|\"deactivated\", \"path\"}.\n"
         "Window: drag to aim, lift to fire; F11 full screen, F12 saves a screenshot to the save folder.\n"
         "Exit status: 0 on success, 2 for bad usage, bad design data, a bad input script or an unusable\n"
         "save folder, 1 when no window could be opened or a screenshot could not be written. The data\n"
@@ -62,9 +79,20 @@ ParseResult parseCommandLine(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--remote", o.remote, "Remote configuration override KEY=VALUE (repeatable)")
         ->allow_extra_args(false);
+    cli.add_flag("--dump-lifecycle", o.dumpLifecycle,
+                 "Headless: list objects created and destroyed (path, template) and objects switched on or "
+                 "off among the dump's events");
+    cli.add_option("--android-api", o.androidApi,
+                   "Headless: Android API level of the emulated phone (default 30; below 26 the vibrator "
+                   "takes the older calls)")
+        ->check(CLI::Range(1, 99));
+    cli.add_flag("--no-amplitude", o.noAmplitude, "Headless: the emulated vibrator has no amplitude control");
+    cli.add_flag("--notifications-unavailable", o.notificationsUnavailable,
+                 "Headless: the notification service never initialises");
 
-    CLI::App* check = cli.add_subcommand("check-data", "Validate the design data without running; prints ok "
-                                                       "with counts, or every problem and exits with status 2");
+    CLI::App* check = cli.add_subcommand("check-data",
+                                         "Validate the design data without running; prints ok "
+                                         "with counts, or every problem and exits with status 2");
     check->add_option("dir", o.checkDir, "Data folder (default: the installed data)");
 
     try {

@@ -9,17 +9,21 @@ namespace app {
 
 /// Everything the command line can set.
 struct Options {
-    bool headless = false;             ///< run without a window
-    bool checkData = false;            ///< the check-data command
-    std::string checkDir;              ///< folder check-data validates (empty: the installed data)
-    int frames = 600;                  ///< headless: frames to run
-    std::uint64_t seed = 1;            ///< seed of the game's random generator
-    std::string dataDir;               ///< design data folder (empty: the installed data)
-    std::string saveDir;               ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
-    std::string inputFile;             ///< headless input script
-    std::string dumpFile;              ///< where the state dump goes
-    std::vector<int> dumpAt;           ///< frames after which a snapshot is taken (the last one always is)
-    std::vector<std::string> remote;   ///< KEY=VALUE remote configuration overrides
+    bool headless = false;            ///< run without a window
+    bool checkData = false;           ///< the check-data command
+    std::string checkDir;             ///< folder check-data validates (empty: the installed data)
+    int frames = 600;                 ///< headless: frames to run
+    std::uint64_t seed = 1;           ///< seed of the game's random generator
+    std::string dataDir;              ///< design data folder (empty: the installed data)
+    std::string saveDir;              ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
+    std::string inputFile;            ///< headless input script
+    std::string dumpFile;             ///< where the state dump goes
+    std::vector<int> dumpAt;          ///< frames after which a snapshot is taken (the last one always is)
+    std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
+    bool dumpLifecycle = false;       ///< headless: record objects created, destroyed, switched on and off
+    int androidApi = 30;              ///< headless: the emulated phone's Android API level
+    bool noAmplitude = false;         ///< headless: the emulated vibrator has no amplitude control
+    bool notificationsUnavailable = false;  ///< headless: the notification service never initialises
 };
 
 /// Outcome of parsing: run with `options`, or leave with `exitCode` (help, version, bad usage).

@@ -41,6 +41,12 @@ class Material {
     Vector2 mainTextureScale() const { return m_scale; }
     /// Sets the main texture tiling.
     void setMainTextureScale(Vector2 scale) { m_scale = scale; }
+    /// Light the surface gives off by itself (black for none); it also lights what is near it.
+    Color emission() const { return m_emission; }
+    /// Sets the emitted light.
+    void setEmission(Color c) { m_emission = c; }
+    /// True when the surface gives off light.
+    bool emits() const { return m_emission.r > 0 || m_emission.g > 0 || m_emission.b > 0; }
 
     /// A new material with the same values; changing it leaves this one alone.
     std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
@@ -51,13 +57,16 @@ class Material {
     std::string m_mainTexture;
     Vector2 m_offset{0, 0};
     Vector2 m_scale{1, 1};
+    Color m_emission{0, 0, 0, 1};
 };
 
 /// Materials are shared objects.
 using MaterialPtr = std::shared_ptr<Material>;
 
 /// Built-in mesh shapes a renderer can show.
-enum class MeshKind { Box, Sphere, Capsule, Cylinder, Cone, Quad };
+/// Quad lies in the local x–y plane facing -z; Plane lies in the local x–z plane facing +y (a floor,
+/// or a wall face when stood upright).
+enum class MeshKind { Box, Sphere, Capsule, Cylinder, Cone, Quad, Plane };
 
 /// Name of a mesh kind as design data writes it ("Box", "Sphere", ...).
 std::string_view meshKindName(MeshKind kind);

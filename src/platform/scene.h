@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/handle.h"
@@ -20,6 +22,35 @@ class Collider;
 class Scene;
 class SceneObject;
 class Component;
+
+namespace detail {
+
+/// The identity of a component class, and a cache of which other classes a component of it was
+/// found to be: looking a component up by its exact class compares one pointer, and a look-up by a
+/// base class costs one cast per pair of classes, ever.
+class ComponentType {
+public:
+    /// The identity of class T (one per class in the program).
+    template <class T>
+    static const ComponentType* of() {
+        static const ComponentType type;
+        return &type;
+    }
+    /// Cached answer to "is a component of this class also a `other`?", or null when not asked yet.
+    const bool* cachedIsA(const ComponentType* other) const {
+        for (const auto& [type, answer] : m_isA)
+            if (type == other) return &answer;
+        return nullptr;
+    }
+    /// Keeps an answer found by a cast.
+    void rememberIsA(const ComponentType* other, bool answer) const { m_isA.emplace_back(other, answer); }
+
+private:
+    // A pure function of the two classes, so the cache is shared by every scene of the process.
+    mutable std::vector<std::pair<const ComponentType*, bool>> m_isA;
+};
+
+}  // namespace detail
 
 /// Contact of a collision-enter event.
 struct Collision {
@@ -185,6 +216,10 @@ public:
     /// The application is quitting.
     virtual void onApplicationQuit() {}
 
+protected:
+    /// The component's own class (set by ComponentOf).
+    const detail::ComponentType* m_type = nullptr;
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -205,6 +240,9 @@ private:
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
+    ComponentOf() { this->m_type = detail::ComponentType::of<Derived>(); }
+    ComponentOf(const ComponentOf& other) : Base(other) { this->m_type = detail::ComponentType::of<Derived>(); }
+
     /// Registered type name of Derived.
     std::string_view typeName() const override { return Derived::TypeName; }
     /// Copy-constructs Derived (references inside the copied tree are remapped by the engine).
@@ -273,7 +311,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+            if (T* t = componentAs<T>(*c); t && !c->m_destroyed) return t;
         return nullptr;
     }
     /// Every component of type T on this object.
@@ -281,8 +319,28 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+            if (T* t = componentAs<T>(*c); t && !c->m_destroyed) out.push_back(t);
         return out;
+    }
+    /// `c` as a T (its class or a base class or interface of it), or null.
+    template <class T>
+    static T* componentAs(Component& c) {
+        if constexpr (std::is_same_v<std::remove_const_t<T>, Component>) {
+            return &c;
+        } else if constexpr (!std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(&c);  // an interface: rare, and across the class tree
+        } else {
+            const detail::ComponentType* wanted = detail::ComponentType::of<std::remove_const_t<T>>();
+            if (c.m_type == wanted) return static_cast<T*>(&c);
+            if constexpr (std::is_final_v<T>) {
+                if (c.m_type) return nullptr;
+            }
+            if (!c.m_type) return dynamic_cast<T*>(&c);
+            if (const bool* known = c.m_type->cachedIsA(wanted)) return *known ? static_cast<T*>(&c) : nullptr;
+            T* t = dynamic_cast<T*>(&c);
+            c.m_type->rememberIsA(wanted, t != nullptr);
+            return t;
+        }
     }
     /// First T on this object or its descendants, depth first in child order.
     template <class T>

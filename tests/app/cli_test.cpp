@@ -25,12 +25,16 @@ TEST(Cli, HelpVersionAndBadUsage) {
     TempDir tmp;
     Result help = run("--help", tmp);
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"--headless", "--frames", "--seed", "--input", "--dump-at", "--remote", "check-data"})
+    for (const char* word :
+         {"--headless", "--frames", "--seed", "--input", "--dump-at", "--remote", "check-data",
+          "--dump-lifecycle", "--android-api", "--no-amplitude", "--notifications-unavailable", "\"store\"",
+          "\"timeScale\"", "\"enable\"", "\"ads\"", "\"interstitialClosed\""})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     Result version = run("--version", tmp);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("holdfast ", 0), 0u) << version.out;
-    for (const char* bad : {"--frobnicate", "--headless --frames zero", "--headless --frames -3", "--dump-at x"}) {
+    for (const char* bad : {"--frobnicate", "--headless --frames zero", "--headless --frames -3",
+                            "--dump-at x", "--headless --android-api 0", "--headless --android-api ten"}) {
         Result r = run(bad, tmp);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad << "\n" << r.err;
@@ -39,11 +43,12 @@ TEST(Cli, HelpVersionAndBadUsage) {
 
 TEST(Cli, HeadlessRunPrintsItsSummary) {
     TempDir tmp;
-    Result r = run("--headless --frames 30 --seed 4 --data " + quoted(kFixtures / "headless") + " --save-dir " +
-                       quoted(tmp.path / "save"),
+    Result r = run("--headless --frames 30 --seed 4 --data " + quoted(kFixtures / "headless") +
+                       " --save-dir " + quoted(tmp.path / "save"),
                    tmp);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("frames=30 time=0.500 objects=3 store=" + (tmp.path / "save" / "progress.sqlite3").string()),
+    EXPECT_NE(r.out.find("frames=30 time=0.500 objects=3 store=" +
+                         (tmp.path / "save" / "progress.sqlite3").string()),
               std::string::npos)
         << r.out;
 }
@@ -79,10 +84,12 @@ TEST(Cli, BrokenDataExitsTwoAndLeavesTheStoreUntouched) {
 
         Result check = run("check-data " + quoted(entry.path()), tmp);
         EXPECT_EQ(check.status, 2) << entry.path();
-        Result headless = run("--headless --frames 5 --data " + quoted(entry.path()) + " --save-dir " + quoted(save), tmp);
+        Result headless =
+            run("--headless --frames 5 --data " + quoted(entry.path()) + " --save-dir " + quoted(save), tmp);
         EXPECT_EQ(headless.status, 2) << entry.path();
         // Each problem line names a file of the fixture.
-        EXPECT_NE(headless.err.find(entry.path().filename().string() + "/"), std::string::npos) << headless.err;
+        EXPECT_NE(headless.err.find(entry.path().filename().string() + "/"), std::string::npos)
+            << headless.err;
         EXPECT_EQ(headless.err, check.err);
         EXPECT_EQ(slurp(save / "progress.sqlite3"), before) << entry.path();
         EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), filesBefore);
@@ -94,10 +101,11 @@ TEST(Cli, ScriptedRunDumpsTheSameBytesEveryTime) {
     std::ofstream(tmp.path / "in.json") << R"({"store": {"CurrentMoney": {"int": 250}},
         "events": [{"frame": 3, "click": "Canvas/Go"}, {"frame": 8, "app": "pause"}, {"frame": 9, "app": "resume"}]})";
     auto once = [&](const std::string& name) {
-        Result r = run("--headless --frames 12 --seed 9 --data " + quoted(kFixtures / "headless") + " --save-dir " +
-                           quoted(tmp.path / name) + " --input " + quoted(tmp.path / "in.json") + " --dump " +
-                           quoted(tmp.path / (name + ".json")) + " --dump-at 2,5",
-                       tmp);
+        Result r =
+            run("--headless --frames 12 --seed 9 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+                    quoted(tmp.path / name) + " --input " + quoted(tmp.path / "in.json") + " --dump " +
+                    quoted(tmp.path / (name + ".json")) + " --dump-at 2,5",
+                tmp);
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(tmp.path / (name + ".json"));
     };
@@ -126,7 +134,8 @@ TEST(Cli, ScriptProblemsExitTwoNamingTheEvent) {
                              quoted(tmp.path / "save") + " --input " + quoted(tmp.path / "bad.json"),
                          tmp);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("bad.json:/events/0: expected an object at path \"Canvas/Missing\""), std::string::npos)
+    EXPECT_NE(missing.err.find("bad.json:/events/0: expected an object at path \"Canvas/Missing\""),
+              std::string::npos)
         << missing.err;
     Result malformed = run("--headless --frames 3 --data " + quoted(kFixtures / "headless") + " --save-dir " +
                                quoted(tmp.path / "save2") + " --input " + quoted(tmp.path / "malformed.json"),

@@ -67,7 +67,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
     EXPECT_EQ(crossbow["currentArrow"], "Crossbow Platform/Crossbow Rig/Anchor/Pivot/Arrow Wood");
 
     // Three cells per tab; the free one selected, the others locked with their price.
-    const std::string climbers = kShop + "/Pages/Climbers Page/Content/";
+    const std::string climbers = kShop + "/Pager/Strip/Climbers Page/Content/";
     EXPECT_TRUE(active(s, climbers + "Scout/Selected"));
     EXPECT_FALSE(active(s, climbers + "Scout/Locked"));
     EXPECT_TRUE(active(s, climbers + "Mason/Locked"));
@@ -75,7 +75,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
     for (const char* page : {"Arrows Page", "Crossbows Page"}) {
         int cells = 0;
         for (const json& o : s["objects"])
-            if (o["path"].get<std::string>().rfind(kShop + "/Pages/" + page + "/Content/", 0) == 0 &&
+            if (o["path"].get<std::string>().rfind(kShop + "/Pager/Strip/" + page + "/Content/", 0) == 0 &&
                 o["name"] == "Locked")
                 ++cells;
         EXPECT_EQ(cells, 3) << page;
@@ -167,16 +167,18 @@ TEST(GameData, SkipLevelRaisesTheLevelAndBuildsTheNextTemplate) {
 
 TEST(GameData, ShopCellsBuyAndTabsSwitchPages) {
     TempDir tmp;
-    const std::string pages = kShop + "/Pages/";
+    const std::string pages = kShop + "/Pager/Strip/";
+    const std::string bar = "Canvas/Start Panel/Navigation Bar/";
+    // A tab button glides the pager to its tab's page; its cells are clicked once it is there.
     const json script = {{"store", {{"CurrentMoney", {{"string", "500"}}}}},
                          {"events",
                           {{{"frame", 3}, {"click", pages + "Climbers Page/Content/Mason"}},
-                           {{"frame", 6}, {"click", kShop + "/Tabs/Arrows Tab"}},
-                           {{"frame", 9}, {"click", pages + "Arrows Page/Content/Gold Arrow"}},
+                           {{"frame", 6}, {"click", bar + "Arrows Button"}},
+                           {{"frame", 80}, {"click", pages + "Arrows Page/Content/Gold Arrow"}},
                            // Too dear now: the balance stays and the gold arrow stays selected.
-                           {{"frame", 12}, {"click", kShop + "/Tabs/Crossbows Tab"}},
-                           {{"frame", 15}, {"click", pages + "Crossbows Page/Content/Gold Crossbow"}}}}};
-    const json dump = play(tmp, 17, script);
+                           {{"frame", 83}, {"click", bar + "Crossbows Button"}},
+                           {{"frame", 160}, {"click", pages + "Crossbows Page/Content/Gold Crossbow"}}}}};
+    const json dump = play(tmp, 162, script);
     ASSERT_EQ(dump.size(), 1u);
     const json& s = dump[0];
     EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", "100"}}));

@@ -1,6 +1,7 @@
 // Recorded plays of the shipped level 1 through the real program, headless: a win up a row of holds,
-// the three ways to lose (a leap beyond reach, no arrows and no hold left, an arrow in the climber) and
-// a single shot followed from the crossbow to the wall. The scripts live in fixtures/scripts/.
+// the three ways to lose (a leap beyond reach, no arrows and no hold left, an arrow in the climber), ten
+// straight shots whose last ones give nothing to climb, and a single shot followed from the crossbow to
+// the wall. The scripts live in fixtures/scripts/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,42 @@ TEST(PlayScripts, EachWayToLoseEndsOnTheGameOverPanel) {
         const int count = fields(s, "Level 1", "LevelInfo")["arrowCount"].get<int>();
         EXPECT_EQ(shot == count, c.allShot) << shot << " of " << count;
     }
+}
+
+// Ten shots straight up without aiming, 70 frames apart: the first ones are climbed, the last ones stick
+// at the hold the climber hangs from and are refused. The attempt ends the frame after the last lands.
+TEST(PlayScripts, TenStraightShotsEndTheFrameAfterTheLastArrowLands) {
+    TempDir tmp("ten_straight_shots");
+    const json dump = playShipped(tmp, 800, kScripts / "ten_straight_shots.json", "", "--dump-lifecycle");
+    ASSERT_EQ(dump.size(), 1u);
+    const json& s = dump[0];
+    EXPECT_EQ(panels(s), "0010");
+    EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], false);
+    EXPECT_EQ(fields(s, kCrossbow, "Arbalet")["ArrowsShot"], 10);
+    EXPECT_EQ(fields(s, "Level 1", "LevelInfo")["arrowCount"], 10);
+
+    const json climber = fields(s, kClimber, "Character");
+    EXPECT_EQ(climber["die"], false);
+    EXPECT_EQ(climber["lastLandingArrow"], "Arrows/Arrow Wood Path#10");
+    EXPECT_EQ(climber["lastLandingAccepted"], false);
+    EXPECT_EQ(climber["lastLandingReason"], "refused: too close");
+    EXPECT_LE(climber["lastLandingDistance"].get<float>(), climber["lastLandingMin"].get<float>());
+    const int landed = climber["lastLandingFrame"].get<int>();
+
+    std::vector<int> fails, shown;
+    int arrowsMade = 0;
+    for (const json& e : s["events"]) {
+        if (e["kind"] == "sound" && e.value("clip", "") == "Fail") fails.push_back(e["frame"].get<int>());
+        if (e["kind"] != "lifecycle") continue;
+        if (e["event"] == "activated" && e["path"] == "Canvas/Game Over Panel")
+            shown.push_back(e["frame"].get<int>());
+        if (e["event"] == "created" && e["template"] == "Arrow Wood") ++arrowsMade;
+    }
+    EXPECT_EQ(fails, std::vector<int>{landed + 1}) << "the fail sound once, the frame after the last landing";
+    EXPECT_EQ(shown, std::vector<int>{landed + 1});
+    // The loaded arrow at the start (made twice by the start-up refreshes) and one after each of nine shots.
+    EXPECT_GE(arrowsMade, 10);
+    EXPECT_FALSE(played(s, "Fall"));
 }
 
 // One swipe up and a release: followed mid-flight (frame 32) and once it stuck (frame 80).

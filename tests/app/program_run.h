@@ -34,7 +34,9 @@ inline std::string slurp(const fs::path& p) {
 }
 
 /// A path quoted for the shell.
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 /// A folder of its own (named after the running test, or `tag`), removed afterwards.
 struct TempDir {
@@ -69,12 +71,16 @@ inline Result run(const std::string& args, const TempDir& tmp) {
 
 /// Plays the shipped data headless for `frames` frames with the script file `script` (seed 3, a save
 /// folder inside `tmp`); returns the dump, or an empty array when the run failed.
-inline json playShipped(const TempDir& tmp, int frames, const fs::path& script, const std::string& dumpAt = "") {
+/// `extra` is added to the command line; `data` replaces the shipped data folder when given.
+inline json playShipped(const TempDir& tmp, int frames, const fs::path& script,
+                        const std::string& dumpAt = "", const std::string& extra = "",
+                        const fs::path& data = HOLDFAST_DATA_DIR) {
     const fs::path dump = tmp.path / "dump.json";
-    std::string args = "--headless --frames " + std::to_string(frames) + " --seed 3 --data " +
-                       quoted(HOLDFAST_DATA_DIR) + " --save-dir " + quoted(tmp.path / "save") + " --input " +
-                       quoted(script) + " --dump " + quoted(dump);
+    std::string args = "--headless --frames " + std::to_string(frames) + " --seed 3 --data " + quoted(data) +
+                       " --save-dir " + quoted(tmp.path / "save") + " --input " + quoted(script) +
+                       " --dump " + quoted(dump);
     if (!dumpAt.empty()) args += " --dump-at " + dumpAt;
+    if (!extra.empty()) args += " " + extra;
     const Result r = run(args, tmp);
     EXPECT_EQ(r.status, 0) << script << ": " << r.err;
     if (r.status != 0) return json::array();

@@ -39,13 +39,13 @@ void DataBuilder::buildMediaAssets() {
         for (const auto& [name, value] : f->doc.items()) {
             const std::string at = pointerJoin("", name);
             if (!value.is_object()) {
-                error(scope, at, "expected a material {\"color\", \"mainTexture\", \"offset\", \"scale\"}, found " +
+                error(scope, at, "expected a material {\"color\", \"mainTexture\", \"offset\", \"scale\", \"emission\"}, found " +
                                      describeJson(value));
                 continue;
             }
-            checkKeys(value, {"color", "mainTexture", "offset", "scale"}, *f, at, errors, "material key");
+            checkKeys(value, {"color", "mainTexture", "offset", "scale", "emission"}, *f, at, errors, "material key");
             auto material = std::make_shared<platform::Material>(name);
-            platform::Color color = material->color();
+            platform::Color color = material->color(), emission = material->emission();
             std::string texture;
             platform::Vector2 offset = material->mainTextureOffset(), scale = material->mainTextureScale();
             bool ok = true;
@@ -53,8 +53,10 @@ void DataBuilder::buildMediaAssets() {
             if (value.contains("mainTexture")) ok = readValue(scope, platform::typeOf<std::string>(), &texture, value["mainTexture"], pointerJoin(at, "mainTexture")) && ok;
             if (value.contains("offset")) ok = readValue(scope, platform::typeOf<platform::Vector2>(), &offset, value["offset"], pointerJoin(at, "offset")) && ok;
             if (value.contains("scale")) ok = readValue(scope, platform::typeOf<platform::Vector2>(), &scale, value["scale"], pointerJoin(at, "scale")) && ok;
+            if (value.contains("emission")) ok = readValue(scope, platform::typeOf<platform::Color>(), &emission, value["emission"], pointerJoin(at, "emission")) && ok;
             if (!ok) continue;
             material->setColor(color);
+            material->setEmission(emission);
             material->setMainTexture(texture);
             material->setMainTextureOffset(offset);
             material->setMainTextureScale(scale);

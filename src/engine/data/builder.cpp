@@ -59,6 +59,13 @@ int AssetLibrary::count(const std::type_info& type) const {
     return int(std::count_if(m_items.begin(), m_items.end(), [&](const Item& i) { return *i.type == type; }));
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<const void>>> AssetLibrary::all(const std::type_info& type) const {
+    std::vector<std::pair<std::string, std::shared_ptr<const void>>> out;
+    for (const Item& i : m_items)
+        if (*i.type == type) out.emplace_back(i.name, i.asset);
+    return out;
+}
+
 void LoadedData::activate() {
     auto pending = std::move(roots);
     roots.clear();

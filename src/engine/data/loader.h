@@ -32,6 +32,8 @@ public:
     std::string nameOf(const void* asset) const;
     /// Number of assets of a type.
     int count(const std::type_info& type) const;
+    /// Every asset of a type with its name, in the order they were added.
+    std::vector<std::pair<std::string, std::shared_ptr<const void>>> all(const std::type_info& type) const;
 
 private:
     struct Item {

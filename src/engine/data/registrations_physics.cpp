@@ -47,7 +47,7 @@ bool setConstraintNames(Rigidbody& body, const std::vector<std::string>& names) 
 
 }  // namespace
 
-HF_REGISTER_ENUM(MeshKind, "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Quad");
+HF_REGISTER_ENUM(MeshKind, "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Quad", "Plane");
 
 HF_REGISTER_BASE(Collider, [](auto& t) {
     t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
@@ -108,6 +108,16 @@ HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
 HF_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.property("mesh", &MeshRenderer::mesh, &MeshRenderer::setMesh);
     t.property("material", &MeshRenderer::sharedMaterial, &MeshRenderer::setSharedMaterial);
+    // What the renderer draws with right now (its own copy once it has one), so recolouring and
+    // scrolling show in the dump.
+    t.state("ownMaterial", [](const MeshRenderer& r) { return r.hasOwnMaterial(); });
+    t.state("color", [](const MeshRenderer& r) { return r.sharedMaterial() ? r.sharedMaterial()->color() : Color{}; });
+    t.state("mainTextureOffset", [](const MeshRenderer& r) {
+        return r.sharedMaterial() ? r.sharedMaterial()->mainTextureOffset() : Vector2{0, 0};
+    });
+    t.state("mainTextureScale", [](const MeshRenderer& r) {
+        return r.sharedMaterial() ? r.sharedMaterial()->mainTextureScale() : Vector2{1, 1};
+    });
 });
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The start-up check of a script's click and call events.
 #include "engine/data/script_check.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -61,10 +62,19 @@ void checkCall(const ScriptEvent& e, const platform::SceneObject& object, const 
 
 void checkScriptAgainstScene(const InputScript& script, const platform::Scene& scene, DataErrors& errors) {
     for (const ScriptEvent& e : script.events) {
-        if (e.kind != ScriptEvent::Kind::Click && e.kind != ScriptEvent::Kind::Call) continue;
+        if (e.kind != ScriptEvent::Kind::Click && e.kind != ScriptEvent::Kind::Call &&
+            e.kind != ScriptEvent::Kind::Enable)
+            continue;
         const platform::SceneObject* object = findInScene(scene, e.path);
         if (!object) continue;  // made later, or never: the player tells when the event comes
-        if (e.kind == ScriptEvent::Kind::Click) {
+        if (e.kind == ScriptEvent::Kind::Enable) {
+            const bool found = e.component.empty() ||
+                               std::any_of(object->components().begin(), object->components().end(),
+                                           [&](const auto& c) { return c->typeName() == e.component; });
+            if (!found)
+                errors.add(script.file, e.pointer,
+                           fmt::format("expected a {} on \"{}\" to switch, found none", e.component, e.path));
+        } else if (e.kind == ScriptEvent::Kind::Click) {
             if (!object->getComponent<platform::RectTransform>())
                 errors.add(script.file, e.pointer,
                            fmt::format("expected a UI rectangle on \"{}\" to click, found none", e.path));

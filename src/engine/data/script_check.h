@@ -10,9 +10,9 @@
 
 namespace engine {
 
-/// Reports the click and call events whose object exists now but cannot take the event: no UI
-/// rectangle to click, no such component or operation, more than one component with the operation, or
-/// an argument of the wrong kind.
+/// Reports the click, call and enable events whose object exists now but cannot take the event: no UI
+/// rectangle to click, no such component or operation, more than one component with the operation, an
+/// argument of the wrong kind, or no such component to switch.
 void checkScriptAgainstScene(const InputScript& script, const platform::Scene& scene, DataErrors& errors);
 
 }  // namespace engine

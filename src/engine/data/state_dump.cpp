@@ -9,6 +9,7 @@
 #include "engine/data/paths.h"
 #include "engine/core/event_recorder.h"
 #include "engine/scene/runtime.h"
+#include "platform/materials.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 
@@ -59,6 +60,16 @@ Json storedJson(const platform::StoredValue& v) {
     return Json{{"string", std::get<std::string>(v)}};
 }
 
+Json colorJson(platform::Color c) {
+    auto f = [](float x) { return std::strtod(fmt::format("{}", x).c_str(), nullptr); };
+    return Json::array({f(c.r), f(c.g), f(c.b), f(c.a)});
+}
+
+Json vector2Json(platform::Vector2 v) {
+    auto f = [](float x) { return std::strtod(fmt::format("{}", x).c_str(), nullptr); };
+    return Json::array({f(v.x), f(v.y)});
+}
+
 // The recorder keeps plain JSON; the dump keeps key order, so convert through text.
 Json ordered(const nlohmann::json& j) { return Json::parse(j.dump()); }
 
@@ -68,6 +79,24 @@ Json dumpObjects(const platform::Scene& scene, const AssetLibrary* assets) {
     Json out = Json::array();
     for (const platform::SceneObject* root : scene.rootObjects())
         if (root->isAlive()) dumpObject(*root, assets, out);
+    return out;
+}
+
+Json dumpMaterial(const platform::Material& m) {
+    Json out = Json::object();
+    out["color"] = colorJson(m.color());
+    out["mainTexture"] = m.mainTexture();
+    out["offset"] = vector2Json(m.mainTextureOffset());
+    out["scale"] = vector2Json(m.mainTextureScale());
+    out["emission"] = colorJson(m.emission());
+    return out;
+}
+
+Json dumpMaterials(const AssetLibrary* assets) {
+    Json out = Json::object();
+    if (!assets) return out;
+    for (const auto& [name, asset] : assets->all(typeid(platform::Material)))
+        out[name] = dumpMaterial(*static_cast<const platform::Material*>(asset.get()));
     return out;
 }
 
@@ -90,6 +119,7 @@ Json StateDumper::snapshot() {
     s["timeScale"] = clock.timeScale;
     s["store"] = dumpStore(m_store);
     s["objects"] = dumpObjects(m_runtime.scene(), m_assets);
+    s["materials"] = dumpMaterials(m_assets);
     Json events = Json::array();
     const auto& recorded = m_runtime.recorder().events();
     for (std::size_t i = m_eventCursor; i < recorded.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/data/files.h"
+#include "platform/materials.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 
@@ -32,5 +33,9 @@ private:
 Json dumpObjects(const platform::Scene& scene, const AssetLibrary* assets);
 /// Every key of a settings store as {KEY: {"int"|"float"|"string": VALUE}} (empty for null).
 Json dumpStore(const platform::SettingsStore* store);
+/// One material: {"color", "mainTexture", "offset", "scale", "emission"}.
+Json dumpMaterial(const platform::Material& material);
+/// Every material of the design data by name, as dumpMaterial shows it.
+Json dumpMaterials(const AssetLibrary* assets);
 
 }  // namespace engine

@@ -29,7 +29,9 @@ void AnimationSystem::advance(float dt) {
     const std::size_t count = m_animators.size();
     for (std::size_t i = 0; i < count; ++i) {
         platform::Animator* animator = m_animators[i].get();
-        if (!animator || !animator->isActiveAndEnabled()) continue;
+        // Advancing is the animator's update: a doomed one stands still and fires no events.
+        if (!animator || !animator->isActiveAndEnabled() || SceneAccess::destructionPending(*animator))
+            continue;
         // A handler may destroy the animator's object; keep its storage until the advance returns.
         const auto keep = animator->shared_from_this();
         animator->advance(dt);

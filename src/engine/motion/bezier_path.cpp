@@ -28,6 +28,12 @@ Vector3 cubicDerivative(const Vector3* p, float u) {
     return (p[1] - p[0]) * (3.0f * v * v) + (p[2] - p[1]) * (6.0f * v * u) + (p[3] - p[2]) * (3.0f * u * u);
 }
 
+bool coincide(const Vector3* p) {
+    for (int i = 1; i < 4; ++i)
+        if (p[i].x != p[0].x || p[i].y != p[0].y || p[i].z != p[0].z) return false;
+    return true;
+}
+
 float clampDistance(float d, float length) {
     if (!(d > 0.0f)) return 0.0f;  // NaN reads as the start
     return std::min(d, length);
@@ -97,9 +103,12 @@ void BezierPath::refresh() const {
     Vector3 previous = m_world[0];
     float distance = 0.0f;
     for (std::size_t s = 0; s < segments; ++s) {
+        // A segment whose control points coincide is a single point: rounding in the cubic must not give
+        // it a length (a zero-length preview shows one dot, not two).
+        const bool point = coincide(&m_world[3 * s]);
         for (int k = 1; k <= SamplesPerSegment; ++k) {
             const float u = float(k) / SamplesPerSegment;
-            const Vector3 p = cubic(&m_world[3 * s], u);
+            const Vector3 p = point ? m_world[3 * s] : cubic(&m_world[3 * s], u);
             distance += Vector3::Distance(previous, p);
             previous = p;
             m_samples.push_back({float(s) + u, distance, p});

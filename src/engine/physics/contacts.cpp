@@ -59,18 +59,6 @@ void forgetPairs(PhysicsState& st, ColliderProxy& p) {
     p.partners.clear();
 }
 
-namespace {
-
-// An object on its way out (destroyed this frame, itself or through a parent) meets nothing more: a
-// reset's old arrows and walls must not leave cracks in the level that replaces them.
-bool leaving(const platform::SceneObject* object) {
-    for (; object; object = object->parent())
-        if (object->isDestroyRequested()) return true;
-    return false;
-}
-
-}  // namespace
-
 void processContacts(PhysicsState& st) {
     std::vector<std::uint64_t>& confirmed = st.confirmed;  // pairs still touching; few, so a sorted vector
     confirmed.clear();
@@ -146,10 +134,9 @@ void processContacts(PhysicsState& st) {
         if (!receiver || !other) continue;
         platform::SceneObject* object = receiver->gameObject();
         if (!object || !object->activeInHierarchy()) continue;
-        if (leaving(object) || leaving(other->gameObject())) continue;
         const auto components = object->components();
         for (const auto& c : components) {
-            if (SceneAccess::destroyed(*c) || !d.other.get()) continue;
+            if (SceneAccess::destroyed(*c) || SceneAccess::destructionPending(*c) || !d.other.get()) continue;
             if (d.trigger)
                 c->onTriggerEnter(*other);
             else

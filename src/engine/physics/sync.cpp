@@ -69,7 +69,7 @@ std::unique_ptr<btCollisionShape> makeShape(const WorldShape& s) {
 BodyProxy* findBody(PhysicsState& st, platform::SceneObject* o) {
     for (; o; o = o->parent())
         for (const auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+            if (auto* rb = platform::SceneObject::componentAs<Rigidbody>(*c))
                 if (auto it = st.byBody.find(rb); it != st.byBody.end()) return it->second;
     return nullptr;
 }

@@ -67,7 +67,7 @@ bool validLayer(int layer) {
 
 void markSubtreeColliders(PhysicsState& st, SceneObject& o) {
     for (const auto& c : o.components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()))
+        if (auto* col = SceneObject::componentAs<Collider>(*c))
             if (auto it = st.byCollider.find(col); it != st.byCollider.end()) it->second->resolveBody = true;
     for (SceneObject* child : o.children()) markSubtreeColliders(st, *child);
 }

@@ -51,7 +51,7 @@ CameraView findCameraView(platform::Scene& scene, float aspect) {
     const platform::SceneObject* fallback = nullptr;
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        if (const auto* cam = dynamic_cast<const platform::Camera*>(c.get())) {
+        if (const auto* cam = platform::SceneObject::componentAs<const platform::Camera>(*c)) {
             const platform::Transform& t = cam->gameObject()->transform();
             CameraView v = makeCameraView(t.position(), t.rotation(), cam->fieldOfView, cam->nearClipPlane,
                                           cam->farClipPlane, aspect);

@@ -94,6 +94,10 @@ MeshData buildMesh(platform::MeshKind kind) {
         case platform::MeshKind::Quad:
             quad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
             break;
+        case platform::MeshKind::Plane:
+            // u runs along x and v along z.
+            quad(m, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
+            break;
         case platform::MeshKind::Sphere:
             lathe(m, sphereProfile(0.5f, 0, Rings), 0);
             break;

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_impl.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
+#include "platform/ui_rect.h"
 
 namespace engine {
 
@@ -24,7 +25,8 @@ namespace {
 
 constexpr platform::MeshKind AllKinds[] = {platform::MeshKind::Box,     platform::MeshKind::Sphere,
                                            platform::MeshKind::Capsule, platform::MeshKind::Cylinder,
-                                           platform::MeshKind::Cone,    platform::MeshKind::Quad};
+                                           platform::MeshKind::Cone,    platform::MeshKind::Quad,
+                                           platform::MeshKind::Plane};
 
 // Particles: a burst at play, then the emission rate; each one flies out, falls and fades.
 constexpr int BurstCount = 8;
@@ -33,6 +35,11 @@ constexpr float ParticleLife = 0.8f;
 constexpr float ParticleSpeed = 2.5f;
 constexpr float ParticleGravity = -4.0f;
 constexpr float ParticleSize = 0.18f;
+
+// Glowing surfaces (emissive materials) light their surroundings: at most this many, each as a box.
+constexpr int MaxGlows = 4;
+constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
+constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
 
 float hash01(std::uint32_t n) {
     n = (n ^ 61u) ^ (n >> 16);
@@ -49,8 +56,9 @@ platform::Color particleColor(const std::string& name, int index) {
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
     if (has("smoke") || has("dust")) return {0.7f, 0.7f, 0.7f, 0.8f};
-    if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
+    // Lava first: a lava splash is molten, not water.
     if (has("lava") || has("fire") || has("burn")) return {1.0f, 0.45f, 0.1f, 1.0f};
+    if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
     if (has("confetti") || has("win") || has("victory") || has("finish")) {
         const float h = hash01(std::uint32_t(index) * 7919u) * 6.0f;
         const float f = h - std::floor(h);
@@ -100,6 +108,13 @@ bool SceneRenderer::init() {
     m_uAmbient = gl.GetUniformLocation(m_meshProgram, "uAmbient");
     m_uTexture = gl.GetUniformLocation(m_meshProgram, "uTexture");
     m_uViewProjection = gl.GetUniformLocation(m_particleProgram, "uViewProjection");
+    m_uModel = gl.GetUniformLocation(m_meshProgram, "uModel");
+    m_uEmission = gl.GetUniformLocation(m_meshProgram, "uEmission");
+    m_uGlowCount = gl.GetUniformLocation(m_meshProgram, "uGlowCount");
+    m_uGlowMin = gl.GetUniformLocation(m_meshProgram, "uGlowMin");
+    m_uGlowMax = gl.GetUniformLocation(m_meshProgram, "uGlowMax");
+    m_uGlowColor = gl.GetUniformLocation(m_meshProgram, "uGlowColor");
+    m_uGlowRange = gl.GetUniformLocation(m_meshProgram, "uGlowRange");
 
     for (platform::MeshKind kind : AllKinds) {
         const MeshData data = buildMesh(kind);
@@ -182,9 +197,11 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         float distance;
     };
     std::vector<Item> opaque, transparent;
+    float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
+    int glows = 0;
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        const auto* r = dynamic_cast<const platform::MeshRenderer*>(c.get());
+        const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
         if (!r) continue;
         const platform::Transform& t = r->gameObject()->transform();
         const platform::Vector3 p = t.position(), s = t.lossyScale();
@@ -194,7 +211,33 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
                                            glm::vec3(s.x, s.y, s.z));
         const platform::Color color = r->sharedMaterial() ? r->sharedMaterial()->color() : platform::Color{};
         Item item{r, model, (p - view.position).sqrMagnitude()};
+        if (const platform::MaterialPtr& m = r->sharedMaterial(); m && m->emits() && glows < MaxGlows) {
+            // The renderer's world box: the unit mesh's corners through its model matrix.
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec4 c =
+                    model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
+                lo = glm::min(lo, glm::vec3(c));
+                hi = glm::max(hi, glm::vec3(c));
+            }
+            const platform::Color e = m->emission();
+            for (int a = 0; a < 3; ++a) {
+                glowMin[glows * 3 + a] = lo[a];
+                glowMax[glows * 3 + a] = hi[a];
+            }
+            glowColor[glows * 3 + 0] = e.r * GlowStrength;
+            glowColor[glows * 3 + 1] = e.g * GlowStrength;
+            glowColor[glows * 3 + 2] = e.b * GlowStrength;
+            ++glows;
+        }
         (color.a < 0.999f ? transparent : opaque).push_back(item);
+    }
+    gl.Uniform1i(m_uGlowCount, glows);
+    gl.Uniform1f(m_uGlowRange, GlowRange);
+    if (glows > 0) {
+        gl.Uniform3fv(m_uGlowMin, glows, glowMin);
+        gl.Uniform3fv(m_uGlowMax, glows, glowMax);
+        gl.Uniform3fv(m_uGlowColor, glows, glowColor);
     }
     std::sort(transparent.begin(), transparent.end(),
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
@@ -209,6 +252,9 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
             normalMatrix = glm::transpose(glm::inverse(normalMatrix));
         gl.UniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        gl.UniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
+        gl.Uniform3f(m_uEmission, emission.r, emission.g, emission.b);
         gl.UniformMatrix3fv(m_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         gl.Uniform4f(m_uUvTransform, scale.x, scale.y, offset.x, offset.y);
         gl.Uniform4f(m_uColor, color.r, color.g, color.b, color.a);
@@ -234,8 +280,9 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
     m_particleVertices.clear();
     for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
         if (!c || !c->isActiveAndEnabled()) continue;
-        const auto* ps = dynamic_cast<const platform::ParticleSystem*>(c.get());
+        const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (!ps || !ps->isPlaying()) continue;
+        if (ps->getComponent<platform::RectTransform>()) continue;  // a UI effect: the canvas draws it
         const platform::Vector3 origin = ps->gameObject()->transform().position();
         const float t = ps->time();
         const float rate = ps->emissionRateOverTime();

@@ -46,6 +46,8 @@ class SceneRenderer {
     GLuint m_meshProgram = 0, m_particleProgram = 0;
     GLint m_uMvp = -1, m_uNormalMatrix = -1, m_uUvTransform = -1, m_uColor = -1, m_uLightDirection = -1,
           m_uLightColor = -1, m_uAmbient = -1, m_uTexture = -1, m_uViewProjection = -1;
+    GLint m_uModel = -1, m_uEmission = -1, m_uGlowCount = -1, m_uGlowMin = -1, m_uGlowMax = -1,
+          m_uGlowColor = -1, m_uGlowRange = -1;
     std::vector<GpuMesh> m_meshes;             // by MeshKind
     std::map<std::string, GLuint> m_textures;  // "" is plain white
     GLuint m_particleVao = 0, m_particleVbo = 0;

@@ -11,12 +11,15 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;  // scale xy, offset zw
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUv;
 void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
+    vWorld = (uModel * vec4(aPosition, 1.0)).xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 }
@@ -25,18 +28,35 @@ void main() {
 const char* const MeshFragmentShader = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
+uniform vec3 uEmission;
 uniform vec3 uLightDirection;  // direction the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+// Glowing surfaces light what is near them: world boxes and their light, fading with distance.
+uniform int uGlowCount;
+uniform vec3 uGlowMin[4];
+uniform vec3 uGlowMax[4];
+uniform vec3 uGlowColor[4];
+uniform float uGlowRange;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vec3 glow = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uGlowCount) break;
+        vec3 toGlow = clamp(vWorld, uGlowMin[i], uGlowMax[i]) - vWorld;
+        float d = length(toGlow);
+        float facing = d > 0.001 ? max(dot(n, toGlow / d) * 0.7 + 0.3, 0.0) : 1.0;
+        glow += uGlowColor[i] * facing * exp(-d / uGlowRange);
+    }
     vec4 t = texture(uTexture, vUv);
-    fragColor = vec4(uColor.rgb * t.rgb * (uAmbient + uLightColor * diffuse), uColor.a * t.a);
+    vec3 lit = uColor.rgb * t.rgb * (uAmbient + uLightColor * diffuse + glow);
+    fragColor = vec4(lit + uEmission * t.rgb, uColor.a * t.a);
 }
 )";
 

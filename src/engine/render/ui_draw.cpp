@@ -9,6 +9,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/ui_system.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -144,10 +145,12 @@ void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<R
     }
     for (const std::shared_ptr<platform::Component>& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* image = dynamic_cast<const platform::Image*>(c.get()))
+        if (const auto* image = platform::SceneObject::componentAs<const platform::Image>(*c))
             drawImage(*image, canvasScale, tint);
-        else if (const auto* text = dynamic_cast<const platform::Text*>(c.get()))
+        else if (const auto* text = platform::SceneObject::componentAs<const platform::Text>(*c))
             drawText(*text, canvasScale);
+        else if (const auto* effect = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c))
+            drawParticles(*effect, canvasScale);
     }
     if (const auto* sv = o.getComponent<platform::ScrollView>(); sv && sv->isActiveAndEnabled()) {
         const Rect view = sv->viewRect();
@@ -162,6 +165,9 @@ void UiDrawer::drawImage(const platform::Image& image, float canvasScale, Color 
     const platform::RectTransform* rt = image.rectTransform();
     if (!rt) return;
     Rect r = rt->worldRect();
+    if (const float share = sizeForSprite(image.sprite()); share < 1.0f)
+        r = {r.x + r.width * (1 - share) * 0.5f, r.y + r.height * (1 - share) * 0.5f, r.width * share,
+             r.height * share};
     Quad q;
     q.color = multiply(image.color(), tint);
     const float amount = image.type() == platform::ImageType::Filled ? image.fillAmount() : 1.0f;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/services/ads_desktop.h"
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
+#include "engine/services/ads_desktop.h"
 #include "platform/math.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
@@ -20,6 +20,10 @@ class SceneObject;
 class Image;
 class Text;
 }  // namespace platform
+
+namespace platform {
+class ParticleSystem;
+}
 
 namespace engine {
 
@@ -38,6 +42,9 @@ std::optional<std::uint32_t> iconForSprite(std::string_view sprite);
 
 /// The colour a sprite name's material word gives its glyph ("arrow_gold" is gold); white otherwise.
 platform::Color tintForSprite(std::string_view sprite);
+
+/// Share of its rectangle a sprite name fills: "small" sprites ("dot_small") are drawn at 60 %, others whole.
+float sizeForSprite(std::string_view sprite);
 
 /// The UI half of a frame; needs a current GL context from init() to the destructor.
 class UiDrawer {
@@ -74,6 +81,7 @@ class UiDrawer {
     void walk(platform::SceneObject& object, float canvasScale, std::optional<platform::Rect> clip);
     void drawImage(const platform::Image& image, float canvasScale, platform::Color tint);
     void drawText(const platform::Text& text, float canvasScale);
+    void drawParticles(const platform::ParticleSystem& effect, float canvasScale);
     void drawLabel(const std::string& s, platform::Rect rect, int pixelSize, platform::Color color,
                    platform::Alignment alignment, bool wrap);
     void setClip(std::optional<platform::Rect> clip);

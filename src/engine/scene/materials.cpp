@@ -9,13 +9,14 @@
 namespace platform {
 
 namespace {
-constexpr std::array<std::pair<MeshKind, std::string_view>, 6> MeshNames{{
+constexpr std::array<std::pair<MeshKind, std::string_view>, 7> MeshNames{{
     {MeshKind::Box, "Box"},
     {MeshKind::Sphere, "Sphere"},
     {MeshKind::Capsule, "Capsule"},
     {MeshKind::Cylinder, "Cylinder"},
     {MeshKind::Cone, "Cone"},
     {MeshKind::Quad, "Quad"},
+    {MeshKind::Plane, "Plane"},
 }};
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/runtime.h"
+#include "engine/scene/scene_impl.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -77,7 +78,9 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(const Wait
     return a;
 }
 
-bool RoutineHandle::running() const { return m_state && !m_state->finished(); }
+bool RoutineHandle::running() const {
+    return m_state && !m_state->finished();
+}
 
 }  // namespace platform
 
@@ -86,7 +89,16 @@ namespace engine {
 using platform::detail::RoutineState;
 using platform::detail::WaitKind;
 
-RoutineScheduler::~RoutineScheduler() { stopAll(); }
+namespace {
+// An unfinished routine's owner still exists: routines are stopped when their owner is destroyed.
+bool ownerDoomed(const RoutineState& state) {
+    return state.owner && SceneAccess::destructionPending(*state.owner);
+}
+}  // namespace
+
+RoutineScheduler::~RoutineScheduler() {
+    stopAll();
+}
 
 platform::RoutineHandle RoutineScheduler::start(const platform::Component& owner, platform::Routine routine) {
     auto state = std::make_shared<RoutineState>();
@@ -163,16 +175,27 @@ void RoutineScheduler::resumeDue() {
     const std::size_t count = m_routines.size();
     for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
         RoutineState& state = *m_routines[i];
-        if (state.finished() || state.running || state.requestFrame >= frame) continue;
+        if (state.finished() || state.running || state.requestFrame >= frame || ownerDoomed(state)) continue;
         bool due = false;
         switch (state.wait) {
-            case WaitKind::NextFrame: due = true; break;
-            case WaitKind::GameSeconds: due = gameTime + 1e-9 >= state.dueTime; break;
-            case WaitKind::RealSeconds: due = realTime + 1e-9 >= state.dueTime; break;
-            case WaitKind::Until: due = !state.condition || state.condition(); break;
-            case WaitKind::Routine: due = !state.awaited || state.awaited->finished(); break;
+            case WaitKind::NextFrame:
+                due = true;
+                break;
+            case WaitKind::GameSeconds:
+                due = gameTime + 1e-9 >= state.dueTime;
+                break;
+            case WaitKind::RealSeconds:
+                due = realTime + 1e-9 >= state.dueTime;
+                break;
+            case WaitKind::Until:
+                due = !state.condition || state.condition();
+                break;
+            case WaitKind::Routine:
+                due = !state.awaited || state.awaited->finished();
+                break;
             case WaitKind::None:
-            case WaitKind::EndOfFrame: break;
+            case WaitKind::EndOfFrame:
+                break;
         }
         // A condition may have stopped this routine.
         if (due && !state.finished()) resume(state);
@@ -184,7 +207,8 @@ void RoutineScheduler::resumeEndOfFrame() {
     const std::size_t count = m_routines.size();
     for (std::size_t i = 0; i < count && i < m_routines.size(); ++i) {
         RoutineState& state = *m_routines[i];
-        if (!state.finished() && !state.running && state.wait == WaitKind::EndOfFrame) resume(state);
+        if (!state.finished() && !state.running && state.wait == WaitKind::EndOfFrame && !ownerDoomed(state))
+            resume(state);
     }
     collect();
 }

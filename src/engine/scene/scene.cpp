@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
 #include "platform/log.h"
@@ -11,10 +12,9 @@ namespace platform {
 
 namespace {
 
-
 // Points references copied during one instantiation at the copies of their targets.
 class InstantiationRemapper final : public detail::RefRemapper {
-public:
+  public:
     void record(void* ref, void (*remap)(void*, detail::RefRemapper&)) override { m_refs[ref] = remap; }
     void forget(void* ref) override { m_refs.erase(ref); }
     Tracked* copyOf(const Tracked* original) const override {
@@ -26,7 +26,7 @@ public:
         for (auto& [ref, remap] : m_refs) remap(ref, *this);
     }
 
-private:
+  private:
     std::unordered_map<void*, void (*)(void*, detail::RefRemapper&)> m_refs;
     std::unordered_map<const Tracked*, Tracked*> m_copies;
 };
@@ -60,6 +60,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     } else {
         m_impl->roots.push_back(raw);
     }
+    if (auto* observer = engine::lifecycleObserver()) observer->created(*raw, nullptr);
     return raw;
 }
 
@@ -106,8 +107,12 @@ void Scene::destroy(Component* component) {
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
-const std::vector<SceneObject*>& Scene::rootObjects() const { return m_impl->roots; }
-const std::vector<SceneObject*>& Scene::templates() const { return m_impl->templateRoots; }
+const std::vector<SceneObject*>& Scene::rootObjects() const {
+    return m_impl->roots;
+}
+const std::vector<SceneObject*>& Scene::templates() const {
+    return m_impl->templateRoots;
+}
 
 SceneObject* Scene::findTemplate(std::string_view name) const {
     for (SceneObject* t : m_impl->templateRoots)
@@ -195,6 +200,13 @@ void SceneAccess::awaken(Component& c) {
     }
 }
 
+bool SceneAccess::destructionPending(const Component& c) {
+    if (c.m_destroyRequested) return true;
+    for (const SceneObject* o = c.m_object.get(); o; o = o->m_parent)
+        if (o->m_destroyRequested) return true;
+    return false;
+}
+
 void SceneAccess::activateTree(SceneObject& root) {
     if (!root.activeInHierarchy()) return;
     const auto components = root.m_components;  // hooks may add or remove components
@@ -220,7 +232,8 @@ void SceneAccess::deactivateTree(SceneObject& root) {
 }
 
 SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                    platform::detail::RefRemapper& baseRemapper, std::vector<SceneObject*>& made) {
+                                    platform::detail::RefRemapper& baseRemapper,
+                                    std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
     auto& impl = scene.impl();
     auto object = std::shared_ptr<SceneObject>(new SceneObject(scene, original.m_name, false));
@@ -248,8 +261,9 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     return copy;
 }
 
-SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
-                                      const platform::Vector3* position, const platform::Quaternion* rotation) {
+SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original,
+                                      SceneObject* parent, const platform::Vector3* position,
+                                      const platform::Quaternion* rotation) {
     auto& impl = scene.impl();
     if (parent && parent->m_isTemplate) parent = nullptr;
     platform::InstantiationRemapper remapper;
@@ -271,6 +285,7 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (rotation) root->m_transform.setRotation(*rotation);
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
+    if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
     for (SceneObject* o : made)
         for (const auto& c : o->m_components) {
             impl.components.push_back(c);
@@ -292,7 +307,8 @@ void SceneAccess::runStarts(platform::Scene& scene) {
     std::vector<Ref<Component>> keep;
     for (auto& ref : pending) {
         Component* c = ref.get();
-        if (!c || c->m_destroyed || c->m_started) continue;
+        // A doomed component is gone at the end of this frame: it never gets its first frame.
+        if (!c || c->m_destroyed || c->m_started || destructionPending(*c)) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
             keep.push_back(ref);
             continue;
@@ -312,7 +328,8 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
     const std::size_t count = components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components[i].get();
-        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate))
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate) ||
+            destructionPending(*c))
             continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
@@ -380,15 +397,18 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
                 destroyComponentNow(scene, *c);
                 if (SceneObject* o = c->m_object.get()) {
                     auto& list = o->m_components;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [c](const auto& p) { return p.get() == c; }),
-                               list.end());
+                    list.erase(
+                        std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                        list.end());
                 }
             }
         auto objects = std::move(impl.destroyQueue);
         impl.destroyQueue.clear();
         for (auto& ref : objects)
-            if (SceneObject* o = ref.get()) destroyObjectNow(scene, *o);
+            if (SceneObject* o = ref.get(); o && !o->m_destroyed) {
+                if (auto* observer = lifecycleObserver()) observer->destroying(*o);
+                destroyObjectNow(scene, *o);
+            }
     }
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
@@ -419,13 +439,13 @@ void SceneAccess::teardown(platform::Scene& scene) {
 void SceneAccess::broadcastPause(platform::Scene& scene, bool paused) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationPause(paused);
 }
 
 void SceneAccess::broadcastQuit(platform::Scene& scene) {
     const auto components = scene.impl().components;
     for (const auto& c : components)
-        if (c->m_awoken && c->isActiveAndEnabled()) c->onApplicationQuit();
+        if (c->m_awoken && c->isActiveAndEnabled() && !destructionPending(*c)) c->onApplicationQuit();
 }
 
 }  // namespace engine

@@ -15,11 +15,11 @@ struct Scene::Impl {
     explicit Impl(Scene& s) : self(s) {}
 
     Scene& self;
-    std::vector<std::shared_ptr<SceneObject>> objects;       // every object and template object
-    std::vector<SceneObject*> roots;                         // live roots in creation order
-    std::vector<SceneObject*> templateRoots;                 // template roots in creation order
-    std::vector<std::shared_ptr<Component>> components;      // live components in creation order
-    std::vector<Ref<Component>> pendingStart;                // created, first-frame hook not yet run
+    std::vector<std::shared_ptr<SceneObject>> objects;   // every object and template object
+    std::vector<SceneObject*> roots;                     // live roots in creation order
+    std::vector<SceneObject*> templateRoots;             // template roots in creation order
+    std::vector<std::shared_ptr<Component>> components;  // live components in creation order
+    std::vector<Ref<Component>> pendingStart;            // created, first-frame hook not yet run
     struct DelayedDestroy {
         Ref<SceneObject> object;
         double dueTime = 0;
@@ -27,7 +27,7 @@ struct Scene::Impl {
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
-    bool componentsDirty = false;                            // some entries of `components` were destroyed
+    bool componentsDirty = false;  // some entries of `components` were destroyed
     // Creation counters of colliders and bodies: queries and contacts report in this order.
     std::uint64_t colliderOrder = 0;
     std::uint64_t bodyOrder = 0;
@@ -46,7 +46,7 @@ namespace engine {
 
 /// Engine-only operations on scene objects and components.
 class SceneAccess {
-public:
+  public:
     /// Runs the first-frame hooks due this frame.
     static void runStarts(platform::Scene& scene);
     /// Runs update (late = false) or late update over a snapshot of the live components.
@@ -67,7 +67,8 @@ public:
     static void deactivateTree(platform::SceneObject& root);
     /// Deep copy of an object or template (design data templates use the same path).
     static platform::SceneObject* instantiate(platform::Scene& scene, const platform::SceneObject& original,
-                                              platform::SceneObject* parent, const platform::Vector3* position,
+                                              platform::SceneObject* parent,
+                                              const platform::Vector3* position,
                                               const platform::Quaternion* rotation);
     /// True once the created hook ran.
     static bool awoken(const platform::Component& c) { return c.m_awoken; }
@@ -75,12 +76,17 @@ public:
     static bool destroyed(const platform::Component& c) { return c.m_destroyed; }
     /// True once the object is destroyed.
     static bool destroyed(const platform::SceneObject& o) { return o.m_destroyed; }
+    /// True while the component, its object or one of that object's ancestors waits to be destroyed at the
+    /// end of the frame: such a component gets no more first-frame hook, updates, routine steps, physics
+    /// contacts or application hooks (its disable and destroy hooks still run when the destruction happens).
+    static bool destructionPending(const platform::Component& c);
 
-private:
+  private:
     static void destroyComponentNow(platform::Scene& scene, platform::Component& c);
     static void destroyObjectNow(platform::Scene& scene, platform::SceneObject& o);
     static platform::SceneObject* cloneTree(platform::Scene& scene, const platform::SceneObject& original,
-                                            platform::SceneObject* parent, platform::detail::RefRemapper& remapper,
+                                            platform::SceneObject* parent,
+                                            platform::detail::RefRemapper& remapper,
                                             std::vector<platform::SceneObject*>& made);
 };
 

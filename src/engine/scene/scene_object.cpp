@@ -1,6 +1,7 @@
 // Tracking slots, components, scene objects and their activation.
 #include <algorithm>
 
+#include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/routine_scheduler.h"
 #include "engine/scene/scene_impl.h"
 #include "platform/log.h"
@@ -16,9 +17,15 @@ std::vector<std::uint32_t>& freeSlots() {
 
 // ---- Tracked ----
 
-Tracked::Tracked() { acquireSlot(); }
-Tracked::Tracked(const Tracked&) { acquireSlot(); }
-Tracked::~Tracked() { markDestroyed(); }
+Tracked::Tracked() {
+    acquireSlot();
+}
+Tracked::Tracked(const Tracked&) {
+    acquireSlot();
+}
+Tracked::~Tracked() {
+    markDestroyed();
+}
 
 void Tracked::acquireSlot() {
     auto& generations = detail::slotGenerations();
@@ -46,7 +53,9 @@ void Tracked::markDestroyed() {
 Component::Component(const Component& other)
     : Tracked(other), std::enable_shared_from_this<Component>(), m_enabled(other.m_enabled) {}
 
-SceneObject* Component::gameObject() const { return m_object.get(); }
+SceneObject* Component::gameObject() const {
+    return m_object.get();
+}
 
 Transform* Component::transform() const {
     SceneObject* o = m_object.get();
@@ -83,6 +92,8 @@ RoutineHandle Component::startRoutine(Routine routine) {
         Log::warning("[routine] a routine was started on a destroyed component; it does not run");
         return {};
     }
+    // Doomed this frame: the routine would never be resumed, so none of its body runs.
+    if (engine::SceneAccess::destructionPending(*this)) return {};
     return o->scene().impl().routines.start(*this, std::move(routine));
 }
 
@@ -95,7 +106,9 @@ void Component::stopAllRoutines() {
 }
 
 namespace detail {
-std::shared_ptr<void> keepAliveOf(Component& component) { return component.weak_from_this().lock(); }
+std::shared_ptr<void> keepAliveOf(Component& component) {
+    return component.weak_from_this().lock();
+}
 }  // namespace detail
 
 // ---- SceneObject ----
@@ -107,7 +120,9 @@ SceneObject::SceneObject(Scene& scene, std::string name, bool isTemplate)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { m_layer = std::clamp(layer, 0, 31); }
+void SceneObject::setLayer(int layer) {
+    m_layer = std::clamp(layer, 0, 31);
+}
 
 bool SceneObject::activeInHierarchy() const {
     if (m_isTemplate || m_destroyed) return false;
@@ -147,6 +162,8 @@ void SceneObject::setActive(bool active) {
     if (m_activeSelf == active || m_destroyed) return;
     const bool was = activeInHierarchy();
     m_activeSelf = active;
+    if (auto* observer = engine::lifecycleObserver(); observer && !m_isTemplate)
+        observer->activeChanged(*this, active);
     const bool now = activeInHierarchy();
     if (was == now) return;
     if (now)

@@ -10,9 +10,15 @@
 namespace engine {
 
 namespace {
-double now() { return platform::Time::realtimeSinceStartup(); }
-void log(const std::string& text) { platform::Log::info("[ads] " + text); }
-const char* positionName(platform::BannerPosition p) { return p == platform::BannerPosition::Top ? "top" : "bottom"; }
+double now() {
+    return platform::Time::realtimeSinceStartup();
+}
+void log(const std::string& text) {
+    platform::Log::info("[ads] " + text);
+}
+const char* positionName(platform::BannerPosition p) {
+    return p == platform::BannerPosition::Top ? "top" : "bottom";
+}
 }  // namespace
 
 DesktopAdsService::DesktopAdsService(HouseAdsTiming timing) : m_readiness(timing, now()) {}
@@ -80,7 +86,13 @@ void DesktopAdsService::closeRewarded() {
     const double length = m_readiness.timing() ? m_readiness.timing()->rewardedLength : 0.0;
     const bool watched = now() - m_rewardedShownAt + 1e-9 >= length;
     log(watched ? "rewarded ad watched to the end" : "rewarded ad closed early");
-    raise(watched ? platform::AdEvent::RewardedAdCompleted : platform::AdEvent::RewardedAdSkipped, Network, Placement);
+    raise(watched ? platform::AdEvent::RewardedAdCompleted : platform::AdEvent::RewardedAdSkipped, Network,
+          Placement);
+}
+
+void DesktopAdsService::simulate(platform::AdEvent event) {
+    log(fmt::format("script raises {}", platform::adEventName(event)));
+    raise(event, Network, Placement);
 }
 
 HouseAdsView DesktopAdsService::view() const {

@@ -11,16 +11,16 @@ namespace engine {
 
 /// What the window should draw for the ads, at a moment of real time.
 struct HouseAdsView {
-    bool bannerVisible = false;                                       ///< banner strip is up
+    bool bannerVisible = false;                                                  ///< banner strip is up
     platform::BannerPosition bannerPosition = platform::BannerPosition::Bottom;  ///< where the strip sits
-    bool interstitialVisible = false;                                 ///< full-screen interstitial with a close button
-    bool rewardedVisible = false;                                     ///< full-screen rewarded ad
-    double rewardedSecondsLeft = 0;                                   ///< until closing counts as watched
+    bool interstitialVisible = false;  ///< full-screen interstitial with a close button
+    bool rewardedVisible = false;      ///< full-screen rewarded ad
+    double rewardedSecondsLeft = 0;    ///< until closing counts as watched
 };
 
 /// The house-ads service; every call is logged with the "[ads]" prefix.
 class DesktopAdsService : public platform::AdsService {
-public:
+  public:
     /// Ad network name passed to event handlers.
     static constexpr const char* Network = "HouseAds";
     /// Placement name passed to event handlers.
@@ -42,12 +42,14 @@ public:
     void closeInterstitial();
     /// The player closed the rewarded ad: completed when watched to the end, else skipped.
     void closeRewarded();
+    /// Raises an event as if an ad had just ended that way (input scripts drive the ads this way).
+    void simulate(platform::AdEvent event);
     /// What to draw now.
     HouseAdsView view() const;
     /// Consent was granted.
     bool consentGranted() const { return m_consent; }
 
-private:
+  private:
     AdsReadiness m_readiness;
     bool m_consent = false;
     bool m_bannerVisible = false;

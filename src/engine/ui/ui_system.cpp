@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/scene/scene_impl.h"
+#include "engine/ui/drag_routing.h"
 #include "platform/input.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ namespace {
 bool takesPointer(const SceneObject& o) {
     for (const auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<const platform::Graphic*>(c.get()); g && g->raycastTarget()) return true;
-        if (dynamic_cast<const platform::Selectable*>(c.get())) return true;
+        if (auto* g = SceneObject::componentAs<platform::Graphic>(*c); g && g->raycastTarget()) return true;
+        if (SceneObject::componentAs<platform::Selectable>(*c)) return true;
     }
     return false;
 }
@@ -128,26 +129,32 @@ void UiSystem::pointerDown(Vector2 position) {
     m_eligibleForClick = true;
     m_dragging = false;
     m_pressed = hit ? enabledInParents<platform::Selectable>(hit) : nullptr;
-    m_dragTarget = hit ? enabledInParents<platform::ScrollView>(hit) : nullptr;
-    m_pressOnWidget = (m_pressed && m_pressed->isInteractable()) || m_dragTarget.get() != nullptr;
+    m_pressHit = hit;
+    m_dragTarget = nullptr;  // chosen once the press travels far enough to show its direction
+    m_pressOnWidget =
+        (m_pressed && m_pressed->isInteractable()) || (hit && enabledInParents<platform::ScrollView>(hit));
     m_pressPosition = position;
     m_lastPosition = position;
 }
 
 void UiSystem::pointerMoved(Vector2 position) {
     m_lastPosition = position;
+    if (!m_dragging) {
+        const Vector2 travel = position - m_pressPosition;
+        if (travel.magnitude() < m_dragThreshold) return;
+        // The drag goes to the view that scrolls its way: sideways to a pager, up and down to a list.
+        m_dragTarget = dragOwner(m_pressHit.get(), travel);
+        platform::ScrollView* owner = m_dragTarget.get();
+        if (!owner) return;
+        // Dragging the view: the press no longer counts as a click on what is inside it.
+        m_dragging = true;
+        m_eligibleForClick = false;
+        owner->beginDrag(m_pressPosition);
+    }
     platform::ScrollView* sv = m_dragTarget.get();
     if (!sv || !sv->isActiveAndEnabled()) {
         m_dragging = false;
         return;
-    }
-    if (!m_dragging) {
-        const Vector2 travel = position - m_pressPosition;
-        if (travel.magnitude() < m_dragThreshold) return;
-        // Dragging the view: the press no longer counts as a click on what is inside it.
-        m_dragging = true;
-        m_eligibleForClick = false;
-        sv->beginDrag(m_pressPosition);
     }
     sv->dragTo(position);
 }
@@ -162,6 +169,7 @@ void UiSystem::pointerUp(Vector2 position) {
     m_pressOnWidget = false;
     m_dragging = false;
     m_pressed = nullptr;
+    m_pressHit = nullptr;
     m_dragTarget = nullptr;
     if (!click) return;
     SceneObject* hit = raycast(position);

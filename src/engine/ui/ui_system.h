@@ -19,13 +19,14 @@ namespace engine {
 
 /// Per-scene system driven by the frame loop (step 1, right after the pointer state is set).
 class UiSystem final : public PointerDispatchSystem {
-public:
+  public:
     /// The scene's UiSystem, made on first use.
     static UiSystem& of(platform::Scene& scene);
 
     /// Routes this frame's pointer: lays the UI out, then presses, drags, drag ends and clicks.
     /// A click needs the pointer to go down and up over the same button; a drag past the threshold
-    /// on a scroll view cancels the click of what the pointer went down on.
+    /// on a scroll view cancels the click of what the pointer went down on. Of nested scroll views the
+    /// drag goes to the nearest one that scrolls along its main direction.
     void dispatchPointer() override;
     /// True when this frame's press went down on an interactable widget or a scroll view, or its
     /// release ended a press that did.
@@ -53,7 +54,7 @@ public:
     /// True while the pointer is held after going down over a raycast target.
     bool pointerOverUi() const { return m_overUi; }
 
-private:
+  private:
     void pointerDown(platform::Vector2 position);
     void pointerMoved(platform::Vector2 position);
     void pointerUp(platform::Vector2 position);
@@ -67,6 +68,7 @@ private:
     bool m_eligibleForClick = false;
     bool m_dragging = false;
     platform::Ref<platform::Selectable> m_pressed;
+    platform::Ref<platform::SceneObject> m_pressHit;  // the raycast target the pointer went down on
     platform::Ref<platform::ScrollView> m_dragTarget;
     platform::Vector2 m_pressPosition;
     platform::Vector2 m_lastPosition;

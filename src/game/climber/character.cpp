@@ -1,11 +1,13 @@
 #include "game/climber/character.h"
 
 #include "game/climber/character_observer.h"
-#include "game/common/splashable.h"
 #include "game/common/haptic_pulse.h"
+#include "game/common/splashable.h"
+#include "game/hazards/lava.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
+#include "platform/time.h"
 #include "platform/tween.h"
 
 namespace game {
@@ -26,23 +28,37 @@ platform::Vector3 Character::offset() const {
 }
 
 void Character::ShotLanded(Arrow& arrow) {
-    if (isClimbing) return;
+    lastLanding = {platform::Time::frameCount(), &arrow, 0.0f, minJumpDistance, maxJumpDistance, false, ""};
+    if (isClimbing) {
+        lastLanding.reason = "refused: a climb is under way";
+        return;
+    }
     const float c = transform()->position().z;
     const platform::Vector3 p = arrow.holdPoint(c);
     const platform::Vector3 h = handsPivot();
-    if (!(p.y > h.y)) return;
-    if (isOnGround) {
-        // The first climb runs under the hold before jumping: only the height counts.
-        const float d = platform::Vector3::Distance({p.x, h.y, c}, p);
-        if (!(d > minJumpDistance && d < maxJumpDistance)) return;
-    } else {
-        const float d = platform::Vector3::Distance({h.x, h.y, c}, p);
-        if (d <= minJumpDistance) return;
-        // Hanging, a hold beyond reach is still taken: the climber leaps for it and falls.
-        if (d > maxJumpDistance) WrongJump = true;
+    // The first climb runs under the hold before jumping: on the ground only the height counts.
+    const float d = isOnGround ? platform::Vector3::Distance({p.x, h.y, c}, p)
+                               : platform::Vector3::Distance({h.x, h.y, c}, p);
+    lastLanding.distance = d;
+    if (!(p.y > h.y)) {
+        lastLanding.reason = "refused: not above the hands";
+        return;
     }
+    if (d <= minJumpDistance) {
+        lastLanding.reason = "refused: too close";
+        return;
+    }
+    if (isOnGround && !(d < maxJumpDistance)) {
+        lastLanding.reason = "refused: out of reach from the ground";
+        return;
+    }
+    // Hanging, a hold beyond reach is still taken: the climber leaps for it and falls.
+    const bool leap = !isOnGround && d > maxJumpDistance;
+    if (leap) WrongJump = true;
     isClimbing = true;
     shotLanded = {true, p, &arrow};
+    lastLanding.accepted = true;
+    lastLanding.reason = isOnGround ? "first climb" : leap ? "wrong jump" : "climb";
 }
 
 void Character::HandleTrigger(platform::Collider& other) {
@@ -73,7 +89,8 @@ void Character::HandleTrigger(platform::Collider& other) {
                                 },
                                 10.0f, 1.0f, body);
         }
-        // The lava's shark swims to the climber here once the lava has one.
+        if (Lava* lava = o.getComponent<Lava>())
+            if (Shark* shark = lava->shark.get()) shark->MoveToTarget(*gameObject());
         // Marked on the ground as well, so the death step freezes the body where it is.
         isOnGround = true;
         FellOnGround = true;
@@ -136,6 +153,13 @@ HF_REGISTER_COMPONENT(Character, [](auto& t) {
     t.state("shotLandedPoint", [](const Character& c) { return c.shotLanded.holdPoint; });
     t.state("shotLandedArrow", [](const Character& c) { return c.shotLanded.arrow; });
     t.state("handsPivot", [](const Character& c) { return c.handsPivot(); });
+    t.state("lastLandingFrame", [](const Character& c) { return c.lastLanding.frame; });
+    t.state("lastLandingArrow", [](const Character& c) { return c.lastLanding.arrow; });
+    t.state("lastLandingDistance", [](const Character& c) { return c.lastLanding.distance; });
+    t.state("lastLandingMin", [](const Character& c) { return c.lastLanding.minDistance; });
+    t.state("lastLandingMax", [](const Character& c) { return c.lastLanding.maxDistance; });
+    t.state("lastLandingAccepted", [](const Character& c) { return c.lastLanding.accepted; });
+    t.state("lastLandingReason", [](const Character& c) { return c.lastLanding.reason; });
 });
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // the two hand-off records below, and the climb controller acts on them in its next frame update.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "game/crossbow/arrow.h"
@@ -19,7 +20,7 @@ class CharacterObserver;
 
 /// The finish was touched: where the final climb goes.
 struct GameFinishedRecord {
-    bool flag = false;          ///< set by the finish contact, emptied by the controller
+    bool flag = false;           ///< set by the finish contact, emptied by the controller
     platform::Vector3 position;  ///< world position of the finish object
 };
 
@@ -30,9 +31,20 @@ struct ShotLandedRecord {
     platform::Ref<Arrow> arrow;   ///< the arrow that became the hold
 };
 
+/// What the landing rule made of the last arrow that stuck in the wall (kept for the state dump).
+struct LandingDecision {
+    int frame = 0;               ///< frame of the decision; 0 before the first landing
+    platform::Ref<Arrow> arrow;  ///< the arrow that landed
+    float distance = 0;          ///< the distance the rule measured (0 when refused before measuring)
+    float minDistance = 0;       ///< the lower limit it was compared with
+    float maxDistance = 0;       ///< the upper limit (the reach)
+    bool accepted = false;       ///< taken as the next hold
+    std::string reason;          ///< "first climb", "climb", "wrong jump", or why it was refused
+};
+
 /// The climber's body and landing rules.
 class Character : public platform::ComponentOf<Character> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Character";
 
     // Design-time settings (template data).
@@ -71,6 +83,9 @@ public:
     // Hand-off records, read and emptied by the controller's frame update.
     GameFinishedRecord GameFinished;
     ShotLandedRecord shotLanded;
+
+    /// The last decision of ShotLanded.
+    LandingDecision lastLanding;
 
     /// Midpoint of the two hands in world space.
     platform::Vector3 handsPivot() const;

@@ -4,11 +4,11 @@
 
 #include "game/climber/character.h"
 #include "game/common/scene_object_extensions.h"
+#include "game/crossbow/arbalet.h"
 #include "game/crossbow/arrow.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
-#include "game/crossbow/arbalet.h"
 #include "game/session/level_info.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
@@ -57,6 +57,23 @@ void CharacterObserver::onUpdate() {
         c.animator->setBool(Constants::OnGroundCharacterAnimBool, true);
         c.FellOnGround = false;
     }
+
+    if (outOfArrows()) GameManager::Instance->GameOver();
+}
+
+bool CharacterObserver::outOfArrows() const {
+    const Character& c = *character;
+    // Anything still under way may yet end the attempt otherwise: a climb or a landing about to start
+    // one, the final climb, a death.
+    if (c.isClimbing || c.shotLanded.flag || c.GameFinished.flag || c.LastSequence || c.die ||
+        ClimbRoutine.running())
+        return false;
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm || !gm->gameActive) return false;
+    const LevelInfo* level = gm->currentLevel();
+    const Arbalet* crossbow = gm->arbalet.get();
+    // The crossbow lets go of its last arrow once it stuck, bounced, fell or expired, and loads no other.
+    return level && crossbow && crossbow->ArrowsShot() >= level->arrowCount && !crossbow->currentArrow();
 }
 
 void CharacterObserver::Die() {
@@ -136,8 +153,9 @@ void CharacterObserver::OnReset() {
 
     platform::Animator& anim = *c.animator;
     for (std::string_view trigger :
-         {Constants::ClimbCharacterAnimTrigger, Constants::FallCharacterAnimTrigger, Constants::JumpCharacterAnimTrigger,
-          Constants::RunCharacterAnimTrigger, Constants::VictoryCharacterAnimTrigger})
+         {Constants::ClimbCharacterAnimTrigger, Constants::FallCharacterAnimTrigger,
+          Constants::JumpCharacterAnimTrigger, Constants::RunCharacterAnimTrigger,
+          Constants::VictoryCharacterAnimTrigger})
         anim.resetTrigger(trigger);
     anim.setTrigger(Constants::ResetCharacterAnimTrigger);
     anim.setBool(Constants::OnGroundCharacterAnimBool, true);

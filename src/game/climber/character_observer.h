@@ -16,7 +16,7 @@ class Character;
 
 /// Climb controller of one climber; sits next to its Character.
 class CharacterObserver : public platform::ComponentOf<CharacterObserver> {
-public:
+  public:
     static constexpr std::string_view TypeName = "CharacterObserver";
 
     /// The running hold-to-hold sequence (first climb, climb or wrong jump); none when idle.
@@ -25,7 +25,7 @@ public:
     /// Death step: stops every sequence, plays the fall, ends the game. Repeating it is harmless.
     void Die();
     /// Looks for the nearest stuck arrow above the hands and jumps to it; ends the game when none is
-    /// left and every arrow was shot.
+    /// left and every arrow was shot. (The frame update also ends it when the last arrow is refused.)
     void SearchFroNextArrow();
     /// Turns the figure round when `dest` lies on the side it does not face.
     void FixLookDirection(platform::Vector3 dest);
@@ -50,10 +50,12 @@ public:
 
     void onUpdate() override;
 
-private:
+  private:
     friend struct CharacterObserverFields;
     platform::Ref<Character> character;
 
+    // Every arrow shot, the last one done with, and nothing left under way that could still climb.
+    bool outOfArrows() const;
     // Shared movement loop step test: the phase goes on while far from the target and not yet past it.
     bool keepsMoving(platform::Vector3 dir, platform::Vector3 initDir) const;
     void playJumpSound() const;

@@ -178,6 +178,10 @@ HF_REGISTER_COMPONENT(GameManager, [](auto& t) {
     t.field("wallLengthMultiplier", &GameManager::wallLengthMultiplier);
     t.field("minYDeltaLength", &GameManager::minYDeltaLength);
     t.field("OnManagerRestartEvent", &GameManager::OnManagerRestartEvent);
+    t.field("groundMat", &GameManager::groundMat);
+    t.field("wallMat", &GameManager::wallMat);
+    t.field("metalMat", &GameManager::metalMat);
+    t.field("predictionmat", &GameManager::predictionmat);
     t.state("character", &GameManager::character);
     t.state("characterObserver", &GameManager::characterObserver);
     t.state("gameActive", &GameManager::gameActive);

@@ -110,6 +110,22 @@ TEST_F(BezierPathTest, ClosestPointToAWorldPoint) {
     }
 }
 
+// Four equal control points make a point, of length exactly 0 (rounding in the cubic must not add up to
+// a sliver), wherever the path sits; a point segment after a real one adds nothing either.
+TEST_F(BezierPathTest, CoincidentControlPointsHaveLengthZero) {
+    for (const Vector3 p : {Vector3{0, 0, 0}, Vector3{0.3f, 1.7f, 4.1f}, Vector3{-12.345f, 0.1f, 7.77f}}) {
+        SCOPED_TRACE(p.x);
+        BezierPath* path = BezierPath::create(scene, "Point");
+        path->setControlPoints({p, p, p, p});
+        path->transform()->setPositionAndRotation({0.1f, 1.3f, -0.7f}, Quaternion::Euler(-8, 18, 0));
+        EXPECT_EQ(path->length(), 0.0f);
+        EXPECT_EQ(path->pointAtDistance(0.5f), path->pointAtDistance(0));
+    }
+    BezierPath* path = straight();
+    path->addSegment({0, 0, 3}, {0, 0, 3}, {0, 0, 3});
+    EXPECT_EQ(path->length(), straight()->length());
+}
+
 TEST_F(BezierPathTest, PointWritesAndPoseChangesAreSeen) {
     BezierPath* path = straight();
     EXPECT_NEAR(path->length(), 3.0f, Tol);  // builds the table

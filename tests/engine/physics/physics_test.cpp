@@ -14,7 +14,6 @@ using physics_fixture::PhysicsTest;
 
 namespace {
 
-
 TEST_F(PhysicsTest, TriggerEntersOnceOnRealTouchNotOnOverlappingBounds) {
     // A thin slab along the line y = x: its bounds fill a big square, its shape only the diagonal.
     SceneObject* wall = object("wall", Vector3::zero());
@@ -92,6 +91,22 @@ TEST_F(PhysicsTest, DisabledColliderOrInactiveObjectTakesNoPart) {
     EXPECT_EQ(on->getComponent<ContactProbe>()->triggers.size(), 2u);
 }
 
+// A ball whose object waits for the end of the frame to be destroyed hears of no contact; the wall it
+// touches still does.
+TEST_F(PhysicsTest, DoomedObjectHearsOfNoContact) {
+    SceneObject* wall = object("wall", Vector3::zero());
+    box(wall, {4, 4, 4});
+    auto* wallProbe = probe(wall);
+    SceneObject* doomed = triggerBall("doomed", {0, 0, 0});
+    auto* doomedProbe = doomed->getComponent<ContactProbe>();
+    const Ref<ContactProbe> ref(doomedProbe);
+    scene.destroy(doomed);
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"wall<doomed"}));
+    EXPECT_EQ(wallProbe->triggers.size(), 1u);
+}
+
 TEST_F(PhysicsTest, LayerMatrixDecidesWhichPairsMeet) {
     EXPECT_FALSE(Physics::getIgnoreLayerCollision(8, 9));
     Physics::ignoreLayerCollision(8, 9);
@@ -117,7 +132,6 @@ TEST_F(PhysicsTest, LayerMatrixDecidesWhichPairsMeet) {
     frames(1);
     EXPECT_EQ(p->triggers.size(), 2u) << "the matrix change lets the pair meet again";
 }
-
 
 TEST_F(PhysicsTest, DynamicBodyFallsSlowsWithDragAndTakesVelocityChanges) {
     SceneObject* faller = object("faller", {0, 100, 0});

@@ -30,6 +30,7 @@ TEST(RenderMeshes, EveryKindIsClosedFlatShadedAndSizedLikeTheBuiltIns) {
         {MeshKind::Cylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, {0, 0, 0}},
         {MeshKind::Cone, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, {0, 0.3f, 0}},
         {MeshKind::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 1}},
+        {MeshKind::Plane, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0, -1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(platform::meshKindName(c.kind)));

@@ -73,7 +73,7 @@ TEST(MaterialData, LibraryAndMeshNames) {
     lib.add(std::make_shared<Material>("metal"));
     EXPECT_EQ(lib.names(), (std::vector<std::string>{"ground", "metal"}));
     for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder, MeshKind::Cone,
-                       MeshKind::Quad})
+                       MeshKind::Quad, MeshKind::Plane})
         EXPECT_EQ(meshKindFromName(meshKindName(k)), k);
     EXPECT_FALSE(meshKindFromName("Teapot").has_value());
 }

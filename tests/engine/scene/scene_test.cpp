@@ -20,7 +20,7 @@ std::vector<std::string>& journal() {
 
 // Writes every hook it receives to the journal, prefixed with its label.
 class Probe : public ComponentOf<Probe> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Probe";
     std::string label;
     Ref<SceneObject> other;
@@ -47,7 +47,7 @@ struct WithSignal : ComponentOf<WithSignal> {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal().clear(); }
     engine::Runtime rt;
     Scene& scene = rt.scene();
@@ -69,7 +69,8 @@ TEST_F(SceneTest, LifecycleOrderFromCreationToDestruction) {
     scene.destroy(copy);
     EXPECT_TRUE(copy->isAlive()) << "destruction waits for the end of the frame";
     rt.runFrame();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"p:update", "p:late", "p:disable", "p:destroy"}));
+    // Doomed: no more updates, only the disable and destroy hooks at the end of the frame.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"p:disable", "p:destroy"}));
 }
 
 TEST_F(SceneTest, ChildrenAreDestroyedBeforeTheirParent) {

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "game/common/splashable.h"
+#include "game/hazards/lava.h"
 #include "platform/tween.h"
 
 namespace testgame {
 namespace {
 
 class CharacterTest : public ClimberFixture {
-protected:
+  protected:
     void SetUp() override { buildClimber(); }
 };
 
@@ -37,21 +38,42 @@ struct LandingCase {
     Vector3 fromHands;  // hold point relative to the hands
     bool accepted;
     bool wrongJump;
+    const char* reason;  // the decision the climber keeps for the dump
 };
 
 TEST_F(CharacterTest, LandingRule) {
     const LandingCase cases[] = {
-        {"ground: exactly the reach above is refused", true, {0, kMax, 0}, false, false},
-        {"ground: just under the reach", true, {0, kMax - 0.01f, 0}, true, false},
-        {"ground: far to the side counts only the height", true, {10, 2, 0}, true, false},
-        {"ground: exactly the minimum is refused", true, {0, kMin, 0}, false, false},
-        {"ground: at hand height is refused", true, {1, 0, 0}, false, false},
-        {"ground: below the hands is refused", true, {0, -1, 0}, false, false},
-        {"hanging: exactly the reach is a climb", false, {0, kMax, 0}, true, false},
-        {"hanging: just beyond the reach is a wrong jump", false, {0, kMax + 0.01f, 0}, true, true},
-        {"hanging: far to the side is a wrong jump", false, {10, 2, 0}, true, true},
-        {"hanging: exactly the minimum is refused", false, {0, kMin, 0}, false, false},
-        {"hanging: at hand height is refused", false, {1, 0, 0}, false, false},
+        {"ground: exactly the reach above is refused",
+         true,
+         {0, kMax, 0},
+         false,
+         false,
+         "refused: out of reach from the ground"},
+        {"ground: just under the reach", true, {0, kMax - 0.01f, 0}, true, false, "first climb"},
+        {"ground: far to the side counts only the height", true, {10, 2, 0}, true, false, "first climb"},
+        {"ground: exactly the minimum is refused", true, {0, kMin, 0}, false, false, "refused: too close"},
+        {"ground: at hand height is refused", true, {1, 0, 0}, false, false, "refused: not above the hands"},
+        {"ground: below the hands is refused",
+         true,
+         {0, -1, 0},
+         false,
+         false,
+         "refused: not above the hands"},
+        {"hanging: exactly the reach is a climb", false, {0, kMax, 0}, true, false, "climb"},
+        {"hanging: just beyond the reach is a wrong jump",
+         false,
+         {0, kMax + 0.01f, 0},
+         true,
+         true,
+         "wrong jump"},
+        {"hanging: far to the side is a wrong jump", false, {10, 2, 0}, true, true, "wrong jump"},
+        {"hanging: exactly the minimum is refused", false, {0, kMin, 0}, false, false, "refused: too close"},
+        {"hanging: at hand height is refused",
+         false,
+         {1, 0, 0},
+         false,
+         false,
+         "refused: not above the hands"},
     };
     for (const LandingCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -67,8 +89,22 @@ TEST_F(CharacterTest, LandingRule) {
             EXPECT_EQ(c->shotLanded.holdPoint, p);
             EXPECT_EQ(c->shotLanded.arrow.get(), a);
         }
+        EXPECT_EQ(c->lastLanding.reason, k.reason);
+        EXPECT_EQ(c->lastLanding.accepted, k.accepted);
+        EXPECT_EQ(c->lastLanding.arrow.get(), a);
+        EXPECT_EQ(c->lastLanding.minDistance, kMin);
+        EXPECT_EQ(c->lastLanding.maxDistance, kMax);
+        if (k.fromHands.y > 0) {
+            EXPECT_NEAR(c->lastLanding.distance, k.onGround ? k.fromHands.y : k.fromHands.magnitude(), 1e-4f);
+        }
         scene.destroy(a->gameObject());
     }
+    // While a climb is decided nothing is measured.
+    land(stuckArrow(c->handsPivot() + Vector3{0, 1, 0}));
+    ASSERT_TRUE(c->isClimbing);
+    land(stuckArrow(c->handsPivot() + Vector3{0, 2, 0}));
+    EXPECT_EQ(c->lastLanding.reason, "refused: a climb is under way");
+    EXPECT_EQ(c->lastLanding.distance, 0.0f);
 }
 
 TEST_F(CharacterTest, HoldPointStepsAlongTheArrowAxisByTheDepthGap) {
@@ -143,6 +179,29 @@ TEST_F(CharacterTest, TriggerContacts) {
     EXPECT_TRUE(c->FellOnGround);
     runSeconds(1.1f);
     EXPECT_FLOAT_EQ(c->rb->drag(), 10.0f);
+}
+
+TEST_F(CharacterTest, TouchingTheLavaSendsItsSharkToTheClimber) {
+    SceneObject* lavaObject = scene.createObject("Lava");
+    lavaObject->setTag("Lava");
+    lavaObject->setActive(false);
+    auto* lava = lavaObject->addComponent<Lava>();
+    auto* trigger = lavaObject->addComponent<BoxCollider>();
+    trigger->setIsTrigger(true);
+    SceneObject* sharkObject = scene.createObject("Shark", lavaObject);
+    auto* shark = sharkObject->addComponent<Shark>();
+    shark->firstPoint = lavaObject;
+    shark->SecondPoint = lavaObject;
+    shark->moveDuration = 5;
+    shark->moveToTargetDuration = 0.5f;
+    lava->shark = shark;
+    lavaObject->setActive(true);
+
+    c->transform()->setPosition({2, 3, 5});
+    c->HandleTrigger(*trigger);
+    EXPECT_TRUE(c->die);
+    runSeconds(0.6f);
+    EXPECT_EQ(sharkObject->transform().position(), (Vector3{2, 3, 5}));
 }
 
 TEST_F(CharacterTest, ChildCollidersRelayTheirContacts) {

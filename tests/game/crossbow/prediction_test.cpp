@@ -31,6 +31,11 @@ TEST_F(PredictionTest, DotsSpanThePathFromTheOffsetAndGatherAtItsEnd) {
          0.4f,
          {0.4f, 1.4f, 2.4f, 3.4f, 4.4f, 5.4f, 6.4f, 7.4f, 8.4f, 9.4f, 10}},
         {"zero length", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 0, {0}},
+        // Away from the origin rounding in the curve once made a sliver of length, and two dots.
+        {"zero length away from the pivot",
+         {{0.3f, 1.7f, 4.1f}, {0.3f, 1.7f, 4.1f}, {0.3f, 1.7f, 4.1f}, {0.3f, 1.7f, 4.1f}},
+         0,
+         {0}},
     };
     for (const auto& c : cases) {
         path->setControlPoints(c.points);

@@ -12,7 +12,7 @@ using game::HapticFeedbackController;
 namespace {
 
 class HapticTest : public testsupport::ServiceFixture {
-protected:
+  protected:
     HapticFeedbackController* make(bool limit = false, int perSecond = 10) {
         return spawn<HapticFeedbackController>("Haptics", [&](HapticFeedbackController& h) {
             h.limitHapticsCount = limit;
@@ -50,7 +50,8 @@ TEST_F(HapticTest, StrengthIsClampedAndMappedToDurationAndAmplitude) {
         EXPECT_EQ(p[0].fields["amplitude"], c.amplitude);
         auto oneShot = javaCalls("createOneShot");
         ASSERT_EQ(oneShot.size(), 1u);
-        EXPECT_EQ(oneShot[0].fields["args"], (nlohmann::json{{{"long", c.milliseconds}}, {{"int", c.amplitude}}}));
+        EXPECT_EQ(oneShot[0].fields["args"],
+                  (nlohmann::json{{{"long", c.milliseconds}}, {{"int", c.amplitude}}}));
         EXPECT_TRUE(logs.contains("Haptic " + std::to_string(c.clamped)));
     }
 }
@@ -140,7 +141,8 @@ TEST_F(HapticTest, RateLimitLetsOnePulsePerDelayOfScaledTimeThrough) {
         std::size_t pulses;
     };
     // 60 requests, one per frame of 1/60 s: 4 per second get through; at half speed half as many.
-    const Case cases[] = {{"limited", true, 1.0f, 4}, {"slow motion", true, 0.5f, 2}, {"unlimited", false, 1.0f, 60}};
+    const Case cases[] = {
+        {"limited", true, 1.0f, 4}, {"slow motion", true, 0.5f, 2}, {"unlimited", false, 1.0f, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
@@ -182,14 +184,17 @@ TEST_F(HapticTest, SequencePulsesPassTheRateLimit) {
 }
 
 TEST_F(HapticTest, SecondControllerDestroysItsObjectAfterOpeningItsHandles) {
-    HapticFeedbackController* first = make();
-    HapticFeedbackController* second = make();
+    HapticFeedbackController* first = make(true, 4);
+    HapticFeedbackController* second = make(true, 4);
     platform::Ref<platform::SceneObject> secondObject = second->gameObject();
     EXPECT_TRUE(logs.contains("Haptic Feedback Object Already Exists"));
     EXPECT_TRUE(second->vibrator) << "the rest of its creation still ran";
+    first->MakeHapticFeedback(1);
     rt->runFrame();
     EXPECT_FALSE(secondObject) << "destroyed at the end of the frame";
     EXPECT_EQ(HapticFeedbackController::Instance.get(), first);
+    // The shared timer counted down once in that frame, not once per controller.
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.25f - 1.0f / 60.0f);
 }
 
 TEST_F(HapticTest, RawWaveformsFollowTheApiLevel) {

@@ -10,7 +10,7 @@ using game::AdsManager;
 namespace {
 
 class AdsManagerTest : public testsupport::ServiceFixture {
-protected:
+  protected:
     // Ads service calls other than readiness polls, in order.
     static std::vector<std::string> adCalls() {
         std::vector<std::string> out;
@@ -65,14 +65,16 @@ TEST_F(AdsManagerTest, RequestsShowOnlyWhenReadyAndOnAndAlwaysReRequestTheBanner
     };
     AdsManager* ads = spawn<AdsManager>("Ads");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.rewarded ? "rewarded" : "interstitial") << " ready=" << c.ready
-                                        << " on=" << c.on);
+        SCOPED_TRACE(testing::Message()
+                     << (c.rewarded ? "rewarded" : "interstitial") << " ready=" << c.ready << " on=" << c.on);
         useAds(c.on ? "true" : "false");
         services.ads.setInterstitialReady(c.ready);
         services.ads.setRewardedReady(c.ready);
         engine::Runtime::current()->recorder().clear();
-        if (c.rewarded) ads->ShowRewarded();
-        else ads->ShowIntersitial();
+        if (c.rewarded)
+            ads->ShowRewarded();
+        else
+            ads->ShowIntersitial();
         EXPECT_EQ(adCalls(), c.calls);
         // Readiness is asked first, so it is asked even with ads off.
         ASSERT_FALSE(calls("ads").empty());
@@ -101,7 +103,8 @@ TEST_F(AdsManagerTest, HideAndDestroyAreNotGated) {
 TEST_F(AdsManagerTest, HandlersLogOnlyWhileEnabled) {
     AdsManager* ads = spawn<AdsManager>("Ads");
     const char* lines[] = {"Rewarded ad has completed. The user should be rewarded now.",
-                           "Rewarded ad was skipped. The user should NOT be rewarded.", "Interstitial ad has been closed."};
+                           "Rewarded ad was skipped. The user should NOT be rewarded.",
+                           "Interstitial ad has been closed."};
     auto raiseAll = [&] {
         logs.clear();
         services.ads.simulate(platform::AdEvent::RewardedAdCompleted);
@@ -122,6 +125,7 @@ TEST_F(AdsManagerTest, HandlersLogOnlyWhileEnabled) {
 }
 
 TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
+    useAds("true");
     AdsManager* first = spawn<AdsManager>("Ads");
     logs.clear();
     platform::Ref<platform::SceneObject> second = spawn<AdsManager>("Ads2")->gameObject();
@@ -129,6 +133,8 @@ TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
     EXPECT_FALSE(second) << "destroyed at the end of the frame";
     EXPECT_EQ(AdsManager::Instance.get(), first);
     EXPECT_TRUE(logs.lines().empty());
+    // The duplicate never had a first frame: one consent, one banner.
+    EXPECT_EQ(adCalls(), (std::vector<std::string>{"grantDataPrivacyConsent", "showBannerAd"}));
     services.ads.simulate(platform::AdEvent::InterstitialAdCompleted);
     EXPECT_EQ(logs.lines().size(), 1u) << "the duplicate's handlers went with it";
 }
@@ -136,7 +142,7 @@ TEST_F(AdsManagerTest, SecondManagerDestroysItsObjectSilently) {
 // A headless run sets the services up as the game does: ads on through --remote, an interstitial that
 // loads a few seconds after start.
 class HeadlessAds : public testsupport::ServiceFixture {
-protected:
+  protected:
     void run(bool adsOn) {
         rt.reset();
         rt = std::make_unique<engine::Runtime>();

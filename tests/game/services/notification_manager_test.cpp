@@ -11,7 +11,7 @@ using platform::LocalDateTime;
 namespace {
 
 class NotificationTest : public testsupport::ServiceFixture {
-protected:
+  protected:
     NotificationTest() { services.clock.set(Start); }
 
     NotificationManager* make(void (*configure)(NotificationManager&) = [](NotificationManager&) {}) {
@@ -27,7 +27,8 @@ protected:
     static std::vector<std::string> serviceCalls() {
         std::vector<std::string> out;
         for (const auto& c : calls("notification"))
-            if (c != "isInitialized" && c != "isRuntimeInitialized" && c != "applicationBadgeNumber") out.push_back(c);
+            if (c != "isInitialized" && c != "isRuntimeInitialized" && c != "applicationBadgeNumber")
+                out.push_back(c);
         return out;
     }
 
@@ -36,7 +37,8 @@ protected:
 
 TEST_F(NotificationTest, CreationStartsTheRuntimeThenClearsAndCancels) {
     make();
-    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"initializeRuntime", "removeAllDelivered", "cancelAllPending"}));
+    EXPECT_EQ(serviceCalls(),
+              (std::vector<std::string>{"initializeRuntime", "removeAllDelivered", "cancelAllPending"}));
     engine::Runtime::current()->recorder().clear();
     spawn<NotificationManager>("Again");  // the runtime is up now: not started twice
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending"}));
@@ -109,8 +111,8 @@ TEST_F(NotificationTest, PauseAndQuitLeaveOneSeriesPendingAndResumeLeavesNone) {
     engine::Runtime::current()->recorder().clear();
 
     rt->applicationPause(true);
-    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending", "schedule", "schedule",
-                                                        "schedule", "schedule", "schedule"}));
+    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending", "schedule",
+                                                        "schedule", "schedule", "schedule", "schedule"}));
     EXPECT_EQ(services.notifications.deliveredCount(), 0);
 
     rt->applicationQuit();
@@ -125,7 +127,8 @@ TEST_F(NotificationTest, PauseAndQuitLeaveOneSeriesPendingAndResumeLeavesNone) {
 TEST_F(NotificationTest, UninitialisedServiceSchedulesAndCancelsNothingButStillClears) {
     services.notifications.setInitializationSucceeds(false);
     NotificationManager* n = make([](NotificationManager& m) { m.DevMode = true; });
-    EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"initializeRuntime", "removeAllDelivered", "alert", "alert"}));
+    EXPECT_EQ(serviceCalls(),
+              (std::vector<std::string>{"initializeRuntime", "removeAllDelivered", "alert", "alert"}));
     EXPECT_EQ(services.notifications.alerts(),
               (std::vector<std::string>{"Alert: Cleared all shown notifications of this app.",
                                         "Alert: Please initialize first."}));
@@ -146,11 +149,17 @@ TEST_F(NotificationTest, DevModeAlertsAfterEachClearAndCancel) {
 }
 
 TEST_F(NotificationTest, SecondManagerWarnsAndGoesButStillClearsFirst) {
-    NotificationManager* first = make();
+    auto oneNotification = [](NotificationManager& m) { m.totalRepeatNotificationsCount = 1; };
+    NotificationManager* first = make(oneNotification);
     engine::Runtime::current()->recorder().clear();
-    platform::Ref<platform::SceneObject> second = make()->gameObject();
+    platform::Ref<platform::SceneObject> second = make(oneNotification)->gameObject();
     EXPECT_TRUE(logs.contains("Notification Manager Already Exists", platform::LogLevel::Warning));
     EXPECT_EQ(serviceCalls(), (std::vector<std::string>{"removeAllDelivered", "cancelAllPending"}));
+    // A pause before the duplicate is gone is handled once, by the first manager.
+    engine::Runtime::current()->recorder().clear();
+    rt->applicationPause(true);
+    EXPECT_EQ(serviceCalls(),
+              (std::vector<std::string>{"removeAllDelivered", "cancelAllPending", "schedule"}));
     rt->runFrame();
     EXPECT_FALSE(second) << "destroyed at the end of the frame";
     EXPECT_EQ(NotificationManager::Instance.get(), first);
