@@ -39,10 +39,13 @@ fs::path chooseDataDir(const std::string& given) {
 std::string unwritableFile(const fs::path& file) {
     std::error_code ec;
     if (fs::is_directory(file, ec)) return "expected a file to write, found a folder";
-    if (fs::exists(file, ec)) return ::access(file.c_str(), W_OK) == 0 ? "" : "expected a writable file, found one that is not";
+    if (fs::exists(file, ec))
+        return ::access(file.c_str(), W_OK) == 0 ? "" : "expected a writable file, found one that is not";
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!fs::is_directory(folder, ec)) return "expected an existing folder " + folder.string() + ", found none";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "expected a writable folder " + folder.string() + ", found one that is not";
+    if (!fs::is_directory(folder, ec))
+        return "expected an existing folder " + folder.string() + ", found none";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "expected a writable folder " + folder.string() + ", found one that is not";
     return "";
 }
 
@@ -65,7 +68,8 @@ int GameLaunch::prepare() {
     // Programmer errors of the registrations count as data errors: the data could not be read reliably.
     engine::DataErrors errors;
     for (const std::string& name : platform::Registry::instance().duplicates())
-        errors.add("registry", "", fmt::format("expected one registration per component type, found \"{}\" twice", name));
+        errors.add("registry", "",
+                   fmt::format("expected one registration per component type, found \"{}\" twice", name));
     std::optional<engine::InputScript> script;
     if (!m_config.inputFile.empty()) script = engine::readInputScript(m_config.inputFile, errors);
 
@@ -108,8 +112,8 @@ int GameLaunch::prepare() {
     m_saveDir = saveDir.dir;
     engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(m_saveDir);
     if (!opened.store) {
-        std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n", m_saveDir.string().c_str(),
-                     opened.error.c_str());
+        std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",
+                     m_saveDir.string().c_str(), opened.error.c_str());
         return 2;
     }
     m_store = std::move(opened.store);

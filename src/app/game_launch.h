@@ -39,7 +39,7 @@ enum class ServiceBackEnds {
 
 /// One run of the game from start-up to teardown.
 class GameLaunch {
-public:
+  public:
     explicit GameLaunch(LaunchConfig config);
     ~GameLaunch();
     GameLaunch(const GameLaunch&) = delete;
@@ -67,7 +67,7 @@ public:
     /// The save folder in use.
     const std::filesystem::path& saveDir() const { return m_saveDir; }
 
-private:
+  private:
     int fail(const engine::DataErrors& errors);
 
     LaunchConfig m_config;

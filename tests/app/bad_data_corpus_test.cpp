@@ -46,7 +46,8 @@ void mutate(const ojson& c, const fs::path& dir) {
     if (c.contains("truncate")) {
         text = text.substr(0, c["truncate"].get<std::size_t>());
     } else if (c.contains("bytes")) {
-        replaceOnce(text, c["bytes"]["find"].get<std::string>(), fromHex(c["bytes"]["hex"].get<std::string>()));
+        replaceOnce(text, c["bytes"]["find"].get<std::string>(),
+                    fromHex(c["bytes"]["hex"].get<std::string>()));
     } else {
         ojson doc = ojson::parse(text);
         if (c.contains("set"))
@@ -86,7 +87,9 @@ struct KeptStore {
         bytes = slurp(dir / "progress.sqlite3");
         files = count();
     }
-    std::size_t count() const { return std::size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    std::size_t count() const {
+        return std::size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
     bool untouched() const { return slurp(dir / "progress.sqlite3") == bytes && count() == files; }
 };
 
@@ -98,7 +101,9 @@ bool names(const std::string& err, const std::string& file, const std::string& e
     return false;
 }
 
-ojson cases() { return ojson::parse(slurp(kCases)); }
+ojson cases() {
+    return ojson::parse(slurp(kCases));
+}
 
 TEST(BadDataCorpus, EveryDamagedDataSetIsRefusedWithItsPlace) {
     const ojson all = cases();
@@ -115,7 +120,8 @@ TEST(BadDataCorpus, EveryDamagedDataSetIsRefusedWithItsPlace) {
         const Result check = run("check-data " + quoted(data), tmp);
         EXPECT_EQ(check.status, 2) << check.err;
         EXPECT_TRUE(names(check.err, file, c["expect"].get<std::string>())) << check.err;
-        const Result headless = run("--headless --frames 5 --data " + quoted(data) + " --save-dir " + quoted(store.dir), tmp);
+        const Result headless =
+            run("--headless --frames 5 --data " + quoted(data) + " --save-dir " + quoted(store.dir), tmp);
         EXPECT_EQ(headless.status, 2) << headless.err;
         EXPECT_EQ(headless.err, check.err);
         EXPECT_TRUE(store.untouched());
@@ -155,7 +161,8 @@ TEST(BadDataCorpus, UnwritableDumpIsRefusedBeforeTheStoreOpens) {
                                  quoted(store.dir) + " --dump " + quoted(dump),
                              tmp);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find(cases()["unwritableDump"]["expect"].get<std::string>() + dump.string()), std::string::npos)
+        EXPECT_NE(r.err.find(cases()["unwritableDump"]["expect"].get<std::string>() + dump.string()),
+                  std::string::npos)
             << r.err;
         EXPECT_TRUE(store.untouched());
     }
@@ -166,12 +173,15 @@ TEST(BadDataCorpus, UnwritableDumpIsRefusedBeforeTheStoreOpens) {
 TEST(BadDataCorpus, ObjectMadeLaterIsCheckedWhenItsEventComes) {
     TempDir tmp;
     const fs::path script = tmp.path / "script.json";
-    std::ofstream(script) << R"({"events": [{"frame": 30, "click": "Canvas/Start Panel/Shop/Pages/Climbers Page/Cell#9"}]})";
+    std::ofstream(script)
+        << R"({"events": [{"frame": 30, "click": "Canvas/Start Panel/Shop/Pages/Climbers Page/Cell#9"}]})";
     const Result r = run("--headless --frames 60 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
                              quoted(tmp.path / "save") + " --input " + quoted(script),
                          tmp);
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(script.generic_string() + ":/events/0: expected an object at path"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(script.generic_string() + ":/events/0: expected an object at path"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

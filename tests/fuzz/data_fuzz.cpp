@@ -39,7 +39,9 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (script) {
             engine::DataErrors scriptErrors;
             if (auto doc = engine::parseJsonText(text, "script.json", scriptErrors)) {
-                const engine::InputScript parsed = engine::parseInputScript(*doc, "script.json", scriptErrors);
+                const engine::InputScript parsed =
+                    engine::parseInputScript(*doc, "script.json", scriptErrors);
                 engine::checkScriptAgainstScene(parsed, runtime.scene(), scriptErrors);
             }
         }

@@ -52,7 +52,7 @@ std::vector<platform::SceneObject*> liveObjects(platform::Scene& scene) {
 
 // One run's random player and its tallies.
 class Player {
-public:
+  public:
     Player(std::uint64_t seed, platform::Vector2 screen) : m_rng(seed), m_screen(screen) {}
 
     void operator()(engine::Runtime& rt) {
@@ -61,9 +61,12 @@ public:
             m_release.reset();
         }
         const int roll = pick(0, 999);
-        if (roll < 300) storm(rt);
-        else if (roll < 330) click(rt);
-        else if (roll < 345) call(rt);
+        if (roll < 300)
+            storm(rt);
+        else if (roll < 330)
+            click(rt);
+        else if (roll < 345)
+            call(rt);
         else if (roll < 347) {
             m_paused = !m_paused;
             rt.applicationPause(m_paused);
@@ -72,7 +75,7 @@ public:
 
     int clicks = 0, calls = 0, presses = 0;
 
-private:
+  private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     platform::Vector2 anywhere() {
         // Off the screen too: a finger dragged past the edge still reports positions.
@@ -100,7 +103,8 @@ private:
             if (o->activeInHierarchy() && o->getComponent<platform::Selectable>())
                 if (auto* rect = o->getComponent<platform::RectTransform>()) targets.push_back(rect);
         if (targets.empty()) return;
-        const platform::Vector2 at = engine::UiSystem::screenCenterOf(*targets[std::size_t(pick(0, int(targets.size()) - 1))]);
+        const platform::Vector2 at =
+            engine::UiSystem::screenCenterOf(*targets[std::size_t(pick(0, int(targets.size()) - 1))]);
         rt.pointerDown(at);
         m_release = at;
         ++clicks;
@@ -117,16 +121,26 @@ private:
         for (platform::SceneObject* o : liveObjects(rt.scene()))
             for (const auto& c : o->components())
                 for (const platform::TypeDesc* t = registry.componentOf(*c); t; t = t->base)
-                    for (const platform::OpInfo& op : t->ops) sites.push_back({c.get(), registry.componentOf(*c), &op});
+                    for (const platform::OpInfo& op : t->ops)
+                        sites.push_back({c.get(), registry.componentOf(*c), &op});
         if (sites.empty()) return;
         const Site& s = sites[std::size_t(pick(0, int(sites.size()) - 1))];
         platform::OpArg arg;
         switch (s.op->arg) {
-            case platform::ArgKind::None: break;
-            case platform::ArgKind::Int: arg = pick(-2, 6); break;
-            case platform::ArgKind::Float: arg = float(pick(-20, 20)) / 4.0f; break;
-            case platform::ArgKind::Bool: arg = pick(0, 1) == 1; break;
-            case platform::ArgKind::String: arg = std::string(pick(0, 1) ? "" : "x"); break;
+            case platform::ArgKind::None:
+                break;
+            case platform::ArgKind::Int:
+                arg = pick(-2, 6);
+                break;
+            case platform::ArgKind::Float:
+                arg = float(pick(-20, 20)) / 4.0f;
+                break;
+            case platform::ArgKind::Bool:
+                arg = pick(0, 1) == 1;
+                break;
+            case platform::ArgKind::String:
+                arg = std::string(pick(0, 1) ? "" : "x");
+                break;
         }
         platform::Registry::call(*s.op, *s.type, *s.component, arg);
         ++calls;
@@ -160,7 +174,8 @@ int fail(int run, int frame, const std::string& what) {
 
 int soakOne(const Options& o, int run) {
     const std::uint64_t seed = o.seed + std::uint64_t(run);
-    const fs::path save = fs::temp_directory_path() / ("holdfast-soak-" + std::to_string(::getpid()) + "-" + std::to_string(run));
+    const fs::path save = fs::temp_directory_path() /
+                          ("holdfast-soak-" + std::to_string(::getpid()) + "-" + std::to_string(run));
     fs::remove_all(save);
     app::LaunchConfig config;
     config.dataDir = o.data;
@@ -189,13 +204,15 @@ int soakOne(const Options& o, int run) {
             if (level != lastLevel) {
                 ++resets;
                 if (const int left = holderChildren(*gm))
-                    status = fail(run, frame, std::to_string(left) + " objects left in the holders after a reset");
+                    status =
+                        fail(run, frame, std::to_string(left) + " objects left in the holders after a reset");
             }
             lastLevel = level;
             if (game::Arbalet* bow = gm->arbalet.get(); bow && level) {
                 if (bow->ArrowsShot() > level->arrowCount)
-                    status = fail(run, frame, "shots " + std::to_string(bow->ArrowsShot()) + " above the allowance " +
-                                                  std::to_string(level->arrowCount));
+                    status = fail(run, frame,
+                                  "shots " + std::to_string(bow->ArrowsShot()) + " above the allowance " +
+                                      std::to_string(level->arrowCount));
                 if (bow->ArrowsShot() > lastShot) shots += bow->ArrowsShot() - lastShot;
                 lastShot = bow->ArrowsShot();
             }
@@ -204,11 +221,13 @@ int soakOne(const Options& o, int run) {
             if (game::AppData::currentMoney() < 0)
                 status = fail(run, frame, "balance " + std::to_string(game::AppData::currentMoney()));
         }
-        std::printf("soak: run %d seed %llu: %d frames, %d presses, %d clicks, %d calls, %d shots, %d resets, level %d, "
-                    "%lld coins: %s\n",
-                    run, static_cast<unsigned long long>(seed), rt.clock().frameCount, player.presses, player.clicks,
-                    player.calls, shots, resets, game::AppData::currentLevel(),
-                    static_cast<long long>(game::AppData::currentMoney()), status ? "FAILED" : "ok");
+        std::printf(
+            "soak: run %d seed %llu: %d frames, %d presses, %d clicks, %d calls, %d shots, %d resets, level "
+            "%d, "
+            "%lld coins: %s\n",
+            run, static_cast<unsigned long long>(seed), rt.clock().frameCount, player.presses, player.clicks,
+            player.calls, shots, resets, game::AppData::currentLevel(),
+            static_cast<long long>(game::AppData::currentMoney()), status ? "FAILED" : "ok");
     }
     fs::remove_all(save);
     return status;
@@ -221,10 +240,14 @@ int main(int argc, char** argv) {
     engine::setConsoleLogging(false);
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--runs") o.runs = std::atoi(value.c_str());
-        else if (key == "--frames") o.frames = std::atoi(value.c_str());
-        else if (key == "--seed") o.seed = std::strtoull(value.c_str(), nullptr, 10);
-        else if (key == "--data") o.data = value;
+        if (key == "--runs")
+            o.runs = std::atoi(value.c_str());
+        else if (key == "--frames")
+            o.frames = std::atoi(value.c_str());
+        else if (key == "--seed")
+            o.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "--data")
+            o.data = value;
         else {
             std::fprintf(stderr, "usage: holdfast_soak [--runs N] [--frames F] [--seed S] [--data DIR]\n");
             return 2;

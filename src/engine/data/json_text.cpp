@@ -28,7 +28,8 @@ std::string lineColumn(std::string_view text, std::size_t byte) {
 std::string parseReason(const std::string& what) {
     std::string reason = what;
     if (const auto at = reason.find("column "); at != std::string::npos) {
-        if (const auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
+        if (const auto colon = reason.find(": ", at); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
     } else if (const auto bracket = reason.find("] "); bracket != std::string::npos) {
         reason = reason.substr(bracket + 2);
     }
@@ -47,17 +48,20 @@ bool scan(std::string_view text, const std::string& display, DataErrors& errors)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > MaxJsonDepth) {
-                errors.add(display, lineColumn(text, i),
-                           fmt::format("expected arrays and objects nested at most {} deep, found deeper nesting",
-                                       MaxJsonDepth));
+                errors.add(
+                    display, lineColumn(text, i),
+                    fmt::format("expected arrays and objects nested at most {} deep, found deeper nesting",
+                                MaxJsonDepth));
                 return false;
             }
         } else if (c == ']' || c == '}') {
@@ -85,7 +89,8 @@ std::optional<Json> parseJsonText(std::string_view text, const std::string& disp
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        errors.add(display, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "malformed JSON: " + parseReason(e.what()));
+        errors.add(display, lineColumn(text, e.byte == 0 ? 0 : e.byte - 1),
+                   "malformed JSON: " + parseReason(e.what()));
     } catch (const Json::exception& e) {
         // Whatever else the parser refuses is still a problem of this file, never the end of the run.
         errors.add(display, "", "malformed JSON: " + parseReason(e.what()));

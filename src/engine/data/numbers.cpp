@@ -31,14 +31,16 @@ std::optional<UnfitNumber> unfitFloatIn(const Json& value, const std::string& po
     }
     if (!value.is_array()) return std::nullopt;
     for (std::size_t i = 0; i < value.size(); ++i)
-        if (value[i].is_number() && !fitsFloat(value[i].get<double>())) return UnfitNumber{pointerJoin(pointer, i), &value[i]};
+        if (value[i].is_number() && !fitsFloat(value[i].get<double>()))
+            return UnfitNumber{pointerJoin(pointer, i), &value[i]};
     return std::nullopt;
 }
 
 std::string unfitFloatMessage(const Json& number) {
-    return fmt::format("expected a number a float can hold (finite, at most {:g} in size, and not so small it "
-                       "becomes 0), found {}",
-                       double(std::numeric_limits<float>::max()), number.dump());
+    return fmt::format(
+        "expected a number a float can hold (finite, at most {:g} in size, and not so small it "
+        "becomes 0), found {}",
+        double(std::numeric_limits<float>::max()), number.dump());
 }
 
 }  // namespace engine

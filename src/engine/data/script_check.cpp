@@ -16,18 +16,25 @@ namespace {
 
 // Whether an argument as the script wrote it reaches an operation of this kind (ints widen to floats).
 bool argFits(platform::ArgKind kind, const Json& arg) {
-    const bool smallInt = arg.is_number_integer() && arg.get<std::int64_t>() >= INT32_MIN && arg.get<std::int64_t>() <= INT32_MAX;
+    const bool smallInt = arg.is_number_integer() && arg.get<std::int64_t>() >= INT32_MIN &&
+                          arg.get<std::int64_t>() <= INT32_MAX;
     switch (kind) {
-        case platform::ArgKind::None: return arg.is_null();
-        case platform::ArgKind::Int: return smallInt;
-        case platform::ArgKind::Float: return arg.is_number();
-        case platform::ArgKind::Bool: return arg.is_boolean();
-        case platform::ArgKind::String: return arg.is_string();
+        case platform::ArgKind::None:
+            return arg.is_null();
+        case platform::ArgKind::Int:
+            return smallInt;
+        case platform::ArgKind::Float:
+            return arg.is_number();
+        case platform::ArgKind::Bool:
+            return arg.is_boolean();
+        case platform::ArgKind::String:
+            return arg.is_string();
     }
     return false;
 }
 
-void checkCall(const ScriptEvent& e, const platform::SceneObject& object, const std::string& file, DataErrors& errors) {
+void checkCall(const ScriptEvent& e, const platform::SceneObject& object, const std::string& file,
+               DataErrors& errors) {
     const platform::Registry& registry = platform::Registry::instance();
     const platform::TypeDesc* type = nullptr;
     const platform::OpInfo* op = nullptr;
@@ -43,13 +50,16 @@ void checkCall(const ScriptEvent& e, const platform::SceneObject& object, const 
         }
     }
     if (matches == 0) {
-        errors.add(file, e.pointer,
-                   fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
-                               e.component.empty() ? std::string("a component") : "a " + e.component, e.path));
+        errors.add(
+            file, e.pointer,
+            fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
+                        e.component.empty() ? std::string("a component") : "a " + e.component, e.path));
     } else if (matches > 1 && e.component.empty()) {
-        errors.add(file, e.pointer,
-                   fmt::format("expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")",
-                               e.op, e.path, matches));
+        errors.add(
+            file, e.pointer,
+            fmt::format(
+                "expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")", e.op,
+                e.path, matches));
     } else if (!argFits(op->arg, e.arg)) {
         static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
         errors.add(file, e.pointer,

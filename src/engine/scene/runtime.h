@@ -36,14 +36,14 @@ struct PointerFeed {
 /// State a concern keeps for one run (installed services, the assets in use, the settings store in
 /// use): made on first use and destroyed with the runtime, after its scene.
 class RunState {
-public:
+  public:
     virtual ~RunState() = default;
 };
 
 /// Owns the scene, the clock and everything that lives for one run, and runs frames in the
 /// documented order. One runtime runs at a time.
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeConfig config = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -122,7 +122,7 @@ public:
     /// Pointer state of this frame.
     const PointerState& pointer() const { return m_pointer; }
 
-private:
+  private:
     void advanceClock();
     void inputStep();
 

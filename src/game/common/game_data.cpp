@@ -37,8 +37,8 @@ HF_REGISTER_RECORD(GameData, [](auto& t) {
     t.field("powerUps", &GameData::powerUps);
     t.field("shopItems", &GameData::shopItems).required();
     t.invariant("shopItems", "must list the Charactetr, Arrow and Crossbow tabs", [](const GameData& d) {
-        return d.shopItems.contains(shopTabsTypes::Charactetr) && d.shopItems.contains(shopTabsTypes::Arrow) &&
-               d.shopItems.contains(shopTabsTypes::Crossbow);
+        return d.shopItems.contains(shopTabsTypes::Charactetr) &&
+               d.shopItems.contains(shopTabsTypes::Arrow) && d.shopItems.contains(shopTabsTypes::Crossbow);
     });
 });
 
