@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/demo_scene.h"
+#include "app/options.h"
 #include "engine/data/script_check.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
@@ -50,6 +51,16 @@ std::string unwritableFile(const fs::path& file) {
 }
 
 }  // namespace
+
+LaunchConfig launchConfigOf(const Options& options) {
+    LaunchConfig config;
+    config.dataDir = options.dataDir;
+    config.saveDir = options.saveDir;
+    config.seed = options.seed;
+    config.remote = options.remote;
+    config.inputFile = options.inputFile;
+    return config;
+}
 
 GameLaunch::GameLaunch(LaunchConfig config) : m_config(std::move(config)) {}
 

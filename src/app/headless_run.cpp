@@ -41,12 +41,7 @@ int countObjects(const platform::Scene& scene) {
 }  // namespace
 
 int runHeadless(const Options& options) {
-    LaunchConfig config;
-    config.dataDir = options.dataDir;
-    config.saveDir = options.saveDir;
-    config.seed = options.seed;
-    config.remote = options.remote;
-    config.inputFile = options.inputFile;
+    LaunchConfig config = launchConfigOf(options);
     config.dumpFile = options.dumpFile;
     GameLaunch launch(config);
     if (const int status = launch.prepare()) return status;
@@ -68,18 +63,21 @@ int runHeadless(const Options& options) {
     engine::StateDumper dumper(runtime, launch.loaded() ? &launch.loaded()->assets : nullptr,
                                &launch.store());
     nlohmann::ordered_json dump = nlohmann::ordered_json::array();
+    // Snapshots are only worth their cost when a dump is written.
+    const bool dumping = !options.dumpFile.empty();
     int lastSnapshot = -1;
     for (int frame = 1; frame <= options.frames; ++frame) {
         const bool goOn = launch.runFrame();
         if (launch.status() != 0) return launch.status();
-        if (std::find(options.dumpAt.begin(), options.dumpAt.end(), frame) != options.dumpAt.end()) {
+        if (dumping &&
+            std::find(options.dumpAt.begin(), options.dumpAt.end(), frame) != options.dumpAt.end()) {
             dump.push_back(dumper.snapshot());
             lastSnapshot = frame;
         }
         if (!goOn) break;
     }
     const int frames = runtime.clock().frameCount;
-    if (lastSnapshot != frames) dump.push_back(dumper.snapshot());
+    if (dumping && lastSnapshot != frames) dump.push_back(dumper.snapshot());
     lifecycle.reset();
 
     if (!options.dumpFile.empty()) {

@@ -124,8 +124,8 @@ struct Padding {
 };
 
 /// Places its active children in cells of a fixed number of columns, row by row from the top left.
-/// Children are placed whenever one of their rectangles is read, at every frame's input step, and on
-/// applyLayout(); a placed child is anchored to the grid's top-left corner with the cell's size.
+/// Children are placed whenever one of their rectangles is read, at the input step of a frame after
+/// something in the UI changed, and on applyLayout(); a placed child is anchored to the grid's top-left corner with the cell's size.
 class GridLayout final : public ComponentOf<GridLayout> {
 public:
     /// Registered type name.
@@ -134,23 +134,23 @@ public:
     /// Inner margins.
     Padding padding() const { return m_padding; }
     /// Sets the inner margins.
-    void setPadding(Padding p) { m_padding = p; }
+    void setPadding(Padding p);
     /// Gap between columns (x) and rows (y).
     Vector2 spacing() const { return m_spacing; }
     /// Sets the gaps.
-    void setSpacing(Vector2 s) { m_spacing = s; }
+    void setSpacing(Vector2 s);
     /// Size of one cell.
     Vector2 cellSize() const { return m_cellSize; }
     /// Sets the size of one cell.
-    void setCellSize(Vector2 s) { m_cellSize = s; }
+    void setCellSize(Vector2 s);
     /// Number of columns (at least 1).
     int columnCount() const { return m_columnCount; }
     /// Sets the number of columns (values below 1 count as 1).
-    void setColumnCount(int n) { m_columnCount = n < 1 ? 1 : n; }
+    void setColumnCount(int n);
     /// Placement of the block of cells inside the margins.
     Alignment childAlignment() const { return m_alignment; }
     /// Sets the placement of the block of cells.
-    void setChildAlignment(Alignment a) { m_alignment = a; }
+    void setChildAlignment(Alignment a);
 
     /// Number of children placed (active and not being destroyed, with a rectangle).
     int cellCount() const;
@@ -160,6 +160,9 @@ public:
     Vector2 preferredSize() const;
     /// Places the children now.
     void applyLayout();
+    /// Shown or hidden: the UI lays out again.
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     Padding m_padding;

@@ -76,7 +76,7 @@ public:
     /// 0 matches the screen's width, 1 its height, values between blend the two.
     float matchWidthOrHeight() const { return m_match; }
     /// Sets the width / height match, clamped to [0, 1].
-    void setMatchWidthOrHeight(float m) { m_match = Mathf::Clamp01(m); }
+    void setMatchWidthOrHeight(float m);
     /// Draw order among canvases: higher is drawn later, on top.
     int sortingOrder() const { return m_sortingOrder; }
     /// Sets the draw order.
@@ -143,6 +143,13 @@ public:
 
     /// Mirrors the rectangle in the object's transform.
     void onAwake() override;
+    /// Shown or hidden: the UI lays out again.
+    void onEnable() override;
+    void onDisable() override;
+
+    /// The layout pass's step for this rectangle, given its parent's rectangle already laid out (a root
+    /// canvas fits the screen instead); returns the own rectangle for the children.
+    Rect layOut(const Rect& parentRect, bool rootCanvas) const;
 
 private:
     friend class Canvas;
@@ -152,6 +159,8 @@ private:
     Rect parentRect() const;
     Vector2 anchorReference(const Rect& parentRect) const;
     Rect sync() const;  // takes over transform moves, else writes the transform; returns the parent's rect
+    Rect syncWith(const Rect& parentRect) const;  // sync() in a known parent rectangle
+    Rect ownRect(const Rect& parentRect) const;   // the own rectangle in that parent rectangle
     void writeTransform(const Rect& parentRect) const;
     void setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax, Vector2 anchoredPosition,
                    Vector2 sizeDelta);

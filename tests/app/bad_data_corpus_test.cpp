@@ -51,7 +51,12 @@ void mutate(const ojson& c, const fs::path& dir) {
     } else {
         ojson doc = ojson::parse(text);
         if (c.contains("set"))
-            for (const auto& [pointer, value] : c["set"].items()) doc[ojson::json_pointer(pointer)] = value;
+            for (const auto& [pointer, value] : c["set"].items()) {
+                // The place must exist in the shipped data: a stale pointer would test nothing.
+                const ojson::json_pointer p(pointer);
+                ASSERT_TRUE(doc.contains(p.parent_pointer())) << pointer << " (the shipped data changed?)";
+                doc[p] = value;
+            }
         if (c.contains("remove"))
             for (const auto& pointer : c["remove"]) {
                 const ojson::json_pointer p(pointer.get<std::string>());

@@ -47,8 +47,7 @@ struct FieldReader {
         }
         double v = it->get<double>();
         if (!(v >= min && v <= max)) {
-            error =
-                fmt::format("{}/{}: expected a number from {} to {}, found {}", pointer, key, min, max, v);
+            error = fmt::format("{}/{}: expected a number from {} to {}, found {}", pointer, key, min, max, v);
             return;
         }
         out = float(v);
@@ -60,38 +59,28 @@ struct FieldReader {
 SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const std::string& pointer) {
     SoundDescriptionResult result;
     if (!value.is_object()) {
-        result.error =
-            fmt::format("{}: expected a sound description object, found {}", pointer, value.type_name());
+        result.error = fmt::format("{}: expected a sound description object, found {}", pointer, value.type_name());
         return result;
     }
-    static const char* known[] = {"waveform", "frequencyStart", "frequencyEnd", "duration",
-                                  "attack",   "decay",          "volume"};
+    static const char* known[] = {"waveform", "frequencyStart", "frequencyEnd", "duration", "attack", "decay", "volume"};
     for (const auto& item : value.items()) {
-        const std::string& key = item.key();
-        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
-            std::end(known)) {
-            result.error = fmt::format(
-                "{}/{}: unknown field (expected one of waveform, frequencyStart, frequencyEnd, "
-                "duration, attack, decay, volume)",
-                pointer, key);
+        const std::string& key = item.key();  // a plain name: the lambda below captures it
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
+            result.error = fmt::format("{}/{}: unknown field (expected one of waveform, frequencyStart, frequencyEnd, "
+                                       "duration, attack, decay, volume)", pointer, key);
             return result;
         }
     }
     SoundDescription& d = result.description;
     if (auto it = value.find("waveform"); it != value.end()) {
         const std::string name = it->is_string() ? it->get<std::string>() : std::string();
-        if (name == "sine")
-            d.waveform = Waveform::Sine;
-        else if (name == "square")
-            d.waveform = Waveform::Square;
-        else if (name == "saw")
-            d.waveform = Waveform::Saw;
-        else if (name == "noise")
-            d.waveform = Waveform::Noise;
+        if (name == "sine") d.waveform = Waveform::Sine;
+        else if (name == "square") d.waveform = Waveform::Square;
+        else if (name == "saw") d.waveform = Waveform::Saw;
+        else if (name == "noise") d.waveform = Waveform::Noise;
         else {
-            result.error =
-                fmt::format("{}/waveform: expected \"sine\", \"square\", \"saw\" or \"noise\", found {}",
-                            pointer, it->dump());
+            result.error = fmt::format("{}/waveform: expected \"sine\", \"square\", \"saw\" or \"noise\", found {}",
+                                       pointer, it->dump());
             return result;
         }
     }
@@ -107,11 +96,15 @@ SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const 
     return result;
 }
 
-platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
-    platform::AudioClip clip;
-    const auto count =
-        static_cast<std::size_t>(std::lround(double(d.duration) * platform::AudioClip::SampleRate));
-    clip.samples.resize(count);
+namespace {
+
+std::size_t sampleCountOf(const SoundDescription& d) {
+    return static_cast<std::size_t>(std::lround(double(d.duration) * platform::AudioClip::SampleRate));
+}
+
+std::vector<float> synthesizeSamples(const std::string& name, const SoundDescription& d) {
+    const std::size_t count = sampleCountOf(d);
+    std::vector<float> samples(count);
     std::uint32_t noiseState = nameSeed(name);
     float noiseValue = nextNoise(noiseState);
     double phase = 0.0;
@@ -122,25 +115,17 @@ platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d)
         const double frequency = d.frequencyStart + (d.frequencyEnd - d.frequencyStart) * progress;
         double sample = 0.0;
         switch (d.waveform) {
-            case Waveform::Sine:
-                sample = std::sin(2.0 * std::numbers::pi * phase);
-                break;
-            case Waveform::Square:
-                sample = phase < 0.5 ? 1.0 : -1.0;
-                break;
-            case Waveform::Saw:
-                sample = 2.0 * phase - 1.0;
-                break;
-            case Waveform::Noise:
-                sample = noiseValue;
-                break;
+            case Waveform::Sine: sample = std::sin(2.0 * std::numbers::pi * phase); break;
+            case Waveform::Square: sample = phase < 0.5 ? 1.0 : -1.0; break;
+            case Waveform::Saw: sample = 2.0 * phase - 1.0; break;
+            case Waveform::Noise: sample = noiseValue; break;
         }
         // Linear fade in and out; when they overlap the quieter one wins, so the ends are always silent.
         double envelope = 1.0;
         if (d.attack > 0) envelope = std::min(envelope, t / d.attack);
         if (d.decay > 0) envelope = std::min(envelope, (double(d.duration) - t) / d.decay);
         envelope = std::clamp(envelope, 0.0, 1.0);
-        clip.samples[i] = float(sample * envelope * d.volume);
+        samples[i] = float(sample * envelope * d.volume);
 
         phase += frequency / rate;
         if (phase >= 1.0) {
@@ -148,8 +133,17 @@ platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d)
             if (d.waveform == Waveform::Noise) noiseValue = nextNoise(noiseState);
         }
     }
-    clip.name = std::move(name);
-    return clip;
+    return samples;
+}
+
+}  // namespace
+
+platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
+    const std::size_t count = sampleCountOf(d);
+    std::string seedName = name;
+    // Made the first time something plays it on a real output: a headless run never pays for it.
+    return platform::AudioClip(std::move(name), count,
+                               [seedName = std::move(seedName), d] { return synthesizeSamples(seedName, d); });
 }
 
 }  // namespace engine

@@ -98,12 +98,14 @@ void Scene::destroy(SceneObject* object, float delaySeconds) {
         return;
     }
     object->m_destroyRequested = true;
+    ++m_impl->destroyRequests;
     m_impl->destroyQueue.emplace_back(object);
 }
 
 void Scene::destroy(Component* component) {
     if (!component || !component->isAlive() || component->m_destroyed) return;
     component->m_destroyRequested = true;
+    ++m_impl->destroyRequests;
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
@@ -144,6 +146,7 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     const bool wasActive = self.activeInHierarchy();
     auto& impl = self.m_scene->impl();
+    ++impl.hierarchyVersion;
     if (self.m_parent)
         eraseValue(self.m_parent->m_children, &self);
     else
@@ -202,6 +205,9 @@ void SceneAccess::awaken(Component& c) {
 
 bool SceneAccess::destructionPending(const Component& c) {
     if (c.m_destroyRequested) return true;
+    // Most frames destroy nothing: then no ancestor can be doomed either.
+    if (platform::Scene* scene = platform::Scene::current(); scene && scene->impl().destroyRequests == 0)
+        return false;
     for (const SceneObject* o = c.m_object.get(); o; o = o->m_parent)
         if (o->m_destroyRequested) return true;
     return false;
@@ -289,6 +295,8 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     for (SceneObject* o : made)
         for (const auto& c : o->m_components) {
             impl.components.push_back(c);
+            impl.updaters.push_back(c.get());
+            impl.lateUpdaters.push_back(c.get());
             impl.pendingStart.emplace_back(c.get());
         }
     for (SceneObject* o : made) {
@@ -300,44 +308,49 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
 }
 
 void SceneAccess::runStarts(platform::Scene& scene) {
-    auto& impl = scene.impl();
-    if (impl.pendingStart.empty()) return;
-    auto pending = std::move(impl.pendingStart);
-    impl.pendingStart.clear();
-    std::vector<Ref<Component>> keep;
-    for (auto& ref : pending) {
-        Component* c = ref.get();
-        // A doomed component is gone at the end of this frame: it never gets its first frame.
-        if (!c || c->m_destroyed || c->m_started || destructionPending(*c)) continue;
+    auto& pending = scene.impl().pendingStart;
+    // Compacted in place: what waits (created on an inactive object, or disabled) stays, in order,
+    // and components created by the first-frame hooks are appended behind it meanwhile.
+    const std::size_t count = pending.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = pending[i].get();
+        if (!c || c->m_destroyed || c->m_started) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
-            keep.push_back(ref);
+            if (kept != i) pending[kept] = pending[i];
+            ++kept;
             continue;
         }
+        // A doomed component is gone at the end of this frame: it never gets its first frame.
+        if (destructionPending(*c)) continue;
         c->m_started = true;
         c->onStart();
     }
-    // Components created during the first-frame hooks were appended meanwhile; keep both.
-    keep.insert(keep.end(), impl.pendingStart.begin(), impl.pendingStart.end());
-    impl.pendingStart = std::move(keep);
+    pending.erase(pending.begin() + std::ptrdiff_t(kept), pending.begin() + std::ptrdiff_t(count));
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
-    auto& components = scene.impl().components;
+    auto& list = late ? scene.impl().lateUpdaters : scene.impl().updaters;
     // Components appended during this pass wait for the next frame. Indexing stays valid while the list
-    // grows, and nothing leaves it before the end of the frame.
-    const std::size_t count = components.size();
+    // grows, and nothing leaves it before the pass is over.
+    const std::size_t count = list.size();
+    bool drop = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components[i].get();
-        if (!c->m_started || c->m_destroyed || !c->m_enabled || (late ? c->m_noLateUpdate : c->m_noUpdate) ||
-            destructionPending(*c))
+        Component* c = list[i];
+        if (late ? c->m_noLateUpdate : c->m_noUpdate) {
+            drop = true;
             continue;
+        }
+        if (!c->m_started || c->m_destroyed || !c->m_enabled || destructionPending(*c)) continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
         if (late)
             c->onLateUpdate();
         else
             c->onUpdate();
+        drop |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
+    if (drop) std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
 }
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
@@ -410,8 +423,12 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
                 destroyObjectNow(scene, *o);
             }
     }
+    impl.destroyRequests = 0;
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
+        // The raw lists first: erasing from `components` may free what they point at.
+        std::erase_if(impl.updaters, [](const Component* c) { return c->m_destroyed; });
+        std::erase_if(impl.lateUpdaters, [](const Component* c) { return c->m_destroyed; });
         std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
         std::erase_if(impl.objects, [](const auto& o) { return o->m_destroyed; });
     }
@@ -430,6 +447,8 @@ void SceneAccess::teardown(platform::Scene& scene) {
     impl.destroyQueue.clear();
     impl.componentDestroyQueue.clear();
     // Free components and objects while the engine systems they may talk to still exist.
+    impl.updaters.clear();
+    impl.lateUpdaters.clear();
     impl.components.clear();
     impl.objects.clear();
     impl.roots.clear();

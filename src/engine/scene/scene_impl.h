@@ -19,6 +19,12 @@ struct Scene::Impl {
     std::vector<SceneObject*> roots;                     // live roots in creation order
     std::vector<SceneObject*> templateRoots;             // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
+    // The components that may still have an update (late update) hook, in creation order: one whose
+    // hook is the empty default leaves the list after its first call.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    // Destroy requests made since the last destruction step (none: nothing can be doomed).
+    std::size_t destroyRequests = 0;
     std::vector<Ref<Component>> pendingStart;            // created, first-frame hook not yet run
     struct DelayedDestroy {
         Ref<SceneObject> object;
@@ -28,6 +34,8 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;  // some entries of `components` were destroyed
+    // Bumped whenever an object changes parent (the UI lays out again when it moved).
+    std::uint64_t hierarchyVersion = 0;
     // Creation counters of colliders and bodies: queries and contacts report in this order.
     std::uint64_t colliderOrder = 0;
     std::uint64_t bodyOrder = 0;

@@ -154,6 +154,8 @@ void SceneObject::attachComponent(std::shared_ptr<Component> component) {
     if (m_isTemplate) return;
     auto& impl = m_scene->impl();
     impl.components.push_back(component);
+    impl.updaters.push_back(component.get());
+    impl.lateUpdaters.push_back(component.get());
     impl.pendingStart.emplace_back(component.get());
     if (activeInHierarchy()) engine::SceneAccess::awaken(*component);
 }

@@ -1,6 +1,7 @@
 // Grid layout: cells row by row from the top left, the block of cells aligned inside the margins.
 #include <algorithm>
 
+#include "engine/ui/ui_system.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -40,6 +41,35 @@ Vector2 GridLayout::preferredSize() const {
         float(m_padding.top + m_padding.bottom) + float(rows) * m_cellSize.y +
             float(std::max(0, rows - 1)) * m_spacing.y};
 }
+
+void GridLayout::setPadding(Padding p) {
+    m_padding = p;
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void GridLayout::setSpacing(Vector2 s) {
+    m_spacing = s;
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void GridLayout::setCellSize(Vector2 s) {
+    m_cellSize = s;
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void GridLayout::setColumnCount(int n) {
+    m_columnCount = n < 1 ? 1 : n;
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void GridLayout::setChildAlignment(Alignment a) {
+    m_alignment = a;
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void GridLayout::onEnable() { engine::UiSystem::markLayoutDirty(*this); }
+
+void GridLayout::onDisable() { engine::UiSystem::markLayoutDirty(*this); }
 
 void GridLayout::applyLayout() {
     // Reading a cell's rectangle asks its grid to lay out; do not start over while placing.

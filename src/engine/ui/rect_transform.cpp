@@ -13,6 +13,12 @@ namespace platform {
 
 void Canvas::setReferenceResolution(Vector2 r) {
     m_referenceResolution = {std::max(1.0f, r.x), std::max(1.0f, r.y)};
+    engine::UiSystem::markLayoutDirty(*this);
+}
+
+void Canvas::setMatchWidthOrHeight(float m) {
+    m_match = Mathf::Clamp01(m);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 float Canvas::scaleFactor() const {
@@ -88,13 +94,14 @@ Vector2 RectTransform::anchorReference(const Rect& pr) const {
     return lerp(lo, hi, m_pivot);
 }
 
-Rect RectTransform::rect() const {
-    const Rect pr = sync();
+Rect RectTransform::ownRect(const Rect& pr) const {
     const Vector2 size =
         Vector2{(m_anchorMax.x - m_anchorMin.x) * pr.width, (m_anchorMax.y - m_anchorMin.y) * pr.height} +
         m_sizeDelta;
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
+
+Rect RectTransform::rect() const { return ownRect(sync()); }
 
 Rect RectTransform::sync() const {
     SceneObject* o = gameObject();
@@ -107,7 +114,21 @@ Rect RectTransform::sync() const {
     if (SceneObject* p = o->parent())
         if (GridLayout* grid = p->getComponent<GridLayout>(); grid && grid->isActiveAndEnabled())
             grid->applyLayout();
-    const Rect pr = parentRect();
+    return syncWith(parentRect());
+}
+
+Rect RectTransform::layOut(const Rect& pr, bool rootCanvas) const {
+    // The pass walks down from the root canvas, so the parent (and its grid) is already laid out.
+    if (rootCanvas) {
+        if (const Canvas* c = getComponent<Canvas>()) c->fit();
+        return ownRect({});
+    }
+    return ownRect(syncWith(pr));
+}
+
+Rect RectTransform::syncWith(const Rect& pr) const {
+    SceneObject* o = gameObject();
+    if (!o) return pr;
     const Vector3 local = o->transform().localPosition();
     if (m_written && (local.x != m_lastWritten.x || local.y != m_lastWritten.y)) {
         // Moved through the transform since we last wrote it: that is the new anchored position.
@@ -139,30 +160,35 @@ void RectTransform::setAnchorMin(Vector2 a) {
     const Rect pr = sync();
     m_anchorMin = a;
     writeTransform(pr);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 void RectTransform::setAnchorMax(Vector2 a) {
     const Rect pr = sync();
     m_anchorMax = a;
     writeTransform(pr);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 void RectTransform::setPivot(Vector2 p) {
     const Rect pr = sync();
     m_pivot = p;
     writeTransform(pr);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 void RectTransform::setAnchoredPosition(Vector2 p) {
     const Rect pr = sync();
     m_anchoredPosition = p;
     writeTransform(pr);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 void RectTransform::setSizeDelta(Vector2 s) {
     const Rect pr = sync();
     m_sizeDelta = s;
     writeTransform(pr);
+    engine::UiSystem::markLayoutDirty(*this);
 }
 
 void RectTransform::setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax,
@@ -200,6 +226,11 @@ Canvas* RectTransform::canvas() const {
 
 void RectTransform::onAwake() {
     sync();
+    engine::UiSystem::markLayoutDirty(*this);
 }
+
+void RectTransform::onEnable() { engine::UiSystem::markLayoutDirty(*this); }
+
+void RectTransform::onDisable() { engine::UiSystem::markLayoutDirty(*this); }
 
 }  // namespace platform

@@ -55,14 +55,18 @@ void hitWalk(SceneObject& o, Vector2 point, Rect clip, bool clipped, SceneObject
     for (SceneObject* child : children) hitWalk(*child, point, clip, clipped, hit);
 }
 
-void layoutWalk(SceneObject& o) {
+// Lays out `o` in `parentRect` (its parent's rectangle; empty when the parent has none), then its
+// children in its own rectangle.
+void layoutWalk(SceneObject& o, const Rect& parentRect, bool rootCanvas) {
     if (!o.activeInHierarchy()) return;
     if (platform::GridLayout* grid = o.getComponent<platform::GridLayout>();
         grid && grid->isActiveAndEnabled())
         grid->applyLayout();
-    if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>()) (void)rt->rect();
+    Rect own;
+    if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>())
+        own = rt->layOut(parentRect, rootCanvas);
     const auto children = o.children();
-    for (SceneObject* child : children) layoutWalk(*child);
+    for (SceneObject* child : children) layoutWalk(*child, own, false);
 }
 
 }  // namespace
@@ -90,8 +94,21 @@ std::vector<Canvas*> UiSystem::canvasesInDrawOrder() {
 }
 
 void UiSystem::layout() {
+    platform::Scene* scene = platform::Scene::current();
+    const std::uint64_t hierarchy = scene ? scene->impl().hierarchyVersion : 0;
+    const Vector2 screen = platform::Input::screenSize();
+    if (!m_layoutDirty && hierarchy == m_laidOutHierarchy && screen == m_laidOutScreen) return;
+    m_layoutDirty = false;
+    m_laidOutHierarchy = hierarchy;
+    m_laidOutScreen = screen;
     for (Canvas* c : canvasesInDrawOrder())
-        if (SceneObject* o = c->gameObject()) layoutWalk(*o);
+        if (SceneObject* o = c->gameObject()) layoutWalk(*o, {}, true);
+}
+
+void UiSystem::markLayoutDirty(const platform::Component& changed) {
+    platform::Scene* scene = changed.scene();
+    if (!scene) return;
+    if (auto& slot = scene->impl().ui) static_cast<UiSystem&>(*slot).m_layoutDirty = true;
 }
 
 SceneObject* UiSystem::raycast(Vector2 point) {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/frame_systems.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/handle.h"
@@ -40,8 +41,12 @@ class UiSystem final : public PointerDispatchSystem {
     void add(platform::Canvas& canvas);
     /// Live, active root canvases in draw order (sorting order, then creation order).
     std::vector<platform::Canvas*> canvasesInDrawOrder();
-    /// Places every grid's children and brings every rectangle's transform up to date.
+    /// Places every grid's children and brings every rectangle's transform up to date, when something
+    /// in the UI changed since the last pass (a rectangle, a grid, a canvas, an activation, a new
+    /// parent, the screen size); each rectangle is laid out in its parent's, handed down the tree.
     void layout();
+    /// Asks for a layout pass at the next dispatch: `changed` (a rectangle, grid or canvas) changed.
+    static void markLayoutDirty(const platform::Component& changed);
     /// Topmost raycast target under a screen point, or null.
     platform::SceneObject* raycast(platform::Vector2 screenPoint);
 
@@ -60,6 +65,9 @@ class UiSystem final : public PointerDispatchSystem {
     void pointerUp(platform::Vector2 position);
 
     std::vector<platform::Ref<platform::Canvas>> m_canvases;
+    bool m_layoutDirty = true;
+    std::uint64_t m_laidOutHierarchy = 0;
+    platform::Vector2 m_laidOutScreen;
     float m_dragThreshold = 10;
     bool m_pressActive = false;
     bool m_overUi = false;
