@@ -13,7 +13,7 @@ const platform::TemplateRef& GameData::levelFor(int storedLevel) const {
 }
 
 HF_REGISTER_RECORD(PowerUpData, [](auto& t) {
-    t.field("powerUp", &PowerUpData::powerUp).required();
+    t.field("powerUp", &PowerUpData::powerUp).required().rootCarries("PowerUp");
     t.field("Probability", &PowerUpData::Probability);
     t.invariant("Probability", "must be 0 or more", [](const PowerUpData& p) { return p.Probability >= 0; });
 });
