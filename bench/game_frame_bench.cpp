@@ -2,7 +2,8 @@
 // (app::GameLaunch: runtime, data, a SQLite store in a fresh save folder, the recording services, the
 // script feeding the input step), every frame timed on its own. Reported as counters, in microseconds:
 // the median, the 99th and 99.9th percentile and the mean frame over all plays.
-// Goals: median <= 12 us, p99 <= 50 us, p99.9 <= 150 us.
+// Goals: median <= 12 us, p99 <= 50 us, p99.9 <= 150 us. BM_GameFrameMemoryStore plays on a memory store
+// instead, to tell the store's disk writes from the rest of the frame.
 //
 // BM_GameFrameStuckArrows plays the same script twice, as is and with 490 copies of a landed arrow
 // spread over the wall once the first shots have stuck (about 500 stuck arrows), and compares the
@@ -19,10 +20,12 @@
 
 #include "app/game_launch.h"
 #include "engine/core/log_capture.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/climber/character.h"
 #include "game/crossbow/arrow.h"
 #include "game/session/game_manager.h"
 #include "platform/scene.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -139,8 +142,11 @@ struct Play {
     std::string error;
 };
 
-// One headless run of the win script; `copies` landed arrows are added at StuffAtFrame when > 0.
-Play play(int timeFrom, int copies) {
+enum class Store { Sqlite, Memory };
+
+// One headless run of the win script; `copies` landed arrows are added at StuffAtFrame when > 0. With
+// Store::Memory the game plays on a memory store instead of the SQLite one (no disk in any frame).
+Play play(int timeFrom, int copies, Store store = Store::Sqlite) {
     Play result;
     TempFolder save;
     app::LaunchConfig config;
@@ -153,6 +159,11 @@ Play play(int timeFrom, int copies) {
         return result;
     }
     launch.installServices(app::ServiceBackEnds::Recording);
+    engine::MemorySettingsStore memory;
+    if (store == Store::Memory) {
+        platform::SettingsStore::setCurrent(&memory);
+        if (launch.player()) launch.player()->writeStore(memory);
+    }
     launch.activate();
     result.frameUs.reserve(Frames);
     for (int frame = 1; frame <= Frames; ++frame) {
@@ -177,26 +188,44 @@ Play play(int timeFrom, int copies) {
     return result;
 }
 
+// Plays per bench: GAME_FRAME_PLAYS, else `otherwise` (one play is enough under callgrind).
+int plays(int otherwise) {
+    const char* env = std::getenv("GAME_FRAME_PLAYS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : otherwise;
+}
+
 // Each iteration is one whole play; its frames add up to the iteration's time.
-void BM_GameFrame(benchmark::State& state) {
+void gameFrames(benchmark::State& state, Store store) {
     engine::setConsoleLogging(false);
-    std::vector<double> all;
+    std::vector<double> all, later;  // later: without each play's first frame (the scene's start hooks)
     int stuck = 0;
     for (auto _ : state) {
-        Play p = play(1, 0);
+        Play p = play(1, 0, store);
         if (!p.error.empty()) {
             state.SkipWithError(p.error.c_str());
             return;
         }
         state.SetIterationTime(std::accumulate(p.frameUs.begin(), p.frameUs.end(), 0.0) / 1e6);
         all.insert(all.end(), p.frameUs.begin(), p.frameUs.end());
+        if (!p.frameUs.empty()) later.insert(later.end(), p.frameUs.begin() + 1, p.frameUs.end());
         stuck = p.stuck;
     }
     report(state, percentiles(all));
+    state.counters["p99.9_us_from_frame2"] = percentiles(later).p999;
     state.counters["frames"] = static_cast<double>(all.size());
     state.counters["stuck"] = stuck;
 }
-BENCHMARK(BM_GameFrame)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+void BM_GameFrame(benchmark::State& state) {
+    gameFrames(state, Store::Sqlite);
+}
+BENCHMARK(BM_GameFrame)->UseManualTime()->Iterations(plays(40))->Unit(benchmark::kMillisecond);
+
+// The same on a memory store: what the frames cost without the store's disk writes.
+void BM_GameFrameMemoryStore(benchmark::State& state) {
+    gameFrames(state, Store::Memory);
+}
+BENCHMARK(BM_GameFrameMemoryStore)->UseManualTime()->Iterations(plays(40))->Unit(benchmark::kMillisecond);
 
 // Alternating plays with and without the copies, so both see the same machine load.
 void BM_GameFrameStuckArrows(benchmark::State& state) {
@@ -223,7 +252,7 @@ void BM_GameFrameStuckArrows(benchmark::State& state) {
     state.counters["stuck"] = stuckMany;
     state.counters["stuck_few"] = stuckFew;
 }
-BENCHMARK(BM_GameFrameStuckArrows)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameStuckArrows)->UseManualTime()->Iterations(plays(20))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
