@@ -108,12 +108,7 @@ int runDesktop(const DesktopOptions& options) {
     // Pictures need no display and make no sound; the environment may still choose otherwise.
     if (screenshotRun) preferOffscreenDevices();
 
-    LaunchConfig config;
-    config.dataDir = options.dataDir;
-    config.saveDir = options.saveDir;
-    config.seed = options.seed;
-    config.remote = options.remote;
-    config.inputFile = options.inputFile;
+    LaunchConfig config = options.launch;
     config.headless = false;
     config.screenSize = {float(options.width), float(options.height)};
     // Torn down in reverse: the renderer before its window, then the run (its teardown hooks may still

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/demo_scene.h"
+#include "app/options.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
@@ -33,6 +34,16 @@ fs::path chooseDataDir(const std::string& given) {
 }
 
 }  // namespace
+
+LaunchConfig launchConfigOf(const Options& options) {
+    LaunchConfig config;
+    config.dataDir = options.dataDir;
+    config.saveDir = options.saveDir;
+    config.seed = options.seed;
+    config.remote = options.remote;
+    config.inputFile = options.inputFile;
+    return config;
+}
 
 GameLaunch::GameLaunch(LaunchConfig config) : m_config(std::move(config)) {}
 

@@ -83,4 +83,8 @@ private:
 /// The installed design data folder.
 std::string installedDataDir();
 
+struct Options;
+/// What the command line asks of a run's start-up.
+LaunchConfig launchConfigOf(const Options& options);
+
 }  // namespace app

@@ -41,13 +41,7 @@ int countObjects(const platform::Scene& scene) {
 }  // namespace
 
 int runHeadless(const Options& options) {
-    LaunchConfig config;
-    config.dataDir = options.dataDir;
-    config.saveDir = options.saveDir;
-    config.seed = options.seed;
-    config.remote = options.remote;
-    config.inputFile = options.inputFile;
-    GameLaunch launch(config);
+    GameLaunch launch(launchConfigOf(options));
     if (const int status = launch.prepare()) return status;
     launch.installServices(ServiceBackEnds::Recording);
     // The emulated platform as the command line asks for it.

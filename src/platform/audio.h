@@ -1,6 +1,8 @@
 // Sound clips, the audio source component that plays them, and the output the engine mixes them on.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +16,29 @@ struct AudioClip {
     /// Samples per second of every clip.
     static constexpr int SampleRate = 44100;
 
+    AudioClip() = default;
+    /// A clip of the given samples.
+    AudioClip(std::string clipName, std::vector<float> samples);
+    /// A clip of `sampleCount` samples that `make` produces the first time they are needed: a headless
+    /// run, which only records what plays, never makes them.
+    AudioClip(std::string clipName, std::size_t sampleCount, std::function<std::vector<float>()> make);
+
     /// Name the design data refers to the clip by.
     std::string name;
-    /// Mono samples in [-1, 1].
-    std::vector<float> samples;
 
+    /// Mono samples in [-1, 1].
+    const std::vector<float>& samples() const;
+    /// Replaces the samples.
+    void setSamples(std::vector<float> samples);
+    /// Number of samples (known without making them).
+    std::size_t sampleCount() const { return m_count; }
     /// Length in seconds.
-    float length() const { return float(samples.size()) / float(SampleRate); }
+    float length() const { return float(m_count) / float(SampleRate); }
+
+private:
+    std::size_t m_count = 0;
+    mutable std::vector<float> m_samples;
+    mutable std::function<std::vector<float>()> m_make;
 };
 
 /// Clips are shared between the components that hold them.

@@ -1,5 +1,6 @@
 // Every shipped level can be won within its arrow allowance: a row of shots per level, played headless
-// through the real program on the shipped data, climbs to the finish, around the metal plates.
+// through the real program on the shipped data with its power-ups, climbs to the finish, around the
+// metal plates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,27 +35,67 @@ void PrintTo(const LevelPlay& p, std::ostream* os) {
 // Frames from one shot to the next: the arrow's flight, the climb and the crossbow following.
 constexpr int kShotGap = 110;
 constexpr int kFirstShot = 20;
-// The last climb over the finish and the victory until the won panel shows.
-constexpr int kFinishFrames = 240;
+// A shot that is not ready yet is tried again later: soon while the climb goes on, a second later while
+// the game is slowed; at most kMaxTries times.
+constexpr int kNotReadyWait = 10;
+constexpr int kSlowedWait = 60;
+constexpr int kMaxTries = 30;
+// The last climb over the finish and the victory until the won panel shows (longer when slowed).
+constexpr int kFinishFrames = 480;
 
-// The input script: the level chosen in the store, the start button, then the shots.
-json script(const LevelPlay& p) {
+// Pointer frames a shot's swipe takes before its release.
+int swipeFrames(const Shot& s) {
+    return std::max(std::abs(s.side), std::abs(s.up));
+}
+
+// The input script: the level chosen in the store, the start button, then the shots at their frames.
+json script(int level, const std::vector<std::pair<int, Shot>>& shots) {
     json events = json::array({{{"frame", 3}, {"click", "Canvas/Start Panel/Start Button"}}});
-    int frame = kFirstShot;
-    for (const Shot& s : p.shots) {
+    for (const auto& [frame, s] : shots) {
         int x = 540, y = 960;
         events.push_back({{"frame", frame}, {"pointer", "down"}, {"x", x}, {"y", y}});
-        const int moves = std::max(std::abs(s.side), std::abs(s.up));
+        const int moves = swipeFrames(s);
         for (int i = 0; i < moves; ++i) {
             if (i < std::abs(s.side)) x += s.side > 0 ? 10 : -10;
             if (i < std::abs(s.up)) y += s.up > 0 ? 10 : -10;
             events.push_back({{"frame", frame + 1 + i}, {"pointer", "move"}, {"x", x}, {"y", y}});
         }
         events.push_back({{"frame", frame + 1 + moves}, {"pointer", "up"}});
-        frame += kShotGap;
     }
-    return {{"store", {{"FirstRun", {{"int", 0}}}, {"CurrentLevel", {{"int", p.level}}}}},
-            {"events", events}};
+    return {{"store", {{"FirstRun", {{"int", 0}}}, {"CurrentLevel", {{"int", level}}}}}, {"events", events}};
+}
+
+// Plays the shipped data with `shots` for `frames` frames on a fresh store.
+json play(const TempDir& tmp, int level, const std::vector<std::pair<int, Shot>>& shots, int frames,
+          const std::string& dumpAt = "") {
+    fs::remove_all(tmp.path / "save");
+    const fs::path file = tmp.path / "script.json";
+    std::ofstream(file) << script(level, shots).dump();
+    return playShipped(tmp, frames, file, dumpAt);
+}
+
+const json* snapshotAt(const json& dump, int frame) {
+    for (const json& s : dump)
+        if (s["frame"] == frame) return &s;
+    return nullptr;
+}
+
+// Whether a shot may go at `frame`: the climber hangs still, the crossbow is loaded and no longer
+// follows the climber, and the game runs at normal speed through the whole swipe. A slow-motion pick-up
+// stretches the climb and slows the crossbow's turn, and lasts longer than any swipe. Returns the frames
+// to wait before trying again, 0 when ready.
+int waitBefore(const TempDir& tmp, int level, const std::vector<std::pair<int, Shot>>& fired, int frame,
+               const Shot& next) {
+    const int end = frame + swipeFrames(next) + 2;
+    const json dump = play(tmp, level, fired, end + 1, std::to_string(frame) + "," + std::to_string(end));
+    const json *now = snapshotAt(dump, frame), *after = snapshotAt(dump, end);
+    if (!now || !after) return kNotReadyWait;
+    if ((*now)["timeScale"] != 1.0 || (*after)["timeScale"] != 1.0) return kSlowedWait;
+    const char* platform = "Crossbow Platform";
+    const bool ready = fields(*now, "Crossbow Platform/Crossbow Rig", "Arbalet")["canShoot"] == true &&
+                       fields(*now, "Climber Scout", "Character")["isClimbing"] == false &&
+                       (*object(*now, platform))["position"] == (*object(*after, platform))["position"];
+    return ready ? 0 : kNotReadyWait;
 }
 
 class LevelsWinnable : public testing::TestWithParam<LevelPlay> {};
@@ -63,10 +104,17 @@ TEST_P(LevelsWinnable, AScriptedClimbReachesTheFinishWithinTheAllowance) {
     const LevelPlay& p = GetParam();
     const std::string name = "Level " + std::to_string(p.level);
     TempDir tmp("level-" + std::to_string(p.level));
-    const fs::path file = tmp.path / "script.json";
-    std::ofstream(file) << script(p).dump();
-    const int frames = kFirstShot + kShotGap * static_cast<int>(p.shots.size()) + kFinishFrames;
-    const json dump = playShipped(tmp, frames, file);
+    // Each shot goes at its planned frame, or later once the climber is ready for it (see waitBefore).
+    std::vector<std::pair<int, Shot>> fired;
+    int planned = kFirstShot;
+    for (const Shot& shot : p.shots) {
+        int tries = 0;
+        for (int wait; (wait = waitBefore(tmp, p.level, fired, planned, shot)) > 0; planned += wait)
+            ASSERT_LT(++tries, kMaxTries) << "shot " << fired.size() + 1 << " never became ready";
+        fired.emplace_back(planned, shot);
+        planned += kShotGap;
+    }
+    const json dump = play(tmp, p.level, fired, planned + kFinishFrames);
     ASSERT_EQ(dump.size(), 1u);
     const json& s = dump[0];
 

@@ -6,6 +6,27 @@
 
 namespace platform {
 
+AudioClip::AudioClip(std::string clipName, std::vector<float> samples)
+    : name(std::move(clipName)), m_count(samples.size()), m_samples(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string clipName, std::size_t sampleCount, std::function<std::vector<float>()> make)
+    : name(std::move(clipName)), m_count(sampleCount), m_make(std::move(make)) {}
+
+const std::vector<float>& AudioClip::samples() const {
+    if (m_make) {
+        m_samples = m_make();
+        m_samples.resize(m_count);
+        m_make = nullptr;
+    }
+    return m_samples;
+}
+
+void AudioClip::setSamples(std::vector<float> samples) {
+    m_make = nullptr;
+    m_count = samples.size();
+    m_samples = std::move(samples);
+}
+
 void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
     if (!oneShot) {
         const SceneObject* o = gameObject();

@@ -68,20 +68,21 @@ Mix_Chunk* MixerAudioOutput::chunkOf(const platform::AudioClip& clip) {
     auto it = m_chunks.find(&clip);
     // A clip freed and another made at the same address must not play the old sound.
     if (it != m_chunks.end() &&
-        (it->second->samples != clip.samples.size() || it->second->name != clip.name)) {
+        (it->second->samples != clip.sampleCount() || it->second->name != clip.name)) {
         Mix_HaltChannel(-1);  // rare; no channel may still read the old samples
         m_ownChannel.clear();
         m_chunks.erase(it);
         it = m_chunks.end();
     }
     if (it == m_chunks.end()) {
-        if (clip.samples.empty()) return nullptr;
+        const std::vector<float>& samples = clip.samples();
+        if (samples.empty()) return nullptr;
         auto c = std::make_unique<Converted>();
         c->clip = &clip;
-        c->samples = clip.samples.size();
+        c->samples = samples.size();
         c->name = clip.name;
-        c->pcm.resize(clip.samples.size());
-        std::transform(clip.samples.begin(), clip.samples.end(), c->pcm.begin(),
+        c->pcm.resize(samples.size());
+        std::transform(samples.begin(), samples.end(), c->pcm.begin(),
                        [](float s) { return short(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
         c->chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
                                          Uint32(c->pcm.size() * sizeof(short))));

@@ -95,10 +95,15 @@ SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const 
     return result;
 }
 
-platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
-    platform::AudioClip clip;
-    const auto count = static_cast<std::size_t>(std::lround(double(d.duration) * platform::AudioClip::SampleRate));
-    clip.samples.resize(count);
+namespace {
+
+std::size_t sampleCountOf(const SoundDescription& d) {
+    return static_cast<std::size_t>(std::lround(double(d.duration) * platform::AudioClip::SampleRate));
+}
+
+std::vector<float> synthesizeSamples(const std::string& name, const SoundDescription& d) {
+    const std::size_t count = sampleCountOf(d);
+    std::vector<float> samples(count);
     std::uint32_t noiseState = nameSeed(name);
     float noiseValue = nextNoise(noiseState);
     double phase = 0.0;
@@ -119,7 +124,7 @@ platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d)
         if (d.attack > 0) envelope = std::min(envelope, t / d.attack);
         if (d.decay > 0) envelope = std::min(envelope, (double(d.duration) - t) / d.decay);
         envelope = std::clamp(envelope, 0.0, 1.0);
-        clip.samples[i] = float(sample * envelope * d.volume);
+        samples[i] = float(sample * envelope * d.volume);
 
         phase += frequency / rate;
         if (phase >= 1.0) {
@@ -127,8 +132,17 @@ platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d)
             if (d.waveform == Waveform::Noise) noiseValue = nextNoise(noiseState);
         }
     }
-    clip.name = std::move(name);
-    return clip;
+    return samples;
+}
+
+}  // namespace
+
+platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
+    const std::size_t count = sampleCountOf(d);
+    std::string seedName = name;
+    // Made the first time something plays it on a real output: a headless run never pays for it.
+    return platform::AudioClip(std::move(name), count,
+                               [seedName = std::move(seedName), d] { return synthesizeSamples(seedName, d); });
 }
 
 }  // namespace engine

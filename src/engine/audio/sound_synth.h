@@ -35,8 +35,8 @@ struct SoundDescriptionResult {
 /// Reads one description; `pointer` is the JSON pointer of `value`, used in the error text.
 SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const std::string& pointer);
 
-/// Synthesizes the samples of a description (mono, AudioClip::SampleRate). Noise is seeded from the
-/// clip's name, so a clip sounds the same on every load.
+/// A clip of a description (mono, AudioClip::SampleRate), its samples synthesized when first needed.
+/// Noise is seeded from the clip's name, so a clip sounds the same on every load.
 platform::AudioClip synthesizeSound(std::string name, const SoundDescription& description);
 
 }  // namespace engine

@@ -59,6 +59,7 @@ std::optional<std::uint32_t> iconForSprite(std::string_view sprite) {
         {"mason", 0xf1b2},      {"lumberjack", 0xf1bb}, {"user", 0xf007},         {"skin", 0xf007},
         {"crossbow", 0xf05b},   {"target", 0xf05b},     {"arrow", 0xf062},        {"level", 0xf080},
         {"share", 0xf1e0},      {"rate", 0xf005},       {"plus", 0xf067},         {"minus", 0xf068},
+        {"hourglass", 0xf254},  {"slow", 0xf254},       {"timer", 0xf254},        {"clock", 0xf017},
     };
     const std::string key = spriteKey(sprite);
     for (const Icon& icon : Icons)

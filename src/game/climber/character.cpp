@@ -4,6 +4,7 @@
 #include "game/common/haptic_pulse.h"
 #include "game/common/splashable.h"
 #include "game/hazards/lava.h"
+#include "game/powerups/power_up.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
 #include "platform/registry.h"
@@ -78,7 +79,11 @@ void Character::HandleTrigger(platform::Collider& other) {
         GameFinished = {true, o.transform().position()};
         other.setEnabled(false);  // the finish reports itself once; a level reset enables it again
     }
-    // Power-ups ("Bonus") are picked up here once their component exists.
+    if (o.compareTag(Constants::BonusTag) && other.enabled()) {
+        if (PowerUp* bonus = o.getComponent<PowerUp>()) bonus->UsePowerUp();
+        other.setEnabled(false);  // a pick-up is collected once, even while it stays in the scene
+        hapticPulse(1);
+    }
     if (o.compareTag(Constants::LavaTag)) {
         die = true;
         if (platform::Rigidbody* body = rb.get()) {

@@ -124,7 +124,8 @@ void GameManager::StartGame() {
     if (Arbalet* crossbow = arbalet.get()) crossbow->StartGame();
     if (Character* climber = character.get()) m_playerInitPos = climber->transform()->position();
     if (Ui_Manager* ui = ui_Manager.get()) ui->StartGame();
-    // The power-up spawner arrives with the power-ups.
+    // A spawner of an earlier session is not stopped: it ends by itself at its next look at gameActive.
+    startRoutine(PowerUpSpawner());
     m_moneyBeforeGameStart = AppData::currentMoney();
     if (Ui_Manager* ui = ui_Manager.get()) {
         ui->RefreshCoinsUI();

@@ -10,6 +10,7 @@
 #include "platform/handle.h"
 #include "platform/materials.h"
 #include "platform/math.h"
+#include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/signal.h"
 
@@ -105,6 +106,11 @@ public:
     void onDestroy() override;
 
 private:
+    /// Keeps placing power-ups near the climber's hands while the session lasts (one per StartGame).
+    platform::Routine PowerUpSpawner();
+    /// Creates one power-up of a drawn kind at a drawn spot near the hands.
+    void SpawnPowerUp(int probabilitySum);
+
     platform::Vector3 m_playerInitPos;
     platform::Ref<LevelInfo> m_currentLevel;
     std::int64_t m_moneyBeforeGameStart = 0;

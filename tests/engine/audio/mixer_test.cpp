@@ -15,12 +15,9 @@
 namespace {
 
 platform::AudioClipRef tone(const char* name, float seconds) {
-    auto clip = std::make_shared<platform::AudioClip>();
-    clip->name = name;
-    clip->samples.resize(std::size_t(seconds * platform::AudioClip::SampleRate));
-    for (std::size_t i = 0; i < clip->samples.size(); ++i)
-        clip->samples[i] = 0.5f * std::sin(float(i) * 0.06f);
-    return clip;
+    std::vector<float> samples(std::size_t(seconds * platform::AudioClip::SampleRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(float(i) * 0.06f);
+    return std::make_shared<platform::AudioClip>(name, std::move(samples));
 }
 
 // Chooses the audio driver for one test and puts the old choice back.

@@ -33,15 +33,15 @@ TEST(SoundSynth, ClipHasItsDurationSilentEndsAndItsPeakVolume) {
     d.volume = 0.6f;
     auto clip = engine::synthesizeSound("beep", d);
     EXPECT_EQ(clip.name, "beep");
-    EXPECT_EQ(clip.samples.size(), 22050u);
+    EXPECT_EQ(clip.samples().size(), 22050u);
     EXPECT_FLOAT_EQ(clip.length(), 0.5f);
-    EXPECT_NEAR(clip.samples.front(), 0.0f, 1e-6f);
-    EXPECT_NEAR(clip.samples.back(), 0.0f, 1e-3f);
+    EXPECT_NEAR(clip.samples().front(), 0.0f, 1e-6f);
+    EXPECT_NEAR(clip.samples().back(), 0.0f, 1e-3f);
     float peak = 0;
-    for (float v : clip.samples) peak = std::max(peak, std::fabs(v));
+    for (float v : clip.samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 0.6f, 1e-4f);
     // Half way in the fade-in the level is half the peak.
-    EXPECT_NEAR(std::fabs(clip.samples[1102]), 0.3f, 0.01f);
+    EXPECT_NEAR(std::fabs(clip.samples()[1102]), 0.3f, 0.01f);
 }
 
 TEST(SoundSynth, PitchSlidesFromStartToEndFrequency) {
@@ -52,9 +52,9 @@ TEST(SoundSynth, PitchSlidesFromStartToEndFrequency) {
     d.duration = 1.0f;
     d.attack = d.decay = 0;
     auto clip = engine::synthesizeSound("sweep", d);
-    const std::size_t tenth = clip.samples.size() / 10;
-    EXPECT_NEAR(risingZeroCrossings(clip.samples, 0, tenth), 24, 2);  // ~240 Hz over the first 0.1 s
-    EXPECT_NEAR(risingZeroCrossings(clip.samples, clip.samples.size() - tenth, clip.samples.size()), 96, 2);
+    const std::size_t tenth = clip.samples().size() / 10;
+    EXPECT_NEAR(risingZeroCrossings(clip.samples(), 0, tenth), 24, 2);  // ~240 Hz over the first 0.1 s
+    EXPECT_NEAR(risingZeroCrossings(clip.samples(), clip.samples().size() - tenth, clip.samples().size()), 96, 2);
 }
 
 TEST(SoundSynth, NoiseDependsOnTheNameOnly) {
@@ -62,8 +62,8 @@ TEST(SoundSynth, NoiseDependsOnTheNameOnly) {
     d.waveform = Waveform::Noise;
     d.frequencyStart = d.frequencyEnd = 8000;
     auto a = engine::synthesizeSound("splash", d);
-    EXPECT_EQ(a.samples, engine::synthesizeSound("splash", d).samples);
-    EXPECT_NE(a.samples, engine::synthesizeSound("other", d).samples);
+    EXPECT_EQ(a.samples(), engine::synthesizeSound("splash", d).samples());
+    EXPECT_NE(a.samples(), engine::synthesizeSound("other", d).samples());
 }
 
 TEST(SoundSynth, BadDescriptionsNameTheFieldAndWhatWasExpected) {
@@ -122,6 +122,23 @@ TEST(AudioBank, GameSoundsFileLoads) {
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_FALSE(bank.names().empty());
     for (const auto& name : bank.names()) EXPECT_GT(bank.clip(name)->length(), 0.0f) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioClipSamples, AreMadeOnceAndOnlyWhenAsked) {
+    int made = 0;
+    const platform::AudioClip clip("beep", 4410, [&made] {
+        ++made;
+        return std::vector<float>(4410, 0.25f);
+    });
+    EXPECT_FLOAT_EQ(clip.length(), 0.1f);  // a recording output needs only the length
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip.samples().size(), 4410u);
+    EXPECT_EQ(clip.samples().size(), 4410u);
+    EXPECT_EQ(made, 1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 AudioClipRef clipOf(const std::string& name, float seconds) {
     AudioClip c;
     c.name = name;
-    c.samples.assign(static_cast<std::size_t>(std::lround(seconds * AudioClip::SampleRate)), 0.0f);
+    c.setSamples(std::vector<float>(static_cast<std::size_t>(std::lround(seconds * AudioClip::SampleRate)), 0.0f));
     return std::make_shared<const AudioClip>(std::move(c));
 }
 

@@ -39,7 +39,7 @@ class HazardsFixture : public ::testing::Test {
         sound->OneShotAudioSourse = source;
         auto clip = std::make_shared<AudioClip>();
         clip->name = "WaterFall";
-        clip->samples.assign(441, 0.0f);
+        clip->setSamples(std::vector<float>(441, 0.0f));
         sound->waterFall = clip;
         rt.runFrame();
     }

@@ -106,7 +106,7 @@ protected:
     static AudioClipRef clip(std::string name) {
         auto c = std::make_shared<AudioClip>();
         c->name = std::move(name);
-        c->samples.assign(441, 0.0f);
+        c->setSamples(std::vector<float>(441, 0.0f));
         return c;
     }
 

@@ -1,0 +1,23 @@
+#include "game/powerups/add_money_power_up.h"
+
+#include "game/feedback/sound_controller.h"
+#include "game/session/app_data.h"
+#include "platform/registry.h"
+
+namespace game {
+
+void AddMoneyPowerUp::UsePowerUp() {
+    // The balance setter stores the value and redraws the HUD's coin texts in this same frame.
+    AppData::setCurrentMoney(AppData::currentMoney() + value);
+    if (SoundController* sound = SoundController::Instance.get()) sound->PlaySound(sound->coinPickSound);
+    PlayPickParticle(pickParticle.get());
+    PowerUp::UsePowerUp();
+}
+
+HF_REGISTER_COMPONENT(AddMoneyPowerUp, [](auto& t) {
+    t.base(platform::tag<PowerUp>);
+    t.field("value", &AddMoneyPowerUp::value);
+    t.field("pickParticle", &AddMoneyPowerUp::pickParticle);
+});
+
+}  // namespace game
