@@ -149,6 +149,7 @@ enum class Store { Sqlite, Memory };
 Play play(int timeFrom, int copies, Store store = Store::Sqlite) {
     Play result;
     TempFolder save;
+    engine::MemorySettingsStore memory;  // outlives the run: its teardown hooks still write settings
     app::LaunchConfig config;
     config.dataDir = HOLDFAST_DATA_DIR;
     config.saveDir = save.path().string();
@@ -159,7 +160,6 @@ Play play(int timeFrom, int copies, Store store = Store::Sqlite) {
         return result;
     }
     launch.installServices(app::ServiceBackEnds::Recording);
-    engine::MemorySettingsStore memory;
     if (store == Store::Memory) {
         platform::SettingsStore::setCurrent(&memory);
         if (launch.player()) launch.player()->writeStore(memory);
