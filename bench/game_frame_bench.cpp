@@ -184,6 +184,7 @@ Play play(int timeFrom, int copies, Store store = Store::Sqlite) {
         if (!goOn) break;
     }
     result.stuck = static_cast<int>(stuckArrows(launch.runtime().scene()).size());
+    if (launch.saveStatus() != 0) result.error = "the store did not save every write (see the lines above)";
     if (!result.won) result.error = "the climber did not reach the finish";
     return result;
 }
