@@ -17,11 +17,7 @@ int main(int argc, char** argv) {
     if (options.renderSounds)
         return app::runRenderSounds({options.dataDir, options.soundsOut, options.soundNames});
     if (!options.headless) {
-        desktop.dataDir = options.dataDir;
-        desktop.saveDir = options.saveDir;
-        desktop.seed = options.seed;
-        desktop.remote = options.remote;
-        desktop.inputFile = options.inputFile;
+        desktop.launch = app::launchConfigOf(options);
         desktop.frames = options.frames;
         return app::runDesktop(desktop);
     }

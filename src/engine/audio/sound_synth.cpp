@@ -81,7 +81,8 @@ struct FieldReader {
     // Every key must be one of `known`.
     void only(std::initializer_list<const char*> known) {
         if (!error.empty()) return;
-        for (const auto& [key, _] : object.items()) {
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();  // a plain name: the lambda below captures it
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) !=
                 known.end())
                 continue;
