@@ -56,6 +56,7 @@ int GameLaunch::prepare() {
 
     engine::RuntimeConfig rc;
     rc.seed = m_config.seed;
+    if (m_config.seedFromScript && m_player && m_player->script().seed) rc.seed = *m_player->script().seed;
     rc.headless = m_config.headless;
     rc.screenSize = m_config.screenSize;
     m_runtime = std::make_unique<engine::Runtime>(rc);

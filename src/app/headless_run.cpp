@@ -45,6 +45,7 @@ int runHeadless(const Options& options) {
     config.dataDir = options.dataDir;
     config.saveDir = options.saveDir;
     config.seed = options.seed;
+    config.seedFromScript = !options.seedGiven;
     config.remote = options.remote;
     config.inputFile = options.inputFile;
     GameLaunch launch(config);

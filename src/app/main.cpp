@@ -4,6 +4,7 @@
 #include "app/desktop_run.h"
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/solve_run.h"
 
 int main(int argc, char** argv) {
     // Window options (--fullscreen, --screenshot FILE, --window-size WxH) are taken out first.
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (parsed.exit) return parsed.exitCode;
     const app::Options& options = parsed.options;
     if (options.checkData) return app::runCheckData(options);
+    if (options.solve) return app::runSolve(options);
     if (!options.headless) {
         desktop.dataDir = options.dataDir;
         desktop.saveDir = options.saveDir;

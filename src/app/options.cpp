@@ -67,7 +67,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_option("--window-size", windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)");
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", o.seed, "Seed of the random generator (default 1)");
+    cli.add_option("--seed", o.seed, "Seed of the random generator (default 1, or the one an input script records)");
     cli.add_option("--data", o.dataDir, "Design data folder (default: the installed data)");
     cli.add_option("--save-dir", o.saveDir,
                    "Save folder (default: $HOLDFAST_SAVE_DIR, else $XDG_DATA_HOME/holdfast, else "
@@ -95,6 +95,21 @@ ParseResult parseCommandLine(int argc, char** argv) {
                                          "with counts, or every problem and exits with status 2");
     check->add_option("dir", o.checkDir, "Data folder (default: the installed data)");
 
+    CLI::App* solve = cli.add_subcommand(
+        "solve",
+        "Play levels headless and search a row of shots that wins each one within its arrowCount, aiming by "
+        "swipes as a player does; prints per level won or not, the shots used against the allowance, the game "
+        "time and the robustness (share of the aims one swipe step around each shot that still reach a hold), "
+        "writes each winning row as an input script (recording its seed) and exits with status 1 when a level "
+        "was not won");
+    solve->fallthrough();
+    solve->add_option("--level", o.solveLevel, "Stored level number to solve (play wraps after the last level)")
+        ->check(CLI::PositiveNumber);
+    solve->add_flag("--all", o.solveAll, "Solve every level of the data's Levels, in order");
+    solve->add_option("--out", o.solveOut, "Folder for the scripts level_NN.json (default: DATA/levels/solutions)");
+    solve->add_option("--report", o.solveReport, "Also write the level table (Markdown) to this file");
+    solve->add_option("--jobs", o.jobs, "Tries played at once (default: one per core)")->check(CLI::PositiveNumber);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -112,6 +127,15 @@ ParseResult parseCommandLine(int argc, char** argv) {
         return result;
     }
     o.checkData = check->parsed();
+    o.solve = solve->parsed();
+    o.seedGiven = cli.count("--seed") > 0;
+    if (o.solve && (o.solveAll == (o.solveLevel > 0) || o.headless)) {
+        std::cerr << "holdfast: solve takes either --level N or --all"
+                  << (o.headless ? ", and runs headless by itself (drop --headless)" : "") << "\n\n"
+                  << solve->help();
+        result.exit = true;
+        result.exitCode = 2;
+    }
     if (o.checkData && o.headless) {
         std::cerr << "holdfast: check-data does not run the game; drop --headless\n\n" << cli.help();
         result.exit = true;
