@@ -6,7 +6,9 @@
 #include "app/level_solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -22,10 +24,12 @@ namespace {
 using Json = nlohmann::json;
 
 // The coarse aims tried from each hold: swipe frames sideways and up.
-constexpr int kSides[] = {-14, -8, -4, 0, 4, 8, 14};
-constexpr int kUps[] = {-10, -5, -2, 0, 2, 5, 10};
+constexpr int kSides[] = {-30, -20, -12, -6, -2, 0, 2, 6, 12, 20, 30};
+constexpr int kUps[] = {-15, -8, -3, 0, 3, 8, 15};
 // The best tries of a hold whose neighbours are tried too; they are the holds the search may go on from.
-constexpr std::size_t kRefined = 3;
+constexpr std::size_t kRefined = 4;
+// Holds closer than this (metres, on both axes) count as the same hold: the search goes on from one.
+constexpr double kSameHold = 0.2;
 // Frames a try may take until the climber waits again (slow motion stretches a climb).
 constexpr int kTryFrames = 1800;
 // Frames from the start click until the climber first waits.
@@ -42,14 +46,16 @@ struct Outcome {
     int frame = 0;  // when the climber waited again (or the level was won or lost)
     double time = 0;
     double height = 0;
+    double x = 0;  // the hands' side position
 };
 
 Json toJson(const Outcome& o) {
-    return {static_cast<int>(o.kind), o.frame, o.time, o.height};
+    return {static_cast<int>(o.kind), o.frame, o.time, o.height, o.x};
 }
 
 Outcome outcomeOf(const Json& j) {
-    return {static_cast<Kind>(j[0].get<int>()), j[1].get<int>(), j[2].get<double>(), j[3].get<double>()};
+    return {static_cast<Kind>(j[0].get<int>()), j[1].get<int>(), j[2].get<double>(), j[3].get<double>(),
+            j[4].get<double>()};
 }
 
 bool reachesHold(const Outcome& o) {
@@ -77,15 +83,15 @@ Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
     const int released = shot.frame + shotFrames(shot.shot) + 1;
     for (int i = 0; i < kTryFrames; ++i) {
         const PlayState& st = s.step();
-        Outcome o{Kind::Lost, st.frame, st.time, st.hands.y};
-        if (st.won) return {Kind::Won, st.frame, st.time, st.hands.y};
+        Outcome o{Kind::Lost, st.frame, st.time, st.hands.y, st.hands.x};
+        if (st.won) return {Kind::Won, st.frame, st.time, st.hands.y, st.hands.x};
         if (st.over || st.dead) return o;
         if (st.frame > released && waitingForShot(st)) {
             o.kind = st.hands.y > fromHeight + kMinGain ? Kind::Climbed : Kind::Missed;
             return o;
         }
     }
-    return {Kind::Lost, s.state().frame, s.state().time, s.state().hands.y};
+    return {Kind::Lost, s.state().frame, s.state().time, s.state().hands.y, s.state().hands.x};
 }
 
 // Plays each shot in its own copy of the session, `jobs` at once.
@@ -123,7 +129,15 @@ std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& playe
         const double sb = b.out.kind == Kind::Won ? 1e9 - b.out.time : b.out.height;
         return sa > sb;
     });
-    if (best.size() > kRefined) best.resize(kRefined);
+    // Distinct holds only: aims that end on the same hold (the pitch at its limit, say) are one choice.
+    std::vector<Child> distinct;
+    for (const Child& c : best) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Child& d) {
+            return std::abs(d.out.height - c.out.height) < kSameHold && std::abs(d.out.x - c.out.x) < kSameHold;
+        });
+        if (!seen && distinct.size() < kRefined) distinct.push_back(c);
+    }
+    best = std::move(distinct);
 
     // One step either way on each axis: a hand's slip of a few pixels on the screen.
     auto neighbours = [](Shot c) {
@@ -189,7 +203,7 @@ Json search(const SolveConfig& config) {
     if (!s.runUntilReady(kStartFrames)) return {{"error", "the climber never waited for a first shot"}};
 
     Node root;
-    root.at = {Kind::Climbed, s.state().frame, s.state().time, s.state().hands.y};
+    root.at = {Kind::Climbed, s.state().frame, s.state().time, s.state().hands.y, s.state().hands.x};
     struct Level {
         Node node;
         std::vector<Child> children;
@@ -214,6 +228,11 @@ Json search(const SolveConfig& config) {
             const Json answer = Json::parse(*text);
             if (answer.contains("error")) return answer;
             top.children = childrenOf(answer["children"]);
+            if (std::getenv("HF_TRACE")) {
+                std::fprintf(stderr, "depth %zu at %.2f frame %d:", top.node.shots.size(), top.node.at.height, top.node.at.frame);
+                for (const Child& c : top.children) std::fprintf(stderr, " (%d,%d)->%d h%.2f r%.2f", c.shot.side, c.shot.up, (int)c.out.kind, c.out.height, c.robustness);
+                std::fprintf(stderr, "\n");
+            }
             tries += answer["played"].get<int>();
             expanded = true;
         }
