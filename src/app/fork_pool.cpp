@@ -77,7 +77,8 @@ std::size_t readUntilOneEnds(std::vector<Child>& running) {
 
 }  // namespace
 
-std::vector<std::optional<std::string>> forkEach(int count, int jobs, const std::function<std::string(int)>& work) {
+std::vector<std::optional<std::string>> forkEach(int count, int jobs,
+                                                 const std::function<std::string(int)>& work) {
     std::vector<std::optional<std::string>> out(static_cast<std::size_t>(std::max(count, 0)));
     std::vector<Child> running;
     int next = 0;
@@ -103,7 +104,8 @@ std::vector<std::optional<std::string>> forkEach(int count, int jobs, const std:
         int status = 0;
         while (::waitpid(done.pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) out[static_cast<std::size_t>(done.item)] = std::move(done.text);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            out[static_cast<std::size_t>(done.item)] = std::move(done.text);
     }
     return out;
 }

@@ -13,7 +13,8 @@ namespace app {
 /// Runs work(0) ... work(count - 1), each in a forked child, at most `jobs` at once, and returns their
 /// texts in item order. An item whose child died without answering gives nullopt. The children leave
 /// with _exit: no destructor, no buffered output and no open file of this process is touched by them.
-std::vector<std::optional<std::string>> forkEach(int count, int jobs, const std::function<std::string(int)>& work);
+std::vector<std::optional<std::string>> forkEach(int count, int jobs,
+                                                 const std::function<std::string(int)>& work);
 
 /// The number of jobs to use when none was asked for: the machine's cores.
 int defaultJobs();

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -95,7 +93,8 @@ Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
 }
 
 // Plays each shot in its own copy of the session, `jobs` at once.
-std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot>& shots, double fromHeight, int jobs) {
+std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot>& shots, double fromHeight,
+                               int jobs) {
     const auto texts = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
         return toJson(playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)).dump();
     });
@@ -133,7 +132,8 @@ std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& playe
     std::vector<Child> distinct;
     for (const Child& c : best) {
         const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Child& d) {
-            return std::abs(d.out.height - c.out.height) < kSameHold && std::abs(d.out.x - c.out.x) < kSameHold;
+            return std::abs(d.out.height - c.out.height) < kSameHold &&
+                   std::abs(d.out.x - c.out.x) < kSameHold;
         });
         if (!seen && distinct.size() < kRefined) distinct.push_back(c);
     }
@@ -164,7 +164,8 @@ std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& playe
         c.robustness = static_cast<double>(ok) / all;
         c.score = score(c);
     }
-    std::stable_sort(best.begin(), best.end(), [](const Child& a, const Child& b) { return a.score > b.score; });
+    std::stable_sort(best.begin(), best.end(),
+                     [](const Child& a, const Child& b) { return a.score > b.score; });
     return best;
 }
 
@@ -178,7 +179,8 @@ Json childrenJson(const std::vector<Child>& children) {
 std::vector<Child> childrenOf(const Json& j) {
     std::vector<Child> out;
     for (const Json& c : j)
-        out.push_back({{c[0].get<int>(), c[1].get<int>()}, outcomeOf(c[2]), c[3].get<double>(), c[4].get<double>()});
+        out.push_back(
+            {{c[0].get<int>(), c[1].get<int>()}, outcomeOf(c[2]), c[3].get<double>(), c[4].get<double>()});
     return out;
 }
 
@@ -188,8 +190,9 @@ std::string expandFromStart(PlaySession& s, const Node& node, int jobs) {
     for (const TimedShot& t : node.shots) s.shoot(t);
     while (s.state().frame < node.at.frame) s.step();
     if (!waitingForShot(s.state()))
-        return Json{{"error", "the replay of the shots so far did not end where the search saw it end (frame " +
-                                  std::to_string(node.at.frame) + ")"}}
+        return Json{
+            {"error", "the replay of the shots so far did not end where the search saw it end (frame " +
+                          std::to_string(node.at.frame) + ")"}}
             .dump();
     int played = 0;
     const Json children = childrenJson(expand(s, node, jobs, played));
@@ -223,16 +226,12 @@ Json search(const SolveConfig& config) {
                 continue;
             }
             ++expansions;
-            const auto text = forkEach(1, 1, [&](int) { return expandFromStart(s, top.node, config.jobs); })[0];
+            const auto text =
+                forkEach(1, 1, [&](int) { return expandFromStart(s, top.node, config.jobs); })[0];
             if (!text) return {{"error", "a copy of the game stopped without an answer"}};
             const Json answer = Json::parse(*text);
             if (answer.contains("error")) return answer;
             top.children = childrenOf(answer["children"]);
-            if (std::getenv("HF_TRACE")) {
-                std::fprintf(stderr, "depth %zu at %.2f frame %d:", top.node.shots.size(), top.node.at.height, top.node.at.frame);
-                for (const Child& c : top.children) std::fprintf(stderr, " (%d,%d)->%d h%.2f r%.2f", c.shot.side, c.shot.up, (int)c.out.kind, c.out.height, c.robustness);
-                std::fprintf(stderr, "\n");
-            }
             tries += answer["played"].get<int>();
             expanded = true;
         }
@@ -256,8 +255,12 @@ Json search(const SolveConfig& config) {
         const TimedShot& t = bestNode.shots[i];
         shots.push_back({t.frame, t.shot.side, t.shot.up, bestNode.robustness[i]});
     }
-    return {{"won", bestNode.at.kind == Kind::Won}, {"shots", shots}, {"time", bestNode.at.time},
-            {"frame", bestNode.at.frame}, {"height", bestNode.at.height}, {"tries", tries}};
+    return {{"won", bestNode.at.kind == Kind::Won},
+            {"shots", shots},
+            {"time", bestNode.at.time},
+            {"frame", bestNode.at.frame},
+            {"height", bestNode.at.height},
+            {"tries", tries}};
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_option("--window-size", windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)");
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", o.seed, "Seed of the random generator (default 1, or the one an input script records)");
+    cli.add_option("--seed", o.seed,
+                   "Seed of the random generator (default 1, or the one an input script records)");
     cli.add_option("--data", o.dataDir, "Design data folder (default: the installed data)");
     cli.add_option("--save-dir", o.saveDir,
                    "Save folder (default: $HOLDFAST_SAVE_DIR, else $XDG_DATA_HOME/holdfast, else "
@@ -97,18 +98,20 @@ ParseResult parseCommandLine(int argc, char** argv) {
 
     CLI::App* solve = cli.add_subcommand(
         "solve",
-        "Play levels headless and search a row of shots that wins each one within its arrowCount, aiming by "
-        "swipes as a player does; prints per level won or not, the shots used against the allowance, the game "
-        "time and the robustness (share of the aims one swipe step around each shot that still reach a hold), "
-        "writes each winning row as an input script (recording its seed) and exits with status 1 when a level "
-        "was not won");
+        "Play levels headless and search a row of shots that wins each one within its arrowCount, "
+        "aiming by swipes as a player does; prints per level won or not, the shots used against the "
+        "allowance, the game time and the robustness (share of the aims one swipe step around each "
+        "shot that still reach a hold), writes each winning row as an input script (recording its "
+        "seed) and exits with status 1 when a level was not won");
     solve->fallthrough();
-    solve->add_option("--level", o.solveLevel, "Stored level number to solve (play wraps after the last level)")
+    solve->add_option("--level", o.solveLevel, "Stored level number to solve (play wraps after the last)")
         ->check(CLI::PositiveNumber);
     solve->add_flag("--all", o.solveAll, "Solve every level of the data's Levels, in order");
-    solve->add_option("--out", o.solveOut, "Folder for the scripts level_NN.json (default: DATA/levels/solutions)");
+    solve->add_option("--out", o.solveOut,
+                      "Folder for the scripts level_NN.json (default: DATA/levels/solutions)");
     solve->add_option("--report", o.solveReport, "Also write the level table (Markdown) to this file");
-    solve->add_option("--jobs", o.jobs, "Tries played at once (default: one per core)")->check(CLI::PositiveNumber);
+    solve->add_option("--jobs", o.jobs, "Tries played at once (default: one per core)")
+        ->check(CLI::PositiveNumber);
 
     try {
         cli.parse(argc, argv);

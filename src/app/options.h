@@ -28,7 +28,7 @@ struct Options {
     bool solve = false;               ///< the solve command
     int solveLevel = 0;               ///< solve: the stored level number to solve (0: none given)
     bool solveAll = false;            ///< solve: every level of the data
-    std::string solveOut;             ///< solve: where the winning scripts go (empty: the data's levels/solutions)
+    std::string solveOut;             ///< solve: folder of the scripts (empty: the data's levels/solutions)
     std::string solveReport;          ///< solve: where the level table goes (empty: nowhere)
     int jobs = 0;                     ///< solve: tries played at once (0: one per core)
 };

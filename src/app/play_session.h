@@ -19,21 +19,21 @@ namespace app {
 /// What the solver reads after a frame, from the dump's view of the game.
 struct PlayState {
     int frame = 0;
-    double time = 0;            ///< game time, seconds
-    bool won = false;           ///< the won panel is on
-    bool over = false;          ///< the game-over panel is on
-    bool canShoot = false;      ///< the crossbow would fire on a release
+    double time = 0;        ///< game time, seconds
+    bool won = false;       ///< the won panel is on
+    bool over = false;      ///< the game-over panel is on
+    bool canShoot = false;  ///< the crossbow would fire on a release
     int arrowsShot = 0;
-    bool climbing = false;      ///< a climb is decided or under way
-    bool dead = false;          ///< killed, or jumping into the void
-    platform::Vector3 hands;    ///< the climber's hands
-    platform::Vector3 crossbow; ///< the crossbow platform
-    bool settled = false;       ///< the crossbow platform did not move in this frame
+    bool climbing = false;       ///< a climb is decided or under way
+    bool dead = false;           ///< killed, or jumping into the void
+    platform::Vector3 hands;     ///< the climber's hands
+    platform::Vector3 crossbow;  ///< the crossbow platform
+    bool settled = false;        ///< the crossbow platform did not move in this frame
 };
 
 /// A game of one level, from a fresh store, ready to take shots.
 class PlaySession {
-public:
+  public:
     /// `workDir` holds the start script and an unused save folder.
     PlaySession(std::string dataDir, int level, std::uint64_t seed, std::filesystem::path workDir);
     ~PlaySession();
@@ -50,7 +50,7 @@ public:
     /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
     bool ready() const;
 
-private:
+  private:
     void read();
 
     std::string m_dataDir;

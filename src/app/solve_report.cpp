@@ -35,7 +35,8 @@ std::vector<std::string> levelNames(const engine::DataSet& data, std::string& er
     const engine::DataEntry* game = data.findAsset("GameData");
     const Json* value = game ? game->value : nullptr;
     if (value && value->contains("value")) value = &(*value)["value"];
-    if (!value || !value->contains("Levels") || !(*value)["Levels"].is_array() || (*value)["Levels"].empty()) {
+    if (!value || !value->contains("Levels") || !(*value)["Levels"].is_array() ||
+        (*value)["Levels"].empty()) {
         error = "the data has no GameData asset with a list of Levels";
         return out;
     }
@@ -81,14 +82,16 @@ std::optional<LevelFacts> levelFacts(const engine::DataSet& data, int level, std
         }
     }
     if (!wall) {
-        error = entry->file->display + ":" + entry->pointer + ": expected a child \"Wall\" with a BoxCollider size";
+        error = entry->file->display + ":" + entry->pointer +
+                ": expected a child \"Wall\" with a BoxCollider size";
         return std::nullopt;
     }
     return f;
 }
 
 std::string tableHead() {
-    return "| Level | Wall (m, high × wide) | Metal plates (m²) | Lava (m/s, start → end) | Allowance | Shots "
+    return "| Level | Wall (m, high × wide) | Metal plates (m²) | Lava (m/s, start → end) | Allowance | "
+           "Shots "
            "needed | Needed / allowance | Robustness | Time to win (s) |\n"
            "|---|---|---|---|---|---|---|---|---|\n";
 }
@@ -98,9 +101,24 @@ std::string tableRow(const LevelFacts& f, const LevelSolved& s) {
     if (!s.won)
         return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | not won | – | – | – |\n", f.name,
                            f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance);
-    return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | {} | {:.2f} | {:.2f} | {:.1f} |\n", f.name,
-                       f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance, s.shots,
-                       static_cast<double>(s.shots) / f.allowance, s.robustness, s.time);
+    return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | {} | {:.2f} | {:.2f} | {:.1f} |\n",
+                       f.name, f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance,
+                       s.shots, static_cast<double>(s.shots) / f.allowance, s.robustness, s.time);
+}
+
+std::string levelsDocument(const std::string& table) {
+    return "# Levels\n\n"
+           "Written by `holdfast solve --all --report docs/levels.md` (the level scripts test checks that it "
+           "is in\n"
+           "step with the data and with the scripts in `data/levels/solutions/`). Per level: the wall, the "
+           "metal\n"
+           "plates on it (count and front area), how fast the lava rises, the arrow allowance "
+           "(`arrowCount`),\n"
+           "the shots the solver needed to win, the share of nearby aims (one swipe step either way on each\n"
+           "axis, a few pixels of the finger) that still reach a hold, averaged over its shots, and the "
+           "game\n"
+           "time until the won panel.\n\n" +
+           table;
 }
 
 }  // namespace app

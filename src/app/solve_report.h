@@ -12,13 +12,13 @@ namespace app {
 
 /// A level as the design data builds it.
 struct LevelFacts {
-    int level = 1;            ///< stored level number
-    std::string name;         ///< template
+    int level = 1;     ///< stored level number
+    std::string name;  ///< template
     double wallHeight = 0, wallWidth = 0;
-    int plates = 0;           ///< metal plates on the wall
-    double plateArea = 0;     ///< their front area, square metres
+    int plates = 0;                     ///< metal plates on the wall
+    double plateArea = 0;               ///< their front area, square metres
     double lavaStart = 0, lavaEnd = 0;  ///< rising speeds, metres per second
-    int allowance = 0;        ///< arrowCount
+    int allowance = 0;                  ///< arrowCount
 };
 
 /// What the solver found for a level.
@@ -39,5 +39,7 @@ std::optional<LevelFacts> levelFacts(const engine::DataSet& data, int level, std
 std::string tableHead();
 /// One row of the table.
 std::string tableRow(const LevelFacts& facts, const LevelSolved& solved);
+/// The whole report: a heading, what the columns mean, then `table` (head and rows).
+std::string levelsDocument(const std::string& table);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -28,10 +29,10 @@ using Json = nlohmann::ordered_json;
 // What a replay of a written script showed at its end.
 struct Replay {
     bool won = false;
-    std::string level;     // the level the game was playing
-    int storedLevel = 0;   // "CurrentLevel" afterwards
-    int shots = 0;         // arrows fired
-    std::string problem;   // why it could not run
+    std::string level;    // the level the game was playing
+    int storedLevel = 0;  // "CurrentLevel" afterwards
+    int shots = 0;        // arrows fired
+    std::string problem;  // why it could not run
 };
 
 // Replays `script` the way `holdfast --headless --input` does, on a fresh store in `saveDir`. Runs in a
@@ -60,10 +61,11 @@ Replay replay(const std::string& dataDir, const fs::path& script, const fs::path
         const Json won = engine::dumpObjectAt(scene, "Canvas/Game Won Panel", assets);
         const Json gm = fieldsOf("Game Manager", "GameManager");
         const Json arbalet = fieldsOf("Crossbow Platform/Crossbow Rig", "Arbalet");
-        return Json{{"won", won.is_object() && won["active"].get<bool>()},
-                    {"level", gm.is_object() && gm["currentLevel"].is_string() ? gm["currentLevel"] : Json("")},
-                    {"stored", launch.store().getInt("CurrentLevel", 0)},
-                    {"shots", arbalet.is_object() ? arbalet["ArrowsShot"].get<int>() : 0}}
+        return Json{
+            {"won", won.is_object() && won["active"].get<bool>()},
+            {"level", gm.is_object() && gm["currentLevel"].is_string() ? gm["currentLevel"] : Json("")},
+            {"stored", launch.store().getInt("CurrentLevel", 0)},
+            {"shots", arbalet.is_object() ? arbalet["ArrowsShot"].get<int>() : 0}}
             .dump();
     })[0];
     Replay r;
@@ -111,12 +113,14 @@ int runSolve(const Options& o) {
     else
         levels.push_back(o.solveLevel);
 
-    const fs::path out = o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
+    const fs::path out =
+        o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
     const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-solve-{}", ::getpid());
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) {
-        std::fprintf(stderr, "holdfast: cannot create the folder %s: %s\n", out.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "holdfast: cannot create the folder %s: %s\n", out.string().c_str(),
+                     ec.message().c_str());
         return 2;
     }
     const int jobs = o.jobs > 0 ? o.jobs : defaultJobs();
@@ -140,48 +144,54 @@ int runSolve(const Options& o) {
         config.workDir = work / fmt::format("level-{}", level);
         if (terminal)
             config.progress = [&](int shots, double height) {
-                std::fprintf(stderr, "\r\033[K%s (%zu/%zu): %d of %d shots, hands at %.1f of %g m", facts->name.c_str(),
-                             i + 1, levels.size(), shots, facts->allowance, height, facts->wallHeight);
+                std::fprintf(stderr, "\r\033[K%s (%zu/%zu): %d of %d shots, hands at %.1f of %g m",
+                             facts->name.c_str(), i + 1, levels.size(), shots, facts->allowance, height,
+                             facts->wallHeight);
                 std::fflush(stderr);
             };
         const SolveResult r = solveLevel(config);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (terminal) std::fprintf(stderr, "\r\033[K");
         if (!r.error.empty()) {
-            std::fprintf(stderr, "holdfast: %s (level %d): %s\n", facts->name.c_str(), level, r.error.c_str());
+            std::fprintf(stderr, "holdfast: %s (level %d): %s\n", facts->name.c_str(), level,
+                         r.error.c_str());
             return 2;
         }
-        LevelSolved solved{r.won, static_cast<int>(r.shots.size()), meanRobustness(r), r.time};
+        // As the script records them, so that the table and the scripts say the same.
+        LevelSolved solved{r.won, static_cast<int>(r.shots.size()), std::round(meanRobustness(r) * 100) / 100,
+                           std::round(r.time * 10) / 10};
         std::string line;
         if (r.won) {
             ScriptRecord record{level, facts->name, facts->allowance, solved.robustness, r.time, r.wonFrame};
             const fs::path file = out / scriptName(level);
             std::ofstream(file) << scriptText(winningScript(o.seed, record, r.shots));
             const Replay check = replay(dataDir, file, config.workDir / "replay-save", r.wonFrame + 10);
-            if (!check.problem.empty() || !check.won || check.level != facts->name || check.storedLevel != level + 1 ||
-                check.shots != solved.shots) {
+            if (!check.problem.empty() || !check.won || check.level != facts->name ||
+                check.storedLevel != level + 1 || check.shots != solved.shots) {
                 solved.won = false;
                 line = fmt::format("not won: the script {} did not replay to a win ({})", file.string(),
                                    check.problem.empty() ? "the game ended differently" : check.problem);
             } else {
-                line = fmt::format("won with {} of {} shots ({:.2f}), {:.1f} s of game time, robustness {:.2f}; script {}",
-                                   solved.shots, facts->allowance, static_cast<double>(solved.shots) / facts->allowance,
-                                   r.time, solved.robustness, file.string());
+                line = fmt::format(
+                    "won with {} of {} shots ({:.2f}), {:.1f} s of game time, robustness {:.2f}; script {}",
+                    solved.shots, facts->allowance, static_cast<double>(solved.shots) / facts->allowance,
+                    r.time, solved.robustness, file.string());
             }
         } else {
-            line = fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots", r.height,
-                               facts->wallHeight, solved.shots, facts->allowance);
+            line = fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
+                               r.height, facts->wallHeight, solved.shots, facts->allowance);
         }
         allWon = allWon && solved.won;
-        std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level, line.c_str(),
-                    r.tries, seconds);
+        std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level,
+                    line.c_str(), r.tries, seconds);
         std::fflush(stdout);
         table += tableRow(*facts, solved);
     }
     fs::remove_all(work, ec);
     if (!o.solveReport.empty()) {
         std::ofstream report(o.solveReport, std::ios::binary | std::ios::trunc);
-        report << table;
+        report << levelsDocument(table);
         if (!report) {
             std::fprintf(stderr, "holdfast: cannot write the report to %s\n", o.solveReport.c_str());
             return 2;

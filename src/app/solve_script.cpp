@@ -48,14 +48,15 @@ nlohmann::ordered_json startScript(int level) {
     return {{"store", storeFor(level)}, {"events", nlohmann::ordered_json::array({startEvent()})}};
 }
 
-nlohmann::ordered_json winningScript(std::uint64_t seed, const ScriptRecord& r, const std::vector<TimedShot>& shots) {
+nlohmann::ordered_json winningScript(std::uint64_t seed, const ScriptRecord& r,
+                                     const std::vector<TimedShot>& shots) {
     using Json = nlohmann::ordered_json;
     Json events = Json::array({startEvent()});
     for (const TimedShot& t : shots) {
         for (const engine::ScriptEvent& e : shotEvents(t)) {
             const char* kind = e.kind == engine::ScriptEvent::Kind::PointerDown   ? "down"
                                : e.kind == engine::ScriptEvent::Kind::PointerMove ? "move"
-                                                                                   : "up";
+                                                                                  : "up";
             events.push_back({{"frame", e.frame},
                               {"pointer", kind},
                               {"x", static_cast<int>(e.position->x)},
