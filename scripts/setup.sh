@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those that are missing), then configures and
-# builds one CMake preset: scripts/setup.sh [dev|release|ci|asan-ubsan] (default dev).
+# builds one CMake preset: scripts/setup.sh [dev|release|ci|asan-ubsan|fuzz] (default dev).
 set -euo pipefail
 
 preset="${1:-dev}"
@@ -16,6 +16,11 @@ packages=(
     libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
     libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev libstb-dev
 )
+
+# The fuzz preset builds with clang-14 and its libFuzzer runtime.
+if [[ "$preset" == fuzz ]]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

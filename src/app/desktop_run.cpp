@@ -33,9 +33,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Minimised or in the background: game time stands still until the window comes back.
-void waitWhilePaused(Runtime& runtime, Window& window, MixerAudioOutput& mixer, bool& quit) {
+void waitWhilePaused(Runtime& runtime, Window& window, MixerAudioOutput& mixer, SqliteSettingsStore& store,
+                     bool& quit) {
     runtime.applicationPause(true);
     mixer.pauseAll(true);
+    // A paused game may never come back (the player switches the machine off): sync now.
+    store.requestSync(true);
     while (window.paused() && !quit) {
         const WindowEvents ev = window.wait(100, [](PointerPhase, platform::Vector2) {});
         quit |= ev.quit;
@@ -108,12 +111,7 @@ int runDesktop(const DesktopOptions& options) {
     // Pictures need no display and make no sound; the environment may still choose otherwise.
     if (screenshotRun) preferOffscreenDevices();
 
-    LaunchConfig config;
-    config.dataDir = options.dataDir;
-    config.saveDir = options.saveDir;
-    config.seed = options.seed;
-    config.remote = options.remote;
-    config.inputFile = options.inputFile;
+    LaunchConfig config = options.launch;
     config.headless = false;
     config.screenSize = {float(options.width), float(options.height)};
     // Torn down in reverse: the renderer before its window, then the run (its teardown hooks may still
@@ -192,6 +190,7 @@ int runDesktop(const DesktopOptions& options) {
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point frameStart = Clock::now();
+    int failedWrites = 0;
     const int lastFrame = screenshotRun ? options.frames : -1;
     while (!quit) {
         const Clock::time_point now = Clock::now();
@@ -202,13 +201,18 @@ int runDesktop(const DesktopOptions& options) {
         frameMs = frameMs <= 0 ? real * 1000 : frameMs * 0.9 + real * 100;
         const bool goOn = launch.runFrame();
         if (launch.status() != 0) return launch.status();
+        if (launch.store().failedWrites() != failedWrites) {
+            failedWrites = launch.store().failedWrites();
+            renderer.setNotice("Progress not saved: " + launch.store().lastWriteError() +
+                               ". Playing on from the last save.");
+        }
         // Nothing reads the recorded calls in a window run (no dump); keep a long session's memory flat.
         if (!screenshotRun && runtime.recorder().events().size() > 20000) runtime.recorder().clear();
         if (!goOn) break;
         if (lastFrame > 0 && runtime.clock().frameCount >= lastFrame) break;
         if (quit) break;
         if (window.paused()) {
-            waitWhilePaused(runtime, window, mixer, quit);
+            waitWhilePaused(runtime, window, mixer, launch.store(), quit);
             frameStart = Clock::now();
             continue;
         }
@@ -216,7 +220,8 @@ int runDesktop(const DesktopOptions& options) {
     }
     if (quit) runtime.applicationQuit();
     if (screenshotRun && !pictureTaken) draw(runtime);  // the script stopped the run early
-    return status;
+    if (status != 0) return status;
+    return launch.saveStatus();
 }
 
 }  // namespace app

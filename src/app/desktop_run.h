@@ -3,19 +3,15 @@
 // closed. With a screenshot file it renders offscreen instead and writes a PNG after a frame count.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "app/game_launch.h"
 
 namespace app {
 
 /// Everything a window run is told by the command line.
 struct DesktopOptions {
-    std::string dataDir;              ///< design data folder (empty: the installed data, else the demo scene)
-    std::string saveDir;              ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
-    std::uint64_t seed = 1;           ///< seed of the game's random generator
-    std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
-    std::string inputFile;            ///< input script played into the window run (optional)
+    LaunchConfig launch;              ///< data, save folder, seed, remote overrides, input script
     bool fullscreen = false;          ///< start in desktop fullscreen
     int width = 540;                  ///< window (or screenshot) width in pixels
     int height = 960;                 ///< window (or screenshot) height in pixels

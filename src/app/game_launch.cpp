@@ -1,10 +1,14 @@
 #include "app/game_launch.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <fmt/format.h>
 
 #include "app/demo_scene.h"
+#include "app/options.h"
+#include "engine/data/script_check.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
@@ -32,7 +36,32 @@ fs::path chooseDataDir(const std::string& given) {
     return fs::exists(installed / "project.json", ec) ? installed : fs::path();
 }
 
+// Why a file could not be written where it is named ("" when it can), found without creating it.
+std::string unwritableFile(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return "expected a file to write, found a folder";
+    if (fs::exists(file, ec))
+        return ::access(file.c_str(), W_OK) == 0 ? "" : "expected a writable file, found one that is not";
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return "expected an existing folder " + folder.string() + ", found none";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "expected a writable folder " + folder.string() + ", found one that is not";
+    return "";
+}
+
 }  // namespace
+
+LaunchConfig launchConfigOf(const Options& options) {
+    LaunchConfig config;
+    config.dataDir = options.dataDir;
+    config.saveDir = options.saveDir;
+    config.seed = options.seed;
+    config.seedFromScript = !options.seedGiven;
+    config.remote = options.remote;
+    config.inputFile = options.inputFile;
+    return config;
+}
 
 GameLaunch::GameLaunch(LaunchConfig config) : m_config(std::move(config)) {}
 
@@ -51,8 +80,10 @@ int GameLaunch::prepare() {
     // Programmer errors of the registrations count as data errors: the data could not be read reliably.
     engine::DataErrors errors;
     for (const std::string& name : platform::Registry::instance().duplicates())
-        errors.add("registry", "", fmt::format("expected one registration per component type, found \"{}\" twice", name));
-    if (!m_config.inputFile.empty()) m_player.emplace(engine::readInputScript(m_config.inputFile, errors));
+        errors.add("registry", "",
+                   fmt::format("expected one registration per component type, found \"{}\" twice", name));
+    std::optional<engine::InputScript> script;
+    if (!m_config.inputFile.empty()) script = engine::readInputScript(m_config.inputFile, errors);
 
     engine::RuntimeConfig rc;
     rc.seed = m_config.seed;
@@ -67,7 +98,18 @@ int GameLaunch::prepare() {
     } else {
         buildDemoScene(m_runtime->scene());
     }
+    if (script) {
+        // What the scene already holds is checked now; paths of objects made later, when their event comes.
+        if (errors.empty()) engine::checkScriptAgainstScene(*script, m_runtime->scene(), errors);
+        m_player.emplace(std::move(*script));
+    }
     if (!errors.empty()) return fail(errors);
+    if (!m_config.dumpFile.empty()) {
+        if (const std::string problem = unwritableFile(m_config.dumpFile); !problem.empty()) {
+            std::fprintf(stderr, "holdfast: --dump %s: %s\n", m_config.dumpFile.c_str(), problem.c_str());
+            return 2;
+        }
+    }
 
     for (const std::string& kv : m_config.remote) {
         if (!engine::Services::addRemoteOverride(kv)) {
@@ -83,8 +125,8 @@ int GameLaunch::prepare() {
     m_saveDir = saveDir.dir;
     engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(m_saveDir);
     if (!opened.store) {
-        std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n", m_saveDir.string().c_str(),
-                     opened.error.c_str());
+        std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",
+                     m_saveDir.string().c_str(), opened.error.c_str());
         return 2;
     }
     m_store = std::move(opened.store);
@@ -106,6 +148,13 @@ void GameLaunch::activate() {
         m_runtime->setInputSource([this](engine::Runtime& rt) { m_player->apply(rt); });
     }
     if (m_loaded) m_loaded->activate();
+}
+
+int GameLaunch::saveStatus() const {
+    if (!m_store || m_store->failedWrites() == 0) return 0;
+    std::fprintf(stderr, "holdfast: progress could not be saved (%d failed writes; last: %s); the store keeps "
+                 "what was saved before\n", m_store->failedWrites(), m_store->lastWriteError().c_str());
+    return 3;
 }
 
 bool GameLaunch::runFrame() {

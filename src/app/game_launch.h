@@ -27,6 +27,7 @@ struct LaunchConfig {
     bool seedFromScript = false;      ///< a seed the input script records replaces `seed`
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
     std::string inputFile;            ///< input script (optional)
+    std::string dumpFile;             ///< where the dump goes (optional; checked writable before play)
     bool headless = true;             ///< headless runs step a simulated clock
     platform::Vector2 screenSize{1080, 1920};  ///< pixels (the window's size once it is open)
 };
@@ -39,7 +40,7 @@ enum class ServiceBackEnds {
 
 /// One run of the game from start-up to teardown.
 class GameLaunch {
-public:
+  public:
     explicit GameLaunch(LaunchConfig config);
     ~GameLaunch();
     GameLaunch(const GameLaunch&) = delete;
@@ -57,6 +58,8 @@ public:
     bool runFrame();
     /// 0, or 2 once the script failed (its problems are printed).
     int status() const { return m_status; }
+    /// At the end of a run: 0 when every write to the store was saved, else 3 after printing what failed.
+    int saveStatus() const;
 
     engine::Runtime& runtime() { return *m_runtime; }
     engine::SqliteSettingsStore& store() { return *m_store; }
@@ -67,7 +70,7 @@ public:
     /// The save folder in use.
     const std::filesystem::path& saveDir() const { return m_saveDir; }
 
-private:
+  private:
     int fail(const engine::DataErrors& errors);
 
     LaunchConfig m_config;
@@ -83,5 +86,9 @@ private:
 
 /// The installed design data folder.
 std::string installedDataDir();
+
+struct Options;
+/// What the command line asks of a run's start-up.
+LaunchConfig launchConfigOf(const Options& options);
 
 }  // namespace app

@@ -41,13 +41,8 @@ int countObjects(const platform::Scene& scene) {
 }  // namespace
 
 int runHeadless(const Options& options) {
-    LaunchConfig config;
-    config.dataDir = options.dataDir;
-    config.saveDir = options.saveDir;
-    config.seed = options.seed;
-    config.seedFromScript = !options.seedGiven;
-    config.remote = options.remote;
-    config.inputFile = options.inputFile;
+    LaunchConfig config = launchConfigOf(options);
+    config.dumpFile = options.dumpFile;
     GameLaunch launch(config);
     if (const int status = launch.prepare()) return status;
     launch.installServices(ServiceBackEnds::Recording);
@@ -74,7 +69,8 @@ int runHeadless(const Options& options) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         const bool goOn = launch.runFrame();
         if (launch.status() != 0) return launch.status();
-        if (dumping && std::find(options.dumpAt.begin(), options.dumpAt.end(), frame) != options.dumpAt.end()) {
+        if (dumping &&
+            std::find(options.dumpAt.begin(), options.dumpAt.end(), frame) != options.dumpAt.end()) {
             dump.push_back(dumper.snapshot());
             lastSnapshot = frame;
         }
@@ -94,7 +90,8 @@ int runHeadless(const Options& options) {
     }
     std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time,
                 countObjects(runtime.scene()), launch.store().file().string().c_str());
-    return 0;
+    // A run whose progress was not all saved is no success, though it played to its end.
+    return launch.saveStatus();
 }
 
 int runCheckData(const Options& options) {

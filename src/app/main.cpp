@@ -16,11 +16,7 @@ int main(int argc, char** argv) {
     if (options.checkData) return app::runCheckData(options);
     if (options.solve) return app::runSolve(options);
     if (!options.headless) {
-        desktop.dataDir = options.dataDir;
-        desktop.saveDir = options.saveDir;
-        desktop.seed = options.seed;
-        desktop.remote = options.remote;
-        desktop.inputFile = options.inputFile;
+        desktop.launch = app::launchConfigOf(options);
         desktop.frames = options.frames;
         return app::runDesktop(desktop);
     }

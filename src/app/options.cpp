@@ -53,8 +53,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
         "  and {\"kind\": \"lifecycle\", \"event\": \"activated\"|\"deactivated\", \"path\"}.\n"
         "Window: drag to aim, lift to fire; F11 full screen, F12 saves a screenshot to the save folder.\n"
         "Exit status: 0 on success, 2 for bad usage, bad design data, a bad input script or an unusable\n"
-        "save folder, 1 when no window could be opened or a screenshot could not be written. The data\n"
-        "format is described in docs/data-format.md.");
+        "save folder or store (nothing is written then), 1 when no window could be opened or a screenshot\n"
+        "could not be written, 3 when progress could not be saved while playing (the run goes on; the\n"
+        "store keeps what was saved before). The data format is described in docs/data-format.md.");
 
     cli.add_flag("--headless", o.headless, "Run without a window");
     // The window options are taken out of argv before parsing (see app::takeDesktopArguments); they are
@@ -67,12 +68,18 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_option("--window-size", windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)");
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", o.seed,
-                   "Seed of the random generator (default 1, or the one an input script records)");
+    // Checked as text: a negative number would otherwise wrap round into a huge seed.
+    cli.add_option("--seed", o.seed, "Seed of the random generator, 0 or more (default 1, or the one an input script records)")
+        ->check(CLI::Validator(
+            [](std::string& v) { return !v.empty() && v[0] == '-' ? std::string("expected a seed of 0 or more") : std::string(); },
+            "SEED"));
     cli.add_option("--data", o.dataDir, "Design data folder (default: the installed data)");
     cli.add_option("--save-dir", o.saveDir,
                    "Save folder (default: $HOLDFAST_SAVE_DIR, else $XDG_DATA_HOME/holdfast, else "
-                   "~/.local/share/holdfast)");
+                   "~/.local/share/holdfast); made 0700 when the game creates it")
+        ->check(CLI::Validator(
+            [](std::string& v) { return v.empty() ? std::string("expected a folder, not an empty value") : std::string(); },
+            "DIR"));
     cli.add_option("--input", o.inputFile, "Headless: input script (JSON)");
     cli.add_option("--dump", o.dumpFile, "Headless: write the state dump (JSON) to this file");
     cli.add_option("--dump-at", o.dumpAt, "Headless: also snapshot after these frames (F1,F2,...)")

@@ -13,6 +13,9 @@ struct Input {
     static bool pointerHeld();
     /// The pointer went up during this frame.
     static bool pointerWentUp();
+    /// This frame's press or release went to a UI widget (a button, toggle or scroll view): it is the
+    /// UI's, not a tap on the game.
+    static bool pointerOnUi();
     /// Pointer position in screen pixels, origin bottom left, z = 0.
     static Vector3 pointerPosition();
     /// Screen size in pixels.

@@ -11,7 +11,8 @@
 //       t.invariant("spacing", "must be positive", [](const Arbalet& a) { return a.spacing > 0; });
 //       t.property("size", &Arbalet::size, &Arbalet::setSize);  // through a getter and a setter
 //   });
-//   HF_REGISTER_COMPONENT(BoxCollider, [](auto& t) { t.base(platform::tag<Collider>); ... });  // HF_REGISTER_BASE
+//   HF_REGISTER_COMPONENT(BoxCollider, [](auto& t) { t.base(platform::tag<Collider>); ... });  //
+//   HF_REGISTER_BASE
 //
 // Field kinds follow the member's type: bool, integers, float, std::string, Vector2/3, Quaternion, Color,
 // registered enums, Ref<SceneObject>, Ref<Component type>, TemplateRef (or SceneObject* to a template root),
@@ -36,7 +37,7 @@ namespace platform {
 
 /// Chained options of one registered field.
 class FieldOptions {
-public:
+  public:
     /// Refers to a field by its index in its owner's list.
     FieldOptions(TypeDesc& owner, std::size_t index) : m_owner(owner), m_index(index) {}
     /// Data must give this field.
@@ -49,8 +50,13 @@ public:
         m_owner.fields[m_index].nonEmpty = true;
         return *this;
     }
+    /// The template this field names (or each one of a list) carries a `componentType` on its root.
+    FieldOptions& rootCarries(std::string componentType) {
+        m_owner.fields[m_index].rootComponent = std::move(componentType);
+        return *this;
+    }
 
-private:
+  private:
     TypeDesc& m_owner;
     std::size_t m_index;
 };
@@ -58,7 +64,7 @@ private:
 /// Builder handed to a registration lambda of T (a component or a plain record).
 template <class T>
 class TypeBuilder {
-public:
+  public:
     /// Builds the description of T.
     explicit TypeBuilder(TypeDesc& desc) : m_desc(desc) {}
 
@@ -81,7 +87,7 @@ public:
     }
     /// State that is dumped but never read from data (computed by `get(const T&)`).
     template <class F>
-        requires std::is_invocable_v<F, const T&>
+    requires std::is_invocable_v<F, const T&>
     void state(std::string name, F get) {
         using R = std::decay_t<std::invoke_result_t<F, const T&>>;
         FieldInfo f;
@@ -111,7 +117,8 @@ public:
             T& self = *static_cast<T*>(owner);
             R value = std::invoke(get, std::as_const(self));
             fill(&value);
-            if constexpr (std::is_same_v<std::invoke_result_t<S, T&, R>, bool>) return std::invoke(set, self, std::move(value));
+            if constexpr (std::is_same_v<std::invoke_result_t<S, T&, R>, bool>)
+                return std::invoke(set, self, std::move(value));
             else {
                 std::invoke(set, self, std::move(value));
                 return true;
@@ -144,8 +151,7 @@ public:
 
     /// A bindable operation written as a lambda taking `T&` and optionally one int, float, bool or string.
     template <class F>
-        requires(!std::is_member_function_pointer_v<F>)
-    void op(std::string name, F f) {
+    requires(!std::is_member_function_pointer_v<F>) void op(std::string name, F f) {
         opFromCallable(std::move(name), std::move(f), &F::operator());
     }
 
@@ -157,8 +163,8 @@ public:
     /// A rule about one field, reported at that field.
     template <class P>
     void invariant(std::string field, std::string message, P check) {
-        m_desc.invariants.push_back(
-            {std::move(field), std::move(message), [check](const void* o) { return check(*static_cast<const T*>(o)); }});
+        m_desc.invariants.push_back({std::move(field), std::move(message),
+                                     [check](const void* o) { return check(*static_cast<const T*>(o)); }});
     }
 
     /// Declares a registered base component whose fields, operations and invariants T also has.
@@ -169,13 +175,16 @@ public:
         m_desc.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     }
 
-private:
+  private:
     template <class A>
     static constexpr ArgKind argKind() {
         using D = std::remove_cvref_t<A>;
-        if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_integral_v<D>) return ArgKind::Int;
-        else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+        if constexpr (std::is_same_v<D, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<D>)
+            return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<D>)
+            return ArgKind::Float;
         else {
             static_assert(std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>,
                           "operations take nothing or one int, float, bool or string");
@@ -185,10 +194,14 @@ private:
     template <class A>
     static std::remove_cvref_t<A> argValue(const OpArg& a) {
         using D = std::remove_cvref_t<A>;
-        if constexpr (std::is_same_v<D, bool>) return std::get<bool>(a);
-        else if constexpr (std::is_integral_v<D>) return static_cast<D>(std::get<int>(a));
-        else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(std::get<float>(a));
-        else return D(std::get<std::string>(a));
+        if constexpr (std::is_same_v<D, bool>)
+            return std::get<bool>(a);
+        else if constexpr (std::is_integral_v<D>)
+            return static_cast<D>(std::get<int>(a));
+        else if constexpr (std::is_floating_point_v<D>)
+            return static_cast<D>(std::get<float>(a));
+        else
+            return D(std::get<std::string>(a));
     }
     template <class F, class R, class L>
     void opFromCallable(std::string name, F f, R (L::*)(T&) const) {
@@ -201,7 +214,8 @@ private:
     template <class C, class F>
     void addOp(std::string name, ArgKind kind, F f) {
         static_assert(std::is_base_of_v<C, T>, "operation of another type");
-        m_desc.ops.push_back({std::move(name), kind, [f](void* owner, const OpArg& a) { f(*static_cast<T*>(owner), a); }});
+        m_desc.ops.push_back(
+            {std::move(name), kind, [f](void* owner, const OpArg& a) { f(*static_cast<T*>(owner), a); }});
     }
 
     TypeDesc& m_desc;
@@ -277,21 +291,22 @@ bool registerEnumValues(std::string name, std::initializer_list<std::pair<const 
 #define HF_REGISTRY_CAT(a, b) HF_REGISTRY_CAT2(a, b)
 
 /// Registers a component type: HF_REGISTER_COMPONENT(Type, [](auto& t) { t.field(...); t.op(...); }).
-#define HF_REGISTER_COMPONENT(Type, ...)                                                            \
+#define HF_REGISTER_COMPONENT(Type, ...)                                                      \
     [[maybe_unused]] static const bool HF_REGISTRY_CAT(hfRegisteredComponent_, __COUNTER__) = \
         ::platform::registerComponent<Type>(__VA_ARGS__)
 
-/// Registers a base component class shared by registered components: HF_REGISTER_BASE(Collider, [](auto& t) {...}).
-#define HF_REGISTER_BASE(Type, ...)                                                            \
+/// Registers a base component class shared by registered components: HF_REGISTER_BASE(Collider, [](auto& t)
+/// {...}).
+#define HF_REGISTER_BASE(Type, ...)                                                      \
     [[maybe_unused]] static const bool HF_REGISTRY_CAT(hfRegisteredBase_, __COUNTER__) = \
         ::platform::registerBase<Type>(#Type, __VA_ARGS__)
 
 /// Registers a plain record type held by value: HF_REGISTER_RECORD(Type, [](auto& t) { ... }).
-#define HF_REGISTER_RECORD(Type, ...)                                                            \
+#define HF_REGISTER_RECORD(Type, ...)                                                      \
     [[maybe_unused]] static const bool HF_REGISTRY_CAT(hfRegisteredRecord_, __COUNTER__) = \
         ::platform::registerRecord<Type>(#Type, __VA_ARGS__)
 
 /// Registers an enum by its value names in order: HF_REGISTER_ENUM(Kind, "A", "B").
-#define HF_REGISTER_ENUM(Type, ...)                                                            \
+#define HF_REGISTER_ENUM(Type, ...)                                                      \
     [[maybe_unused]] static const bool HF_REGISTRY_CAT(hfRegisteredEnum_, __COUNTER__) = \
         ::platform::registerEnum<Type>(#Type, {__VA_ARGS__})

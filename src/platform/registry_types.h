@@ -40,8 +40,26 @@ struct TemplateRef {
 
 /// What a registered value is, as design data sees it.
 enum class FieldKind {
-    Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum,
-    ObjectRef, ComponentRef, TemplateRef, Asset, List, Record, Map, Signal, Routine, Tween, Component
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
+    Enum,
+    ObjectRef,
+    ComponentRef,
+    TemplateRef,
+    Asset,
+    List,
+    Record,
+    Map,
+    Signal,
+    Routine,
+    Tween,
+    Component
 };
 
 /// Argument kind of a bindable operation.
@@ -61,12 +79,15 @@ struct FieldInfo {
     std::function<void*(void* owner)> address;
     /// Computed state and properties: calls `with` on a temporary holding the value (when `address` is null).
     std::function<void(const void* owner, const std::function<void(const void*)>& with)> compute;
-    /// Properties: fills a temporary with `fill`, then hands it to the setter; false when the setter refused it.
+    /// Properties: fills a temporary with `fill`, then hands it to the setter; false when the setter refused
+    /// it.
     std::function<bool(void* owner, const std::function<void(void*)>& fill)> write;
     /// Data must give a value.
     bool required = false;
     /// A list or map that must not be empty after loading.
     bool nonEmpty = false;
+    /// Template references (or lists of them): the component type each template's root must carry.
+    std::string rootComponent;
     /// Dumped only: data may not set it.
     bool stateOnly = false;
 };
@@ -174,7 +195,7 @@ struct TypeDesc {
 
 /// Every registered component type, by name.
 class Registry {
-public:
+  public:
     /// The process-wide registry (filled by static registrations).
     static Registry& instance();
 
@@ -206,7 +227,7 @@ public:
     /// Calls the first operation `name` found on the object's components, in order; false when none has it.
     bool callOnObject(SceneObject& object, std::string_view name, const OpArg& arg) const;
 
-private:
+  private:
     std::vector<TypeDesc*> m_types;
     std::vector<TypeDesc*> m_records;
     std::vector<std::string> m_duplicates;

@@ -91,7 +91,7 @@ TEST(ScriptEvents, LifecycleEventsOnlyWhenAsked) {
             if (e["kind"] != "lifecycle") continue;
             ++lifecycle;
             // While the old climber still exists the new one's path is "Climber Scout#2".
-            if (e["template"] != "Climber Scout") continue;
+            if (!e.contains("template") || e.at("template") != "Climber Scout") continue;
             climbersMade += e["event"] == "created" ? 1 : 0;
             climbersGone += e["event"] == "destroyed" ? 1 : 0;
         }

@@ -63,7 +63,8 @@ SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const 
         return result;
     }
     static const char* known[] = {"waveform", "frequencyStart", "frequencyEnd", "duration", "attack", "decay", "volume"};
-    for (const auto& [key, _] : value.items()) {
+    for (const auto& item : value.items()) {
+        const std::string& key = item.key();  // a plain name: the lambda below captures it
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
             result.error = fmt::format("{}/{}: unknown field (expected one of waveform, frequencyStart, frequencyEnd, "
                                        "duration, attack, decay, volume)", pointer, key);

@@ -2,20 +2,20 @@
 // expanded template is built in two passes: objects and components, then field values, so that
 // references can point at anything the file defines, before or after.
 #include "engine/data/builder.h"
+#include "engine/data/numbers.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "engine/motion/animation_system.h"
-#include "platform/animation.h"
 #include "engine/physics/world.h"
+#include "platform/animation.h"
 #include "platform/audio.h"
 
 namespace engine {
 
 namespace {
-
 
 const Json& emptyObject() {
     static const Json empty = Json::object();
@@ -24,19 +24,18 @@ const Json& emptyObject() {
 
 bool readVec3(const Json& v, platform::Vector3& out) {
     if (v.is_number()) {
-        const float s = v.get<float>();
+        float s = 0;
+        if (!readFloat(v, s)) return false;
         out = {s, s, s};
         return true;
     }
     if (!v.is_array() || v.size() != 3) return false;
     for (const auto& c : v)
         if (!c.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    return readFloat(v[0], out.x) && readFloat(v[1], out.y) && readFloat(v[2], out.z);
 }
 
 }  // namespace
-
 
 void AssetLibrary::add(const std::type_info& type, std::string name, std::shared_ptr<const void> asset) {
     m_items.push_back({&type, std::move(name), std::move(asset)});
@@ -58,7 +57,8 @@ int AssetLibrary::count(const std::type_info& type) const {
     return int(std::count_if(m_items.begin(), m_items.end(), [&](const Item& i) { return *i.type == type; }));
 }
 
-std::vector<std::pair<std::string, std::shared_ptr<const void>>> AssetLibrary::all(const std::type_info& type) const {
+std::vector<std::pair<std::string, std::shared_ptr<const void>>> AssetLibrary::all(
+    const std::type_info& type) const {
     std::vector<std::pair<std::string, std::shared_ptr<const void>>> out;
     for (const Item& i : m_items)
         if (*i.type == type) out.emplace_back(i.name, i.asset);
@@ -114,8 +114,22 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
         error(scope, pointer, "expected an object, found " + describeJson(v));
         return nullptr;
     }
-    checkKeys(v, {"name", "id", "template", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                  "children"},
+    // Children and expanded templates together: each level is a call, so the depth stays bounded.
+    if (m_objectDepth >= MaxObjectDepth) {
+        error(scope, pointer,
+              fmt::format(
+                  "expected objects nested at most {} deep (children and templates together), found deeper",
+                  MaxObjectDepth));
+        return nullptr;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(++d) {}
+        ~DepthGuard() { --depth; }
+    } guard(m_objectDepth);
+    checkKeys(v,
+              {"name", "id", "template", "tag", "layer", "active", "position", "rotation", "scale",
+               "components", "children"},
               *scope.file, pointer, errors, "object key");
     std::string name;
     auto nameIt = v.find("name");
@@ -124,17 +138,19 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
         name = nameIt->get<std::string>();
     } else if (nameIt != v.end() || templateIt == v.end()) {
         error(scope, pointerJoin(pointer, "name"),
-              "expected the object's name, found " + (nameIt == v.end() ? std::string("nothing") : describeJson(*nameIt)));
+              "expected the object's name, found " +
+                  (nameIt == v.end() ? std::string("nothing") : describeJson(*nameIt)));
         name = "?";
     }
 
     platform::SceneObject* object = nullptr;
     if (templateIt != v.end()) {
         if (templateIt->is_string())
-            object = expandTemplate(scope, templateIt->get<std::string>(), pointerJoin(pointer, "template"), parent,
-                                    templateTree, presetRoot);
+            object = expandTemplate(scope, templateIt->get<std::string>(), pointerJoin(pointer, "template"),
+                                    parent, templateTree, presetRoot);
         else
-            error(scope, pointerJoin(pointer, "template"), "expected a template name, found " + describeJson(*templateIt));
+            error(scope, pointerJoin(pointer, "template"),
+                  "expected a template name, found " + describeJson(*templateIt));
         if (object && !name.empty()) object->setName(name);
         if (!object && name.empty()) name = templateIt->is_string() ? templateIt->get<std::string>() : "?";
     }
@@ -167,9 +183,9 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
     return object;
 }
 
-platform::SceneObject* DataBuilder::expandTemplate(DataScope& outer, const std::string& name, const std::string& pointer,
-                                                   platform::SceneObject* parent, bool templateTree,
-                                                   platform::SceneObject* presetRoot) {
+platform::SceneObject* DataBuilder::expandTemplate(DataScope& outer, const std::string& name,
+                                                   const std::string& pointer, platform::SceneObject* parent,
+                                                   bool templateTree, platform::SceneObject* presetRoot) {
     const DataEntry* entry = data.set.findTemplate(name);
     if (!entry) {
         error(outer, pointer, fmt::format("expected a template name, found \"{}\" (no such template)", name));
@@ -180,13 +196,15 @@ platform::SceneObject* DataBuilder::expandTemplate(DataScope& outer, const std::
         auto from = std::find(m_expanding.begin(), m_expanding.end(), name);
         for (auto it = from; it != m_expanding.end(); ++it) chain += *it + " -> ";
         error(outer, pointer,
-              fmt::format("expected a template that does not include itself, found \"{}\" ({}{})", name, chain, name));
+              fmt::format("expected a template that does not include itself, found \"{}\" ({}{})", name,
+                          chain, name));
         return nullptr;
     }
     m_expanding.push_back(name);
     DataScope inner;
     inner.file = entry->file;
-    platform::SceneObject* object = buildObject(inner, *entry->value, entry->pointer, parent, templateTree, presetRoot);
+    platform::SceneObject* object =
+        buildObject(inner, *entry->value, entry->pointer, parent, templateTree, presetRoot);
     inner.root = object;
     fillPending(inner);
     m_expanding.pop_back();
@@ -200,7 +218,8 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
         if (!it->is_string()) {
             error(scope, pointerJoin(pointer, "tag"), "expected a tag name, found " + describeJson(*it));
         } else if (const std::string tag = it->get<std::string>();
-                   !tags.empty() && tag != "Untagged" && std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+                   !tags.empty() && tag != "Untagged" &&
+                   std::find(tags.begin(), tags.end(), tag) == tags.end()) {
             error(scope, pointerJoin(pointer, "tag"),
                   fmt::format("expected a tag declared in project.json, found \"{}\"", tag));
         } else {
@@ -209,11 +228,14 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
     }
     if (auto it = v.find("layer"); it != v.end()) {
         int layer = -1;
-        if (it->is_number_integer()) layer = it->get<int>();
-        else if (it->is_string()) layer = data.set.project.layerOf(it->get<std::string>());
+        if (it->is_number_integer())
+            layer = it->get<int>();
+        else if (it->is_string())
+            layer = data.set.project.layerOf(it->get<std::string>());
         if (layer < 0 || layer > 31)
-            error(scope, pointerJoin(pointer, "layer"),
-                  "expected a layer number 0-31 or a layer name from project.json, found " + describeJson(*it));
+            error(
+                scope, pointerJoin(pointer, "layer"),
+                "expected a layer number 0-31 or a layer name from project.json, found " + describeJson(*it));
         else
             object.setLayer(layer);
     }
@@ -224,27 +246,45 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
             const bool active = it->get<bool>();
             auto root = std::find_if(data.roots.begin(), data.roots.end(),
                                      [&](const auto& r) { return r.first.get() == &object; });
-            if (root != data.roots.end()) root->second = active;
-            else object.setActive(active);
+            if (root != data.roots.end())
+                root->second = active;
+            else
+                object.setActive(active);
         }
     }
     platform::Vector3 vec;
+    for (const char* key : {"position", "rotation", "scale"}) {
+        if (auto it = v.find(key); it != v.end()) {
+            if (const auto unfit = unfitFloatIn(*it, pointerJoin(pointer, key))) {
+                error(scope, unfit->pointer, unfitFloatMessage(*unfit->number));
+                return;
+            }
+        }
+    }
     if (auto it = v.find("position"); it != v.end()) {
-        if (it->is_array() && readVec3(*it, vec)) object.transform().setLocalPosition(vec);
-        else error(scope, pointerJoin(pointer, "position"), "expected [x, y, z], found " + describeJson(*it));
+        if (it->is_array() && readVec3(*it, vec))
+            object.transform().setLocalPosition(vec);
+        else
+            error(scope, pointerJoin(pointer, "position"), "expected [x, y, z], found " + describeJson(*it));
     }
     if (auto it = v.find("rotation"); it != v.end()) {
-        if (it->is_array() && readVec3(*it, vec)) object.transform().setLocalEulerAngles(vec);
-        else error(scope, pointerJoin(pointer, "rotation"), "expected Euler angles [x, y, z] in degrees, found " + describeJson(*it));
+        if (it->is_array() && readVec3(*it, vec))
+            object.transform().setLocalEulerAngles(vec);
+        else
+            error(scope, pointerJoin(pointer, "rotation"),
+                  "expected Euler angles [x, y, z] in degrees, found " + describeJson(*it));
     }
     if (auto it = v.find("scale"); it != v.end()) {
-        if (readVec3(*it, vec)) object.transform().setLocalScale(vec);
-        else error(scope, pointerJoin(pointer, "scale"), "expected [x, y, z] or one number, found " + describeJson(*it));
+        if (readVec3(*it, vec))
+            object.transform().setLocalScale(vec);
+        else
+            error(scope, pointerJoin(pointer, "scale"),
+                  "expected [x, y, z] or one number, found " + describeJson(*it));
     }
 }
 
-void DataBuilder::registerId(DataScope& scope, const Json& v, const std::string& pointer, platform::SceneObject* object,
-                             platform::Component* component) {
+void DataBuilder::registerId(DataScope& scope, const Json& v, const std::string& pointer,
+                             platform::SceneObject* object, platform::Component* component) {
     auto it = v.find("id");
     if (it == v.end()) return;
     const std::string at = pointerJoin(pointer, "id");
@@ -254,7 +294,8 @@ void DataBuilder::registerId(DataScope& scope, const Json& v, const std::string&
     }
     const std::string id = it->get<std::string>();
     if (auto dup = scope.ids.find(id); dup != scope.ids.end()) {
-        error(scope, at, fmt::format("expected a unique id, found \"{}\" already used at {}", id, dup->second.pointer));
+        error(scope, at,
+              fmt::format("expected a unique id, found \"{}\" already used at {}", id, dup->second.pointer));
         return;
     }
     scope.ids[id] = {object, component, at};
@@ -278,13 +319,15 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
         auto typeIt = c.find("type");
         if (typeIt == c.end() || !typeIt->is_string()) {
             error(scope, pointerJoin(at, "type"),
-                  "expected the component type, found " + (typeIt == c.end() ? std::string("nothing") : describeJson(*typeIt)));
+                  "expected the component type, found " +
+                      (typeIt == c.end() ? std::string("nothing") : describeJson(*typeIt)));
             continue;
         }
         const std::string typeName = typeIt->get<std::string>();
         const platform::TypeDesc* type = platform::Registry::instance().component(typeName);
         if (!type) {
-            error(scope, pointerJoin(at, "type"), fmt::format("expected a registered component type, found \"{}\"", typeName));
+            error(scope, pointerJoin(at, "type"),
+                  fmt::format("expected a registered component type, found \"{}\"", typeName));
             continue;
         }
         platform::Component* component = nullptr;
@@ -302,20 +345,24 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
         if (!component) {
             if (!type->addTo) {
                 error(scope, pointerJoin(at, "type"),
-                      fmt::format("expected a component type that can be created, found abstract \"{}\"", typeName));
+                      fmt::format("expected a component type that can be created, found abstract \"{}\"",
+                                  typeName));
                 continue;
             }
             component = type->addTo(object);
             ++data.counts.components;
         }
         if (auto en = c.find("enabled"); en != c.end()) {
-            if (en->is_boolean()) component->setEnabled(en->get<bool>());
-            else error(scope, pointerJoin(at, "enabled"), "expected a bool, found " + describeJson(*en));
+            if (en->is_boolean())
+                component->setEnabled(en->get<bool>());
+            else
+                error(scope, pointerJoin(at, "enabled"), "expected a bool, found " + describeJson(*en));
         }
         registerId(scope, c, at, &object, component);
         auto fields = c.find("fields");
         if (fields != c.end() && !fields->is_object()) {
-            error(scope, pointerJoin(at, "fields"), "expected an object of field values, found " + describeJson(*fields));
+            error(scope, pointerJoin(at, "fields"),
+                  "expected an object of field values, found " + describeJson(*fields));
             continue;
         }
         scope.pending.push_back({component, type, fields == c.end() ? nullptr : &*fields, at});
@@ -326,7 +373,8 @@ void DataBuilder::fillPending(DataScope& scope) {
     for (const DataScope::Pending& p : scope.pending) {
         void* owner = p.type->fromComponent(*p.component);
         if (!owner) continue;
-        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(), pointerJoin(p.pointer, "fields"));
+        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(),
+                   pointerJoin(p.pointer, "fields"));
         if (auto* animator = dynamic_cast<platform::Animator*>(p.component))
             m_animators.push_back({animator, scope.file->display, pointerJoin(p.pointer, "fields")});
     }
@@ -341,10 +389,12 @@ void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene
     for (const auto& [a, b] : project.ignoredPairs) world.setLayersCollide(a, b, false);
 }
 
-std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene, DataErrors& errors,
-                                     LoadOptions options) {
+std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene,
+                                     DataErrors& errors, LoadOptions options) {
     auto out = std::make_unique<LoadedData>();
     out->set = readDataFolder(dir, errors);
+    // Without the project settings every layer and tag name would read as unknown: one error is enough.
+    if (!out->set.projectFile || !out->set.projectFile->ok) return out;
     DataBuilder builder(*out, scene, errors);
     builder.buildMediaAssets();
     builder.buildTemplates();
@@ -352,6 +402,7 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
     // Typed assets nobody refers to are still checked.
     for (const DataEntry& e : out->set.assets) builder.checkAsset(e);
     builder.checkAnimationEvents();
+    builder.checkTemplateRoots();
 
     DataCounts& c = out->counts;
     c.files = int(out->set.files.size());
@@ -369,11 +420,20 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
                 if (!op) continue;
                 platform::OpArg value;
                 switch (op->arg) {
-                    case platform::ArgKind::None: break;
-                    case platform::ArgKind::Int: value = arg.event.intParameter; break;
-                    case platform::ArgKind::Float: value = arg.event.floatParameter; break;
-                    case platform::ArgKind::Bool: value = arg.event.intParameter != 0; break;
-                    case platform::ArgKind::String: value = arg.event.stringParameter; break;
+                    case platform::ArgKind::None:
+                        break;
+                    case platform::ArgKind::Int:
+                        value = arg.event.intParameter;
+                        break;
+                    case platform::ArgKind::Float:
+                        value = arg.event.floatParameter;
+                        break;
+                    case platform::ArgKind::Bool:
+                        value = arg.event.intParameter != 0;
+                        break;
+                    case platform::ArgKind::String:
+                        value = arg.event.stringParameter;
+                        break;
                 }
                 return platform::Registry::call(*op, *type, *component, value);
             }

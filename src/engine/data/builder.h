@@ -38,7 +38,7 @@ struct DataScope {
 
 /// Builds one data set into one scene.
 class DataBuilder {
-public:
+  public:
     DataBuilder(LoadedData& data, platform::Scene& scene, DataErrors& errors);
 
     /// Makes the empty roots of every template (so references can point at them), then fills them.
@@ -59,54 +59,64 @@ public:
     /// Reads an object of fields into a record or component; checks required fields and invariants.
     bool readFields(DataScope& scope, const platform::TypeDesc& type, void* owner, const Json& fields,
                     const std::string& pointer, bool allowMissing = false);
+    /// Template roots that must carry a component type: checked once every template is built.
+    void queueRootCheck(const DataScope& scope, const platform::TypeDesc& type, void* address,
+                        const std::string& component, const std::string& pointer);
+    /// Reports the queued templates whose root lacks its component.
+    void checkTemplateRoots();
     /// Checks nonEmpty and invariants of an owner (after its fields were read).
-    void checkRules(DataScope& scope, const platform::TypeDesc& type, void* owner, const std::string& pointer);
+    void checkRules(DataScope& scope, const platform::TypeDesc& type, void* owner,
+                    const std::string& pointer);
 
     /// The record asset or media asset of a type and name, built on first use; null (reported) when missing.
-    std::shared_ptr<const void> asset(DataScope& scope, const platform::TypeDesc& type, const std::string& name,
-                                      const std::string& pointer);
+    std::shared_ptr<const void> asset(DataScope& scope, const platform::TypeDesc& type,
+                                      const std::string& name, const std::string& pointer);
 
     /// Reports a problem in the scope's file.
     void error(const DataScope& scope, const std::string& pointer, std::string message);
 
-private:
+  private:
     // Objects (data_builder.cpp).
     platform::SceneObject* buildObject(DataScope& scope, const Json& value, const std::string& pointer,
                                        platform::SceneObject* parent, bool templateTree,
                                        platform::SceneObject* presetRoot);
-    platform::SceneObject* expandTemplate(DataScope& outer, const std::string& name, const std::string& pointer,
-                                          platform::SceneObject* parent, bool templateTree,
-                                          platform::SceneObject* presetRoot);
-    void addComponents(DataScope& scope, platform::SceneObject& object, const Json& list, const std::string& pointer,
-                       bool overrideExisting);
+    platform::SceneObject* expandTemplate(DataScope& outer, const std::string& name,
+                                          const std::string& pointer, platform::SceneObject* parent,
+                                          bool templateTree, platform::SceneObject* presetRoot);
+    void addComponents(DataScope& scope, platform::SceneObject& object, const Json& list,
+                       const std::string& pointer, bool overrideExisting);
     void setObjectProperties(DataScope& scope, platform::SceneObject& object, const Json& value,
                              const std::string& pointer);
-    void registerId(DataScope& scope, const Json& value, const std::string& pointer, platform::SceneObject* object,
-                    platform::Component* component);
+    void registerId(DataScope& scope, const Json& value, const std::string& pointer,
+                    platform::SceneObject* object, platform::Component* component);
     void fillPending(DataScope& scope);
 
     // References (data_references.cpp).
-    bool resolveTarget(DataScope& scope, const Json& ref, const std::string& pointer, platform::SceneObject*& object,
-                       platform::Component*& component, std::string& componentType);
+    bool resolveTarget(DataScope& scope, const Json& ref, const std::string& pointer,
+                       platform::SceneObject*& object, platform::Component*& component,
+                       std::string& componentType);
     bool readReference(DataScope& scope, const platform::TypeDesc& type, void* address, const Json& value,
                        const std::string& pointer);
-    bool readSignal(DataScope& scope, platform::Signal& signal, const Json& value, const std::string& pointer);
-    bool readOpArg(DataScope& scope, const platform::OpInfo& op, const Json* value, const std::string& pointer,
-                   platform::OpArg& out);
+    bool readSignal(DataScope& scope, platform::Signal& signal, const Json& value,
+                    const std::string& pointer);
+    bool readOpArg(DataScope& scope, const platform::OpInfo& op, const Json* value,
+                   const std::string& pointer, platform::OpArg& out);
 
     // Assets (data_assets.cpp).
     std::shared_ptr<const void> buildRecordAsset(const DataEntry& entry, const platform::TypeDesc& type);
     std::shared_ptr<const void> buildController(const DataEntry& entry);
-    bool readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value, const std::string& pointer);
+    bool readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value,
+                  const std::string& pointer);
 
-public:
+  public:
     LoadedData& data;
     platform::Scene& scene;
     DataErrors& errors;
 
-private:
-    std::vector<std::string> m_expanding;                           // templates being expanded (cycle check)
-    std::vector<std::string> m_assetsBuilding;                      // assets being built (cycle check)
+  private:
+    int m_objectDepth = 0;                      // objects being built, nested
+    std::vector<std::string> m_expanding;       // templates being expanded (cycle check)
+    std::vector<std::string> m_assetsBuilding;  // assets being built (cycle check)
     std::map<std::string, platform::SceneObject*, std::less<>> m_templateRoots;
     std::map<std::string, std::shared_ptr<const void>, std::less<>> m_builtAssets;
     std::map<std::string, bool, std::less<>> m_failedAssets;
@@ -116,6 +126,11 @@ private:
         std::string pointer;
     };
     std::vector<AnimatorSite> m_animators;  // animators built, for the event check
+    struct RootCheck {
+        platform::Ref<platform::SceneObject> root;
+        std::string component, templateName, file, pointer;
+    };
+    std::vector<RootCheck> m_rootChecks;  // template roots that must carry a component type
 };
 
 /// What a value of `type` is written as, for messages ("a bool", "[x, y, z]", ...).

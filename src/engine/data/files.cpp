@@ -1,6 +1,9 @@
 // Reading the data folder and the project settings.
 #include "engine/data/files.h"
 
+#include "engine/data/json_text.h"
+#include "engine/data/numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -16,31 +19,6 @@ namespace {
 
 std::string displayPath(const fs::path& dir, const std::string& relative) {
     return (dir / relative).lexically_normal().generic_string();
-}
-
-// Line and column (1-based) of a byte offset.
-std::pair<int, int> lineColumn(const std::string& text, std::size_t byte) {
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
-// The parser's explanation without its own prefix and position.
-std::string parseReason(const std::string& what) {
-    std::string reason = what;
-    if (const auto at = reason.find("column "); at != std::string::npos) {
-        if (const auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
-    } else if (const auto bracket = reason.find("] "); bracket != std::string::npos) {
-        reason = reason.substr(bracket + 2);
-    }
-    return reason;
 }
 
 std::vector<std::string> jsonFilesIn(const fs::path& dir, const std::string& sub) {
@@ -59,8 +37,7 @@ bool readVector3(const Json& v, platform::Vector3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (const auto& c : v)
         if (!c.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    return readFloat(v[0], out.x) && readFloat(v[1], out.y) && readFloat(v[2], out.z);
 }
 
 void readProject(DataSet& set, DataErrors& errors) {
@@ -70,15 +47,20 @@ void readProject(DataSet& set, DataErrors& errors) {
         errors.add(f.display, "", "expected an object of project settings, found " + describeJson(doc));
         return;
     }
-    checkKeys(doc, {"name", "scene", "physics", "layers", "layerCollisions", "tags"}, f, "", errors, "project setting");
+    checkKeys(doc, {"name", "scene", "physics", "layers", "layerCollisions", "tags"}, f, "", errors,
+              "project setting");
     ProjectSettings& p = set.project;
     if (auto it = doc.find("name"); it != doc.end()) {
-        if (it->is_string()) p.name = it->get<std::string>();
-        else errors.add(f.display, "/name", "expected a string, found " + describeJson(*it));
+        if (it->is_string())
+            p.name = it->get<std::string>();
+        else
+            errors.add(f.display, "/name", "expected a string, found " + describeJson(*it));
     }
     if (auto it = doc.find("scene"); it != doc.end()) {
-        if (it->is_string() && !it->get<std::string>().empty()) p.scene = it->get<std::string>();
-        else errors.add(f.display, "/scene", "expected the scene file name, found " + describeJson(*it));
+        if (it->is_string() && !it->get<std::string>().empty())
+            p.scene = it->get<std::string>();
+        else
+            errors.add(f.display, "/scene", "expected the scene file name, found " + describeJson(*it));
     }
     if (auto it = doc.find("physics"); it != doc.end()) {
         if (!it->is_object()) {
@@ -86,16 +68,27 @@ void readProject(DataSet& set, DataErrors& errors) {
         } else {
             checkKeys(*it, {"fixedStep", "gravity"}, f, "/physics", errors, "physics setting");
             if (auto s = it->find("fixedStep"); s != it->end()) {
-                if (s->is_number() && s->get<double>() > 0 && s->get<double>() <= 1) p.fixedStep = s->get<float>();
-                else errors.add(f.display, "/physics/fixedStep", "expected seconds in (0, 1], found " + describeJson(*s));
+                // Checked on the float the clock keeps: 1e-320 is above 0 as a double but 0 as a float.
+                float step = 0;
+                if (readFloat(*s, step) && step > 0 && step <= 1)
+                    p.fixedStep = step;
+                else
+                    errors.add(f.display, "/physics/fixedStep",
+                               "expected seconds in (0, 1] that a float can hold, found " + describeJson(*s));
             }
-            if (auto g = it->find("gravity"); g != it->end() && !readVector3(*g, p.gravity))
-                errors.add(f.display, "/physics/gravity", "expected [x, y, z], found " + describeJson(*g));
+            if (auto g = it->find("gravity"); g != it->end()) {
+                if (const auto unfit = unfitFloatIn(*g, "/physics/gravity"))
+                    errors.add(f.display, unfit->pointer, unfitFloatMessage(*unfit->number));
+                else if (!readVector3(*g, p.gravity))
+                    errors.add(f.display, "/physics/gravity",
+                               "expected [x, y, z], found " + describeJson(*g));
+            }
         }
     }
     if (auto it = doc.find("layers"); it != doc.end()) {
         if (!it->is_object()) {
-            errors.add(f.display, "/layers", "expected an object of layer number to name, found " + describeJson(*it));
+            errors.add(f.display, "/layers",
+                       "expected an object of layer number to name, found " + describeJson(*it));
         } else {
             for (const auto& [key, value] : it->items()) {
                 int n = -1;
@@ -115,8 +108,11 @@ void readProject(DataSet& set, DataErrors& errors) {
             errors.add(f.display, "/tags", "expected an array of tag names, found " + describeJson(*it));
         } else {
             for (std::size_t i = 0; i < it->size(); ++i) {
-                if ((*it)[i].is_string()) p.tags.push_back((*it)[i].get<std::string>());
-                else errors.add(f.display, pointerJoin("/tags", i), "expected a tag name, found " + describeJson((*it)[i]));
+                if ((*it)[i].is_string())
+                    p.tags.push_back((*it)[i].get<std::string>());
+                else
+                    errors.add(f.display, pointerJoin("/tags", i),
+                               "expected a tag name, found " + describeJson((*it)[i]));
             }
         }
     }
@@ -132,24 +128,30 @@ void readProject(DataSet& set, DataErrors& errors) {
                 int layers[2] = {-1, -1};
                 bool ok = pair.is_array() && pair.size() == 2;
                 for (std::size_t k = 0; ok && k < 2; ++k) {
-                    if (pair[k].is_number_integer()) layers[k] = pair[k].get<int>();
-                    else if (pair[k].is_string()) layers[k] = p.layerOf(pair[k].get<std::string>());
+                    if (pair[k].is_number_integer())
+                        layers[k] = pair[k].get<int>();
+                    else if (pair[k].is_string())
+                        layers[k] = p.layerOf(pair[k].get<std::string>());
                     if (layers[k] < 0 || layers[k] > 31) ok = false;
                 }
-                if (ok) p.ignoredPairs.emplace_back(layers[0], layers[1]);
-                else errors.add(f.display, at, "expected a pair of layer numbers or names, found " + describeJson(pair));
+                if (ok)
+                    p.ignoredPairs.emplace_back(layers[0], layers[1]);
+                else
+                    errors.add(f.display, at,
+                               "expected a pair of layer numbers or names, found " + describeJson(pair));
             }
         }
     }
 }
 
 // Indexes the named entries of a list in a file: {"<key>": [{"name": ...}, ...]}.
-void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, DataErrors& errors, bool level,
-               const char* what) {
+void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, DataErrors& errors,
+               bool level, const char* what) {
     const Json& list = f.doc[key];
     const std::string base = pointerJoin("", key);
     if (!list.is_array()) {
-        errors.add(f.display, base, fmt::format("expected an array of {}s, found {}", what, describeJson(list)));
+        errors.add(f.display, base,
+                   fmt::format("expected an array of {}s, found {}", what, describeJson(list)));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -167,11 +169,12 @@ void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, 
             continue;
         }
         const std::string n = name->get<std::string>();
-        const auto dup = std::find_if(out.begin(), out.end(), [&](const DataEntry& e) { return e.name == n; });
+        const auto dup =
+            std::find_if(out.begin(), out.end(), [&](const DataEntry& e) { return e.name == n; });
         if (dup != out.end()) {
             errors.add(f.display, pointerJoin(at, "name"),
-                       fmt::format("expected a unique {} name, found \"{}\" already defined at {}:{}", what, n,
-                                   dup->file->display, dup->pointer));
+                       fmt::format("expected a unique {} name, found \"{}\" already defined at {}:{}", what,
+                                   n, dup->file->display, dup->pointer));
             continue;
         }
         out.push_back({n, &f, at, &v, level});
@@ -195,10 +198,18 @@ int ProjectSettings::layerOf(std::string_view name) const {
     return -1;
 }
 
-const DataEntry* DataSet::findTemplate(std::string_view name) const { return findEntry(templates, name); }
-const DataEntry* DataSet::findClip(std::string_view name) const { return findEntry(clips, name); }
-const DataEntry* DataSet::findController(std::string_view name) const { return findEntry(controllers, name); }
-const DataEntry* DataSet::findAsset(std::string_view name) const { return findEntry(assets, name); }
+const DataEntry* DataSet::findTemplate(std::string_view name) const {
+    return findEntry(templates, name);
+}
+const DataEntry* DataSet::findClip(std::string_view name) const {
+    return findEntry(clips, name);
+}
+const DataEntry* DataSet::findController(std::string_view name) const {
+    return findEntry(controllers, name);
+}
+const DataEntry* DataSet::findAsset(std::string_view name) const {
+    return findEntry(assets, name);
+}
 
 bool checkKeys(const Json& value, std::initializer_list<std::string_view> allowed, const DataFile& file,
                const std::string& pointer, DataErrors& errors, std::string_view what) {
@@ -227,12 +238,9 @@ std::unique_ptr<DataFile> readDataFile(const fs::path& dir, const std::string& r
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    try {
-        file->doc = Json::parse(text);
+    if (std::optional<Json> doc = parseJsonText(text, file->display, errors)) {
+        file->doc = std::move(*doc);
         file->ok = true;
-    } catch (const Json::parse_error& e) {
-        const auto [line, column] = lineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
-        errors.add(file->display, fmt::format("{}:{}", line, column), "malformed JSON: " + parseReason(e.what()));
     }
     return file;
 }
@@ -256,7 +264,8 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
     if (set.sceneFile->ok) {
         const DataFile& f = *set.sceneFile;
         if (!f.doc.is_object() || !f.doc.contains("objects"))
-            errors.add(f.display, "", "expected a scene object {\"objects\": [...]}, found " + describeJson(f.doc));
+            errors.add(f.display, "",
+                       "expected a scene object {\"objects\": [...]}, found " + describeJson(f.doc));
         else
             checkKeys(f.doc, {"objects"}, f, "", errors, "scene key");
     }
@@ -277,12 +286,14 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
         const DataFile* f = take(rel);
         if (!f->ok) continue;
         if (!f->doc.is_object()) {
-            errors.add(f->display, "", "expected {\"clips\": [...], \"controllers\": [...]}, found " + describeJson(f->doc));
+            errors.add(f->display, "",
+                       "expected {\"clips\": [...], \"controllers\": [...]}, found " + describeJson(f->doc));
             continue;
         }
         checkKeys(f->doc, {"clips", "controllers"}, *f, "", errors, "animation file key");
         if (f->doc.contains("clips")) indexList(*f, "clips", set.clips, errors, false, "clip");
-        if (f->doc.contains("controllers")) indexList(*f, "controllers", set.controllers, errors, false, "controller");
+        if (f->doc.contains("controllers"))
+            indexList(*f, "controllers", set.controllers, errors, false, "controller");
     }
     for (const std::string& rel : jsonFilesIn(dir, "assets")) {
         const DataFile* f = take(rel);
@@ -298,13 +309,15 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
         set.soundsFile = take("sounds.json");
         if (set.soundsFile->ok && !set.soundsFile->doc.is_object())
             errors.add(set.soundsFile->display, "",
-                       "expected an object of sound name to description, found " + describeJson(set.soundsFile->doc));
+                       "expected an object of sound name to description, found " +
+                           describeJson(set.soundsFile->doc));
     }
     if (fs::exists(dir / "materials.json", ec)) {
         set.materialsFile = take("materials.json");
         if (set.materialsFile->ok && !set.materialsFile->doc.is_object())
             errors.add(set.materialsFile->display, "",
-                       "expected an object of material name to material, found " + describeJson(set.materialsFile->doc));
+                       "expected an object of material name to material, found " +
+                           describeJson(set.materialsFile->doc));
     }
     return set;
 }

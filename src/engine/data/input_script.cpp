@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/data/numbers.h"
 #include "engine/data/paths.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/ads_desktop.h"
@@ -28,8 +29,8 @@ bool readStoreValue(const Json& v, platform::StoredValue& out) {
         out = value.get<std::int32_t>();
         return true;
     }
-    if (kind == "float" && value.is_number()) {
-        out = value.get<float>();
+    if (float f = 0; kind == "float" && readFloat(value, f)) {
+        out = f;
         return true;
     }
     if (kind == "string" && value.is_string()) {
@@ -83,7 +84,12 @@ void parseEvent(const Json& e, const std::string& at, const std::string& file, I
             return bad(at, "expected both \"x\" and \"y\" as numbers (pixels), or neither");
         if (!hasX && ev.kind == ScriptEvent::Kind::PointerDown)
             return bad(at, "expected \"x\" and \"y\" for a press, found neither");
-        if (hasX) ev.position = platform::Vector2{e["x"].get<float>(), e["y"].get<float>()};
+        if (hasX) {
+            platform::Vector2 p;
+            if (!readFloat(e["x"], p.x)) return bad(pointerJoin(at, "x"), unfitFloatMessage(e["x"]));
+            if (!readFloat(e["y"], p.y)) return bad(pointerJoin(at, "y"), unfitFloatMessage(e["y"]));
+            ev.position = p;
+        }
     } else if (e.contains("click")) {
         if (!checkKeys(e, {"frame", "click"}, named, at, errors, "click event key")) return;
         if (!e["click"].is_string() || e["click"].get<std::string>().empty())
@@ -106,6 +112,8 @@ void parseEvent(const Json& e, const std::string& at, const std::string& file, I
         if (e.contains("arg") && !e["arg"].is_primitive())
             return bad(pointerJoin(at, "arg"),
                        "expected an int, float, bool or string, found " + describeJson(e["arg"]));
+        if (float f = 0; e.contains("arg") && e["arg"].is_number_float() && !readFloat(e["arg"], f))
+            return bad(pointerJoin(at, "arg"), unfitFloatMessage(e["arg"]));
         ev.kind = ScriptEvent::Kind::Call;
         ev.path = e["call"].get<std::string>();
         ev.op = e["op"].get<std::string>();
@@ -130,12 +138,13 @@ void parseEvent(const Json& e, const std::string& at, const std::string& file, I
     } else if (e.contains("timeScale")) {
         if (!checkKeys(e, {"frame", "timeScale"}, named, at, errors, "timeScale event key")) return;
         const Json& x = e["timeScale"];
-        if (!x.is_number() || x.get<double>() < 0 || x.get<double>() > MaxScriptTimeScale)
+        float scale = 0;
+        if (!readFloat(x, scale) || scale < 0 || scale > MaxScriptTimeScale)
             return bad(pointerJoin(at, "timeScale"),
                        fmt::format("expected a time scale from 0 to {}, found {}", MaxScriptTimeScale,
                                    describeJson(x)));
         ev.kind = ScriptEvent::Kind::TimeScale;
-        ev.timeScale = x.get<float>();
+        ev.timeScale = scale;
     } else if (e.contains("enable")) {
         if (!checkKeys(e, {"frame", "enable", "component", "value"}, named, at, errors, "enable event key"))
             return;

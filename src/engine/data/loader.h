@@ -23,7 +23,7 @@ struct DataCounts {
 
 /// Named assets made from the data: clips, controllers and data records, shared by the components.
 class AssetLibrary {
-public:
+  public:
     /// Adds an asset under a name and type.
     void add(const std::type_info& type, std::string name, std::shared_ptr<const void> asset);
     /// The asset of that type and name, or null.
@@ -35,7 +35,7 @@ public:
     /// Every asset of a type with its name, in the order they were added.
     std::vector<std::pair<std::string, std::shared_ptr<const void>>> all(const std::type_info& type) const;
 
-private:
+  private:
     struct Item {
         const std::type_info* type;
         std::string name;
@@ -46,14 +46,17 @@ private:
 
 /// The data a scene was built from; keep it while the scene runs (it owns the assets).
 struct LoadedData {
-    DataSet set;                 ///< the files
-    AssetLibrary assets;         ///< assets built from them
-    DataCounts counts;           ///< what was built
+    DataSet set;          ///< the files
+    AssetLibrary assets;  ///< assets built from them
+    DataCounts counts;    ///< what was built
     /// Scene roots as built (inactive) with the active flag the data gave them.
     std::vector<std::pair<platform::Ref<platform::SceneObject>, bool>> roots;
     /// Gives the roots their active flags in order: created and enable hooks run now.
     void activate();
 };
+
+/// Objects may nest this deep in the built scene (children and expanded templates together).
+inline constexpr int MaxObjectDepth = 100;
 
 /// Options of a load.
 struct LoadOptions {
@@ -62,11 +65,10 @@ struct LoadOptions {
 
 /// Reads a data folder and builds it into `scene`; scene roots stay inactive until activate(). Check
 /// `errors` before using the result (it is returned either way, so the scene can be dropped cleanly).
-std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene, DataErrors& errors,
-                                     LoadOptions options = {});
+std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene,
+                                     DataErrors& errors, LoadOptions options = {});
 
 /// Applies the project's physics settings (gravity, layer matrix) to the scene.
 void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene);
-
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "engine/data/builder.h"
+#include "engine/data/numbers.h"
 #include "engine/data/paths.h"
 
 namespace engine {
@@ -28,8 +29,9 @@ std::string referenceTargetName(const TypeDesc& t) {
     return t.element ? t.element->name : std::string("component");
 }
 
-bool DataBuilder::resolveTarget(DataScope& scope, const Json& ref, const std::string& ptr, platform::SceneObject*& object,
-                                platform::Component*& component, std::string& componentType) {
+bool DataBuilder::resolveTarget(DataScope& scope, const Json& ref, const std::string& ptr,
+                                platform::SceneObject*& object, platform::Component*& component,
+                                std::string& componentType) {
     object = nullptr;
     component = nullptr;
     componentType.clear();
@@ -39,7 +41,9 @@ bool DataBuilder::resolveTarget(DataScope& scope, const Json& ref, const std::st
         path = ref.get<std::string>();
         hasPath = true;
     } else if (ref.is_object()) {
-        if (!checkKeys(ref, {"path", "id", "template", "component"}, *scope.file, ptr, errors, "reference key")) return false;
+        if (!checkKeys(ref, {"path", "id", "template", "component"}, *scope.file, ptr, errors,
+                       "reference key"))
+            return false;
         for (const char* k : {"path", "id", "template", "component"}) {
             if (ref.contains(k) && !ref[k].is_string()) {
                 error(scope, pointerJoin(ptr, k), "expected a string, found " + describeJson(ref[k]));
@@ -51,16 +55,20 @@ bool DataBuilder::resolveTarget(DataScope& scope, const Json& ref, const std::st
         if ((hasTemplate = ref.contains("template"))) tmpl = ref["template"].get<std::string>();
         if (ref.contains("component")) componentType = ref["component"].get<std::string>();
     }
-    if (int(hasPath) + int(hasId) + int(hasTemplate && !hasPath) == 0 || (hasId && (hasPath || hasTemplate))) {
-        error(scope, ptr, "expected an object path, {\"path\": ...}, {\"id\": ...} or {\"template\": ..., \"path\": ...}, found " +
-                              describeJson(ref));
+    if (int(hasPath) + int(hasId) + int(hasTemplate && !hasPath) == 0 ||
+        (hasId && (hasPath || hasTemplate))) {
+        error(scope, ptr,
+              "expected an object path, {\"path\": ...}, {\"id\": ...} or {\"template\": ..., \"path\": "
+              "...}, found " +
+                  describeJson(ref));
         return false;
     }
     if (hasId) {
         auto it = scope.ids.find(id);
         if (it == scope.ids.end()) {
-            error(scope, ptr, fmt::format("expected an id defined in this {}, found \"{}\" (no such id)",
-                                          scope.root ? "template" : "file", id));
+            error(scope, ptr,
+                  fmt::format("expected an id defined in this {}, found \"{}\" (no such id)",
+                              scope.root ? "template" : "file", id));
             return false;
         }
         object = it->second.object;
@@ -74,23 +82,30 @@ bool DataBuilder::resolveTarget(DataScope& scope, const Json& ref, const std::st
             return false;
         }
         object = findBelow(*root->second, path);
-        if (!object) error(scope, ptr, fmt::format("expected an object at \"{}\" in template {}, found none", path, tmpl));
+        if (!object)
+            error(scope, ptr,
+                  fmt::format("expected an object at \"{}\" in template {}, found none", path, tmpl));
         return object != nullptr;
     }
     if (scope.assetScope) {
-        error(scope, ptr, fmt::format("expected a template reference (assets cannot point at scene objects), found path \"{}\"", path));
+        error(scope, ptr,
+              fmt::format(
+                  "expected a template reference (assets cannot point at scene objects), found path \"{}\"",
+                  path));
         return false;
     }
     object = scope.root ? findBelow(*scope.root, path) : findInScene(scene, path);
     if (!object) {
-        error(scope, ptr, fmt::format("expected an object at path \"{}\"{}, found none", path,
-                                      scope.root ? " in this template" : ""));
+        error(scope, ptr,
+              fmt::format("expected an object at path \"{}\"{}, found none", path,
+                          scope.root ? " in this template" : ""));
         return false;
     }
     return true;
 }
 
-bool DataBuilder::readReference(DataScope& scope, const TypeDesc& t, void* a, const Json& v, const std::string& ptr) {
+bool DataBuilder::readReference(DataScope& scope, const TypeDesc& t, void* a, const Json& v,
+                                const std::string& ptr) {
     if (v.is_null()) {
         t.setRefObject(a, nullptr);
         if (t.templateName) t.templateName(a)->clear();
@@ -98,7 +113,8 @@ bool DataBuilder::readReference(DataScope& scope, const TypeDesc& t, void* a, co
     }
     if (t.kind == FieldKind::TemplateRef) {
         std::string name;
-        if (v.is_string()) name = v.get<std::string>();
+        if (v.is_string())
+            name = v.get<std::string>();
         else if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string())
             name = v["template"].get<std::string>();
         else {
@@ -124,7 +140,8 @@ bool DataBuilder::readReference(DataScope& scope, const TypeDesc& t, void* a, co
     if (!resolveTarget(scope, v, ptr, object, component, componentType)) return false;
     if (t.kind == FieldKind::ObjectRef) {
         if (!componentType.empty()) {
-            error(scope, pointerJoin(ptr, "component"), "expected an object reference (this field holds an object), found a component type");
+            error(scope, pointerJoin(ptr, "component"),
+                  "expected an object reference (this field holds an object), found a component type");
             return false;
         }
         t.setRefObject(a, object);
@@ -137,42 +154,46 @@ bool DataBuilder::readReference(DataScope& scope, const TypeDesc& t, void* a, co
                 break;
             }
         if (!component) {
-            error(scope, ptr, fmt::format("expected a {} on \"{}\", found {}", componentType, objectPath(*object),
-                                          componentNames(*object)));
+            error(scope, ptr,
+                  fmt::format("expected a {} on \"{}\", found {}", componentType, objectPath(*object),
+                              componentNames(*object)));
             return false;
         }
     }
     if (component) {
         if (!t.setRefComponent(a, component)) {
-            error(scope, ptr, fmt::format("expected a {}, found a {}", referenceTargetName(t), component->typeName()));
+            error(scope, ptr,
+                  fmt::format("expected a {}, found a {}", referenceTargetName(t), component->typeName()));
             return false;
         }
         return true;
     }
     if (!t.setRefObject(a, object)) {
-        error(scope, ptr, fmt::format("expected a {} on \"{}\", found {}", referenceTargetName(t), objectPath(*object),
-                                      componentNames(*object)));
+        error(scope, ptr,
+              fmt::format("expected a {} on \"{}\", found {}", referenceTargetName(t), objectPath(*object),
+                          componentNames(*object)));
         return false;
     }
     return true;
 }
 
-bool DataBuilder::readOpArg(DataScope& scope, const platform::OpInfo& op, const Json* v, const std::string& ptr,
-                            platform::OpArg& out) {
+bool DataBuilder::readOpArg(DataScope& scope, const platform::OpInfo& op, const Json* v,
+                            const std::string& ptr, platform::OpArg& out) {
     const bool absent = !v || v->is_null();
     switch (op.arg) {
         case platform::ArgKind::None:
             if (absent) return true;
             break;
         case platform::ArgKind::Int:
-            if (!absent && v->is_number_integer() && v->get<std::int64_t>() >= INT32_MIN && v->get<std::int64_t>() <= INT32_MAX) {
+            if (!absent && v->is_number_integer() && v->get<std::int64_t>() >= INT32_MIN &&
+                v->get<std::int64_t>() <= INT32_MAX) {
                 out = v->get<int>();
                 return true;
             }
             break;
         case platform::ArgKind::Float:
-            if (!absent && v->is_number()) {
-                out = v->get<float>();
+            if (float f = 0; !absent && readFloat(*v, f)) {
+                out = f;
                 return true;
             }
             break;
@@ -191,12 +212,14 @@ bool DataBuilder::readOpArg(DataScope& scope, const platform::OpInfo& op, const 
     }
     static const char* kinds[] = {"no argument", "an int argument", "a float argument", "a bool argument",
                                   "a string argument"};
-    error(scope, ptr, fmt::format("expected {} for {}, found {}", kinds[int(op.arg)], op.name,
-                                  absent ? std::string("nothing") : describeJson(*v)));
+    error(scope, ptr,
+          fmt::format("expected {} for {}, found {}", kinds[int(op.arg)], op.name,
+                      absent ? std::string("nothing") : describeJson(*v)));
     return false;
 }
 
-bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const Json& v, const std::string& ptr) {
+bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const Json& v,
+                             const std::string& ptr) {
     if (!v.is_array()) {
         error(scope, ptr, "expected an array of bindings {\"target\", \"op\"}, found " + describeJson(v));
         return false;
@@ -223,7 +246,8 @@ bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const J
         }
         if (b.contains("component")) {
             if (!b["component"].is_string()) {
-                error(scope, pointerJoin(at, "component"), "expected a component type, found " + describeJson(b["component"]));
+                error(scope, pointerJoin(at, "component"),
+                      "expected a component type, found " + describeJson(b["component"]));
                 ok = false;
                 continue;
             }
@@ -233,7 +257,8 @@ bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const J
         const platform::OpInfo* op = nullptr;
         const TypeDesc* type = nullptr;
         std::vector<platform::Component*> candidates;
-        if (component) candidates.push_back(component);
+        if (component)
+            candidates.push_back(component);
         else
             for (const auto& c : object->components())
                 if (componentType.empty() || c->typeName() == componentType) candidates.push_back(c.get());
@@ -251,14 +276,16 @@ bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const J
         if (matches == 0) {
             error(scope, pointerJoin(at, "op"),
                   fmt::format("expected an operation of {} on \"{}\", found \"{}\" (no such operation)",
-                              componentType.empty() ? componentNames(*object) : componentType, objectPath(*object), opName));
+                              componentType.empty() ? componentNames(*object) : componentType,
+                              objectPath(*object), opName));
             ok = false;
             continue;
         }
         if (matches > 1) {
             error(scope, pointerJoin(at, "op"),
-                  fmt::format("expected one component with operation \"{}\" on \"{}\", found {} (name the component)", opName,
-                              objectPath(*object), matches));
+                  fmt::format(
+                      "expected one component with operation \"{}\" on \"{}\", found {} (name the component)",
+                      opName, objectPath(*object), matches));
             ok = false;
             continue;
         }
@@ -267,7 +294,9 @@ bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const J
             ok = false;
             continue;
         }
-        signal.addBinding(component, [type, op, arg](platform::Component& c) { platform::Registry::call(*op, *type, c, arg); });
+        signal.addBinding(component, [type, op, arg](platform::Component& c) {
+            platform::Registry::call(*op, *type, c, arg);
+        });
     }
     return ok;
 }

@@ -235,7 +235,9 @@ void buildDynamicBody(PhysicsState& st, BodyProxy& b) {
 }
 
 // Per-step inputs of a dynamic body: outside moves, settings, member placement, velocity, drag and forces.
-void updateDynamicBody(PhysicsState& st, BodyProxy& b, float dt) {
+// `rebuilt`: the compound was just made from the members' poses, so they are taken as they are (a NaN
+// pose never compares equal, and asking again would rebuild without end).
+void updateDynamicBody(PhysicsState& st, BodyProxy& b, float dt, bool rebuilt = false) {
     Rigidbody& rb = *b.body;
     const Transform& t = b.object->transform();
     if (t.worldVersion() != b.poseVersion) {
@@ -250,9 +252,9 @@ void updateDynamicBody(PhysicsState& st, BodyProxy& b, float dt) {
     for (ColliderProxy* m : b.members) {
         const btTransform rel = toBody * poseOf(m->shape);
         if (sameRelativePose(rel, m->relative)) continue;
-        if (!m->builtTrigger) {
+        if (!m->builtTrigger && !rebuilt) {
             buildDynamicBody(st, b);  // a solid part moved within the body: rebuild its compound
-            updateDynamicBody(st, b, dt);
+            updateDynamicBody(st, b, dt, true);
             return;
         }
         m->relative = rel;

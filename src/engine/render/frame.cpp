@@ -16,6 +16,7 @@ void FrameRenderer::render(platform::Scene& scene, int width, int height, const 
     m_ui.drawCanvases(scene, width, height);
     if (ads) m_ui.drawHouseAds(*ads, width, height);
     if (frameMilliseconds) m_ui.drawFrameTime(*frameMilliseconds, width, height);
+    m_ui.drawNotice(m_notice, width, height);
     m_ui.endFrame();
 }
 

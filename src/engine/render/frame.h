@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "engine/services/ads_desktop.h"
 #include "engine/render/scene_renderer.h"
@@ -21,6 +22,8 @@ class FrameRenderer {
     /// Draws a frame into a viewport of that size in pixels (the caller presents it).
     void render(platform::Scene& scene, int width, int height, const HouseAdsView* ads = nullptr,
                 std::optional<double> frameMilliseconds = std::nullopt);
+    /// Text shown across the top of every frame from now on (empty: none).
+    void setNotice(std::string text) { m_notice = std::move(text); }
     /// Waits until the GPU has drawn everything (benchmarks, read-backs).
     void finish();
 
@@ -32,6 +35,7 @@ class FrameRenderer {
   private:
     SceneRenderer m_scene;
     UiDrawer m_ui;
+    std::string m_notice;
 };
 
 }  // namespace engine

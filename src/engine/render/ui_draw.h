@@ -62,6 +62,8 @@ class UiDrawer {
     void drawHouseAds(const HouseAdsView& view, int width, int height);
     /// Draws the frame time (milliseconds) in the top-left corner.
     void drawFrameTime(double milliseconds, int width, int height);
+    /// Draws a notice (wrapped text on a red band) across the top of the screen.
+    void drawNotice(const std::string& text, int width, int height);
     /// Call once per frame after drawing (frees unused text textures).
     void endFrame() { m_text.endFrame(); }
     /// Widgets (images and texts) drawn by the last drawCanvases().

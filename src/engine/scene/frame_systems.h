@@ -6,7 +6,7 @@ namespace engine {
 
 /// A system stepped at the fixed physics rate (the physics world).
 class FixedStepSystem {
-public:
+  public:
     virtual ~FixedStepSystem() = default;
     /// Simulates one fixed step of `dt` seconds of game time and delivers its contacts.
     virtual void step(float dt) = 0;
@@ -14,7 +14,7 @@ public:
 
 /// A system advanced once a frame by the frame's game time (tweens, animators).
 class FrameAdvanceSystem {
-public:
+  public:
     virtual ~FrameAdvanceSystem() = default;
     /// Advances by `dt` seconds of game time.
     virtual void advance(float dt) = 0;
@@ -22,10 +22,12 @@ public:
 
 /// The system that routes the frame's pointer to the UI (clicks, drags) before any update.
 class PointerDispatchSystem {
-public:
+  public:
     virtual ~PointerDispatchSystem() = default;
     /// Dispatches this frame's pointer state.
     virtual void dispatchPointer() = 0;
+    /// True when this frame's press or release went to a widget (so it is not also a tap on the game).
+    virtual bool tookPointer() const { return false; }
 };
 
 }  // namespace engine

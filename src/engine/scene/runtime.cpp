@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/log_capture.h"
-#include "platform/assert.h"
 #include "engine/scene/scene_impl.h"
+#include "platform/assert.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -39,7 +39,9 @@ Runtime::~Runtime() {
     g_current = nullptr;
 }
 
-Runtime* Runtime::current() { return g_current; }
+Runtime* Runtime::current() {
+    return g_current;
+}
 
 }  // namespace engine
 
@@ -56,7 +58,8 @@ void recordEvent(std::string kind, nlohmann::json fields) {
 }
 
 void Runtime::advanceClock() {
-    double real = m_config.headless ? double(m_clock.fixedStep) : std::clamp(m_nextRealDelta, 0.0, MaxRealDelta);
+    double real =
+        m_config.headless ? double(m_clock.fixedStep) : std::clamp(m_nextRealDelta, 0.0, MaxRealDelta);
     m_clock.unscaledDeltaTime = real;
     m_clock.unscaledTime += real;
     m_clock.realtime += real;
@@ -84,6 +87,7 @@ void Runtime::runFrame() {
     // 1. Input, then UI events, before any update.
     inputStep();
     if (impl.ui) impl.ui->dispatchPointer();
+    m_pointer.onUi = impl.ui && impl.ui->tookPointer();
 
     // 2. Physics: every fixed step of game time that is due.
     m_clock.fixedAccumulator += m_clock.deltaTime;
@@ -123,7 +127,9 @@ void Runtime::pointerDown(platform::Vector2 position) {
     m_feed.position = position;
 }
 
-void Runtime::pointerMove(platform::Vector2 position) { m_feed.position = position; }
+void Runtime::pointerMove(platform::Vector2 position) {
+    m_feed.position = position;
+}
 
 void Runtime::pointerUp(platform::Vector2 position) {
     m_feed.position = position;
@@ -136,9 +142,13 @@ void Runtime::pointerUp() {
     m_feed.releasedThisFrame = true;
 }
 
-void Runtime::applicationPause(bool paused) { SceneAccess::broadcastPause(*m_scene, paused); }
+void Runtime::applicationPause(bool paused) {
+    SceneAccess::broadcastPause(*m_scene, paused);
+}
 
-void Runtime::applicationQuit() { SceneAccess::broadcastQuit(*m_scene); }
+void Runtime::applicationQuit() {
+    SceneAccess::broadcastQuit(*m_scene);
+}
 
 }  // namespace engine
 
@@ -151,21 +161,39 @@ engine::Runtime::Clock* clock() {
 }
 }  // namespace
 
-float Time::time() { return clock() ? float(clock()->time) : 0.0f; }
-float Time::deltaTime() { return clock() ? float(clock()->deltaTime) : 0.0f; }
-float Time::unscaledTime() { return clock() ? float(clock()->unscaledTime) : 0.0f; }
-float Time::unscaledDeltaTime() { return clock() ? float(clock()->unscaledDeltaTime) : 0.0f; }
-float Time::realtimeSinceStartup() { return clock() ? float(clock()->realtime) : 0.0f; }
-float Time::timeScale() { return clock() ? float(clock()->timeScale) : 1.0f; }
+float Time::time() {
+    return clock() ? float(clock()->time) : 0.0f;
+}
+float Time::deltaTime() {
+    return clock() ? float(clock()->deltaTime) : 0.0f;
+}
+float Time::unscaledTime() {
+    return clock() ? float(clock()->unscaledTime) : 0.0f;
+}
+float Time::unscaledDeltaTime() {
+    return clock() ? float(clock()->unscaledDeltaTime) : 0.0f;
+}
+float Time::realtimeSinceStartup() {
+    return clock() ? float(clock()->realtime) : 0.0f;
+}
+float Time::timeScale() {
+    return clock() ? float(clock()->timeScale) : 1.0f;
+}
 void Time::setTimeScale(float scale) {
     if (clock()) clock()->timeScale = std::max(0.0f, scale);
 }
-int Time::frameCount() { return clock() ? clock()->frameCount : 0; }
-int Time::targetFrameRate() { return clock() ? clock()->targetFrameRate : -1; }
+int Time::frameCount() {
+    return clock() ? clock()->frameCount : 0;
+}
+int Time::targetFrameRate() {
+    return clock() ? clock()->targetFrameRate : -1;
+}
 void Time::setTargetFrameRate(int fps) {
     if (clock()) clock()->targetFrameRate = fps;
 }
-float Time::fixedDeltaTime() { return clock() ? clock()->fixedStep : 1.0f / 60.0f; }
+float Time::fixedDeltaTime() {
+    return clock() ? clock()->fixedStep : 1.0f / 60.0f;
+}
 
 bool Input::pointerWentDown() {
     engine::Runtime* rt = engine::Runtime::current();
@@ -178,6 +206,10 @@ bool Input::pointerHeld() {
 bool Input::pointerWentUp() {
     engine::Runtime* rt = engine::Runtime::current();
     return rt && rt->pointer().wentUp;
+}
+bool Input::pointerOnUi() {
+    engine::Runtime* rt = engine::Runtime::current();
+    return rt && rt->pointer().onUi;
 }
 Vector3 Input::pointerPosition() {
     engine::Runtime* rt = engine::Runtime::current();

@@ -36,14 +36,14 @@ struct PointerFeed {
 /// State a concern keeps for one run (installed services, the assets in use, the settings store in
 /// use): made on first use and destroyed with the runtime, after its scene.
 class RunState {
-public:
+  public:
     virtual ~RunState() = default;
 };
 
 /// Owns the scene, the clock and everything that lives for one run, and runs frames in the
 /// documented order. One runtime runs at a time.
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeConfig config = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -116,12 +116,13 @@ public:
     /// Primary pointer state of the frame being run, read by platform::Input.
     struct PointerState {
         bool wentDown = false, held = false, wentUp = false;
+        bool onUi = false;  ///< the UI handled this frame's press or release
         platform::Vector2 position;
     };
     /// Pointer state of this frame.
     const PointerState& pointer() const { return m_pointer; }
 
-private:
+  private:
     void advanceClock();
     void inputStep();
 

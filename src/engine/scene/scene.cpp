@@ -330,7 +330,8 @@ void SceneAccess::runStarts(platform::Scene& scene) {
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
-    auto& list = late ? scene.impl().lateUpdaters : scene.impl().updaters;
+    auto& impl = scene.impl();
+    auto& list = late ? impl.lateUpdaters : impl.updaters;
     // Components appended during this pass wait for the next frame. Indexing stays valid while the list
     // grows, and nothing leaves it before the pass is over.
     const std::size_t count = list.size();
@@ -341,7 +342,8 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
             drop = true;
             continue;
         }
-        if (!c->m_started || c->m_destroyed || !c->m_enabled || destructionPending(*c)) continue;
+        if (!c->m_started || c->m_destroyed || !c->m_enabled) continue;
+        if (impl.destroyRequests != 0 && destructionPending(*c)) continue;
         const SceneObject* o = c->m_object.get();
         if (!o || !o->activeInHierarchy()) continue;
         if (late)

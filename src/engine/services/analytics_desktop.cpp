@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/services/save_dir.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
 
@@ -21,6 +22,7 @@ void DesktopAnalyticsService::append(nlohmann::json line) {
     line["time"] = platform::LocalClock::current().now().toString();
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
+    (void)createPrivateFile(file());  // the player's own: 0600 when made here; a failure shows below
     std::ofstream out(file(), std::ios::app);
     out << line.dump() << '\n';
     if (!out && !m_warned) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/notifications_recording.h"
+#include "engine/services/save_dir.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -156,6 +157,9 @@ void DesktopNotificationService::save() {
     auto temp = file();
     temp += ".tmp";
     {
+        // The player's own: made 0600 here (a stale copy from a crash is replaced, not reused).
+        std::filesystem::remove(temp, ec);
+        (void)createPrivateFile(temp);
         std::ofstream out(temp, std::ios::trunc);
         out << doc.dump(2) << '\n';
         if (!out) {

@@ -1,18 +1,15 @@
 #include "engine/services/sqlite_settings_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include <chrono>
 #include <limits>
+#include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "engine/services/store_syncer.h"
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -21,141 +18,22 @@ namespace engine {
 
 namespace {
 
-// Kind is kept in its own column so that a get of the wrong kind can answer with the default
-// instead of converting (SQLite would happily turn "12abc" into 12).
-constexpr const char* SchemaSql =
-    "CREATE TABLE IF NOT EXISTS settings ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind TEXT NOT NULL CHECK (kind IN ('int', 'float', 'string')),"
-    " value)";
-constexpr const char* SelectSql = "SELECT kind, value FROM settings WHERE key = ?1";
 constexpr const char* UpsertSql =
     "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* SelectAllSql = "SELECT key, kind, value FROM settings ORDER BY key";
 
-// Another copy of the game may hold the write lock for a moment; wait rather than fail.
-constexpr int BusyTimeoutMs = 2000;
-
-bool isBusy(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-std::string envOr(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Creating a file is the only reliable test: root ignores mode bits, and read-only mounts and
-// pseudo file systems answer differently to access().
-std::string probeWritable(const fs::path& dir) {
-    const fs::path probe = dir / fmt::format(".holdfast-write-test-{}", ::getpid());
-    const int fd = ::open(probe.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return {};
-}
-
-fs::path withSuffix(const fs::path& file, std::string_view suffix) {
-    fs::path out = file;
-    out += std::string(suffix);
-    return out;
-}
-
-bool existsNoFollow(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-constexpr const char* CompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
-
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
-// Renames the file and its SQLite companions to <file>.damaged-<stamp>[-n]<suffix>, so the kept copy
-// still opens with its own log. Returns the first path moved to, or empty with `error` set.
-fs::path moveAside(const fs::path& file, std::string& error) {
-    const std::string stamp = utcStamp();
-    fs::path base;
-    for (int n = 1;; ++n) {
-        base = withSuffix(file, ".damaged-" + stamp + (n > 1 ? fmt::format("-{}", n) : std::string()));
-        bool taken = false;
-        for (const char* suffix : CompanionSuffixes) taken = taken || existsNoFollow(withSuffix(base, suffix));
-        if (!taken) break;
-    }
-    fs::path first;
-    for (const char* suffix : CompanionSuffixes) {
-        const fs::path from = withSuffix(file, suffix);
-        if (!existsNoFollow(from)) continue;
-        const fs::path to = withSuffix(base, suffix);
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        if (ec) {
-            error = fmt::format("renaming {} to {} failed: {}", from.string(), to.string(), ec.message());
-            return {};
-        }
-        if (first.empty()) first = to;
-    }
-    return first;
-}
-
-// Runs a statement that answers with one text row (or none).
-int queryText(sqlite3* db, const char* sql, std::string& out) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(st, 0);
-            out = text ? reinterpret_cast<const char*>(text) : "";
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
-
-int integrityCheck(sqlite3* db, std::string& why) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        return rc;
-    }
-    std::string first;
-    int rows = 0;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(st, 0);
-        if (rows++ == 0) first = text ? reinterpret_cast<const char*>(text) : "";
-    }
-    if (rc != SQLITE_DONE) {
-        why = sqlite3_errmsg(db);
-    } else if (rows != 1 || first != "ok") {
-        why = "integrity check failed: " + first;
-        rc = SQLITE_CORRUPT;
-    } else {
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
+// Each try waits a moment for a lock held elsewhere (the busy timeout set at open), and the tries are
+// spaced out, so a lock that stays held costs under half a second per write.
+constexpr int RetryPauseMs[SqliteSettingsStore::WriteAttempts - 1] = {20, 100};
 
 void bindText(sqlite3_stmt* st, int index, std::string_view text) {
     // A null pointer would bind SQL NULL, so an empty view gets a real empty string.
     sqlite3_bind_text64(st, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// Kind is kept in its own column so that a get of the wrong kind can answer with the default instead
+// of converting (SQLite would happily turn "12abc" into 12). Rows that do not decode are not values.
 std::optional<platform::StoredValue> decode(sqlite3_stmt* st, int kindColumn, int valueColumn) {
     const auto* kindText = sqlite3_column_text(st, kindColumn);
     const std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
@@ -177,151 +55,13 @@ std::optional<platform::StoredValue> decode(sqlite3_stmt* st, int kindColumn, in
     return std::nullopt;
 }
 
+template <typename T>
+const T* find(const std::map<std::string, platform::StoredValue, std::less<>>& values, std::string_view key) {
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
 }  // namespace
-
-SaveDirSources SaveDirSources::fromEnvironment(std::string_view explicitDir) {
-    return {std::string(explicitDir), envOr("HOLDFAST_SAVE_DIR"), envOr("XDG_DATA_HOME"), envOr("HOME")};
-}
-
-SaveDirResult resolveSaveDir(const SaveDirSources& sources) {
-    SaveDirResult result;
-    if (!sources.explicitDir.empty()) {
-        result.dir = sources.explicitDir;
-    } else if (!sources.envSaveDir.empty()) {
-        result.dir = sources.envSaveDir;
-    } else if (!sources.xdgDataHome.empty() && fs::path(sources.xdgDataHome).is_absolute()) {
-        // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
-        result.dir = fs::path(sources.xdgDataHome) / "holdfast";
-    } else if (!sources.home.empty()) {
-        result.dir = fs::path(sources.home) / ".local" / "share" / "holdfast";
-    } else {
-        result.error = "no save folder: HOME is not set (use --save-dir DIR or HOLDFAST_SAVE_DIR)";
-        platform::Log::error("[store] " + result.error);
-        return result;
-    }
-    std::error_code ec;
-    if (const fs::path absolute = fs::absolute(result.dir, ec); !ec) result.dir = absolute.lexically_normal();
-
-    const std::string shown = result.dir.string();
-    fs::create_directories(result.dir, ec);
-    std::error_code statEc;
-    if (!fs::is_directory(result.dir, statEc)) {
-        result.error = ec ? fmt::format("cannot create the save folder {}: {}", shown, ec.message())
-                          : fmt::format("the save folder {} exists but is not a folder", shown);
-    } else if (const std::string why = probeWritable(result.dir); !why.empty()) {
-        result.error = fmt::format("cannot write in the save folder {}: {}", shown, why);
-    }
-    if (!result.ok()) platform::Log::error("[store] " + result.error);
-    return result;
-}
-
-SaveDirResult resolveSaveDir(std::string_view explicitDir) {
-    return resolveSaveDir(SaveDirSources::fromEnvironment(explicitDir));
-}
-
-// Opens one database file and checks it; kept out of the class so the header stays free of the
-// reasons a file can be refused.
-struct StoreOpener {
-    struct Attempt {
-        std::unique_ptr<SqliteSettingsStore> store;
-        bool busy = false;
-        std::string why;
-    };
-
-    static Attempt attempt(const fs::path& file, bool create) {
-        Attempt out;
-        sqlite3* db = nullptr;
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            out.why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            out.busy = isBusy(rc);
-            sqlite3_close_v2(db);
-            return out;
-        }
-        std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, db));
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
-        // Until the file has passed its checks, closing must not checkpoint a log into it: a refused
-        // file is kept exactly as it was found.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-        auto fail = [&](int code, std::string why) {
-            out.busy = isBusy(code);
-            out.why = std::move(why);
-            return std::move(out);
-        };
-        std::string why;
-        if ((rc = integrityCheck(db, why)) != SQLITE_OK) return fail(rc, why);
-
-        std::string mode;
-        if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db));
-        if (mode != "wal")
-            platform::Log::warning(fmt::format(
-                "[store] {}: journal mode is '{}', not WAL; writes are still committed one by one",
-                file.string(), mode));
-        // FULL: a write that has returned survives a killed process and a power cut.
-        if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db));
-        if ((rc = sqlite3_exec(db, SchemaSql, nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return fail(rc, sqlite3_errmsg(db));
-        if (!store->prepareStatements(why)) return fail(sqlite3_extended_errcode(db), why);
-
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        out.store = std::move(store);
-        return out;
-    }
-};
-
-StoreOpenResult SqliteSettingsStore::open(const fs::path& file) {
-    StoreOpenResult result;
-    const bool exists = existsNoFollow(file);
-    std::error_code ec;
-    if (exists && !fs::is_regular_file(fs::status(file, ec))) {
-        // Moving a folder or device out of the way is not ours to do.
-        result.error = fmt::format("the store {} is not a regular file", file.string());
-        platform::Log::error("[store] " + result.error);
-        return result;
-    }
-    // A log without its database would be replayed into a new one; treat it as damage too.
-    const bool strayLog = !exists && existsNoFollow(withSuffix(file, "-wal"));
-    if (exists || strayLog) {
-        std::string why = "write-ahead log without its database";
-        if (exists) {
-            StoreOpener::Attempt attempt = StoreOpener::attempt(file, false);
-            if (attempt.store) {
-                result.store = std::move(attempt.store);
-                return result;
-            }
-            if (attempt.busy) {
-                result.error = fmt::format("the store {} is in use by another program ({})", file.string(),
-                                           attempt.why);
-                platform::Log::error("[store] " + result.error);
-                return result;
-            }
-            why = attempt.why;
-        }
-        std::string moveError;
-        result.movedAside = moveAside(file, moveError);
-        if (result.movedAside.empty()) {
-            result.error = fmt::format("the store {} cannot be used ({}) and could not be moved aside: {}",
-                                       file.string(), why, moveError);
-            platform::Log::error("[store] " + result.error);
-            return result;
-        }
-        platform::Log::warning(fmt::format("[store] {} cannot be used ({}); kept it as {} and started afresh",
-                                           file.string(), why, result.movedAside.string()));
-    }
-    StoreOpener::Attempt fresh = StoreOpener::attempt(file, true);
-    if (!fresh.store) {
-        result.error = fmt::format("cannot create the store {}: {}", file.string(), fresh.why);
-        platform::Log::error("[store] " + result.error);
-        return result;
-    }
-    result.store = std::move(fresh.store);
-    return result;
-}
 
 StoreOpenResult SqliteSettingsStore::openInFolder(const fs::path& folder) {
     return open(folder / std::string(FileName));
@@ -330,15 +70,17 @@ StoreOpenResult SqliteSettingsStore::openInFolder(const fs::path& folder) {
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, sqlite3* db) : m_file(std::move(file)), m_db(db) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
-    sqlite3_finalize(m_select);
+    // The syncer's connection goes first, so that closing ours (the last) checkpoints the whole log
+    // into the database with a sync: quitting leaves everything on the disk.
+    m_syncer.reset();
     sqlite3_finalize(m_upsert);
     sqlite3_finalize(m_selectAll);
     sqlite3_close_v2(m_db);
 }
 
 bool SqliteSettingsStore::prepareStatements(std::string& error) {
-    const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {SelectSql, &m_select}, {UpsertSql, &m_upsert}, {SelectAllSql, &m_selectAll}};
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {{UpsertSql, &m_upsert},
+                                                                 {SelectAllSql, &m_selectAll}};
     for (const auto& [sql, slot] : statements) {
         if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(m_db);
@@ -348,82 +90,181 @@ bool SqliteSettingsStore::prepareStatements(std::string& error) {
     return true;
 }
 
-std::optional<platform::StoredValue> SqliteSettingsStore::get(std::string_view key) const {
-    std::optional<platform::StoredValue> out;
-    bindText(m_select, 1, key);
-    const int rc = sqlite3_step(m_select);
-    if (rc == SQLITE_ROW)
-        out = decode(m_select, 0, 1);
-    else if (rc != SQLITE_DONE)
-        platform::Log::error(fmt::format("[store] could not read '{}' from {}: {}", key, m_file.string(),
-                                         sqlite3_errmsg(m_db)));
-    sqlite3_reset(m_select);
-    sqlite3_clear_bindings(m_select);
-    return out;
-}
-
-void SqliteSettingsStore::write(std::string_view key, const platform::StoredValue& value) {
-    bindText(m_upsert, 1, key);
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_text(m_upsert, 2, "int", -1, SQLITE_STATIC);
-        sqlite3_bind_int(m_upsert, 3, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_text(m_upsert, 2, "float", -1, SQLITE_STATIC);
-        sqlite3_bind_double(m_upsert, 3, static_cast<double>(*f));
-    } else {
-        sqlite3_bind_text(m_upsert, 2, "string", -1, SQLITE_STATIC);
-        bindText(m_upsert, 3, std::get<std::string>(value));
-    }
-    // Autocommit: the step is the whole transaction, durable once it returns.
-    if (sqlite3_step(m_upsert) != SQLITE_DONE)
-        platform::Log::error(fmt::format("[store] could not save '{}' in {}: {}", key, m_file.string(),
-                                         sqlite3_errmsg(m_db)));
-    sqlite3_reset(m_upsert);
-    sqlite3_clear_bindings(m_upsert);
-}
-
-std::int32_t SqliteSettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    const auto v = get(key);
-    const auto* i = v ? std::get_if<std::int32_t>(&*v) : nullptr;
-    return i ? *i : fallback;
-}
-
-float SqliteSettingsStore::getFloat(std::string_view key, float fallback) const {
-    const auto v = get(key);
-    const auto* f = v ? std::get_if<float>(&*v) : nullptr;
-    return f ? *f : fallback;
-}
-
-std::string SqliteSettingsStore::getString(std::string_view key, std::string_view fallback) const {
-    auto v = get(key);
-    auto* s = v ? std::get_if<std::string>(&*v) : nullptr;
-    return s ? std::move(*s) : std::string(fallback);
-}
-
-void SqliteSettingsStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
-
-void SqliteSettingsStore::setFloat(std::string_view key, float value) { write(key, value); }
-
-void SqliteSettingsStore::setString(std::string_view key, std::string_view value) {
-    write(key, std::string(value));
-}
-
-bool SqliteSettingsStore::hasKey(std::string_view key) const { return get(key).has_value(); }
-
-std::vector<std::pair<std::string, platform::StoredValue>> SqliteSettingsStore::entries() const {
-    std::vector<std::pair<std::string, platform::StoredValue>> out;
+bool SqliteSettingsStore::loadAll(Values& into, std::string& error) {
+    into.clear();
     int rc;
     while ((rc = sqlite3_step(m_selectAll)) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(m_selectAll, 0));
         const int keyBytes = sqlite3_column_bytes(m_selectAll, 0);
         if (auto value = decode(m_selectAll, 1, 2))
-            out.emplace_back(std::string(key ? key : "", static_cast<std::size_t>(keyBytes)), std::move(*value));
+            into.emplace(std::string(key ? key : "", static_cast<std::size_t>(keyBytes)), std::move(*value));
     }
-    if (rc != SQLITE_DONE)
-        platform::Log::error(
-            fmt::format("[store] could not list {}: {}", m_file.string(), sqlite3_errmsg(m_db)));
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(m_db);
     sqlite3_reset(m_selectAll);
-    return out;
+    return rc == SQLITE_DONE;
+}
+
+std::optional<platform::StoredValue> SqliteSettingsStore::get(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+std::int32_t SqliteSettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
+    const auto* v = find<std::int32_t>(m_values, key);
+    return v ? *v : fallback;
+}
+
+float SqliteSettingsStore::getFloat(std::string_view key, float fallback) const {
+    const auto* v = find<float>(m_values, key);
+    return v ? *v : fallback;
+}
+
+std::string SqliteSettingsStore::getString(std::string_view key, std::string_view fallback) const {
+    const auto* v = find<std::string>(m_values, key);
+    return v ? *v : std::string(fallback);
+}
+
+bool SqliteSettingsStore::hasKey(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
+
+std::vector<std::pair<std::string, platform::StoredValue>> SqliteSettingsStore::entries() const {
+    return {m_values.begin(), m_values.end()};
+}
+
+void SqliteSettingsStore::setInt(std::string_view key, std::int32_t value) {
+    write(key, value);
+}
+
+void SqliteSettingsStore::setFloat(std::string_view key, float value) {
+    write(key, value);
+}
+
+void SqliteSettingsStore::setString(std::string_view key, std::string_view value) {
+    write(key, std::string(value));
+}
+
+void SqliteSettingsStore::write(std::string_view key, platform::StoredValue value) {
+    if (m_batchDepth > 0) {
+        if (m_before.find(key) == m_before.end()) m_before.emplace(std::string(key), get(key));
+        m_pending.emplace_back(std::string(key), value);
+        m_values.insert_or_assign(std::string(key), std::move(value));
+        return;
+    }
+    if (commit({{std::string(key), value}}))
+        m_values.insert_or_assign(std::string(key), std::move(value));
+    else
+        reload();
+}
+
+void SqliteSettingsStore::beginBatch() {
+    ++m_batchDepth;
+}
+
+void SqliteSettingsStore::endBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0) return;
+    const Writes writes = std::exchange(m_pending, {});
+    auto before = std::exchange(m_before, {});
+    if (writes.empty() || commit(writes)) return;
+    // Nothing of the batch was stored: answer what the database holds.
+    for (auto& [key, value] : before) {
+        if (value)
+            m_values.insert_or_assign(key, std::move(*value));
+        else
+            m_values.erase(key);
+    }
+    reload();
+}
+
+bool SqliteSettingsStore::step(sqlite3_stmt* st, const std::string& key, const platform::StoredValue& value,
+                               std::string& why) {
+    bindText(st, 1, key);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_text(st, 2, "int", -1, SQLITE_STATIC);
+        sqlite3_bind_int(st, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_text(st, 2, "float", -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 3, static_cast<double>(*f));
+    } else {
+        sqlite3_bind_text(st, 2, "string", -1, SQLITE_STATIC);
+        bindText(st, 3, std::get<std::string>(value));
+    }
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    if (!ok) why = sqlite3_errmsg(m_db);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return ok;
+}
+
+bool SqliteSettingsStore::tryCommit(const Writes& writes, std::string& why) {
+    // One write commits by itself; several share one transaction, so a kill or a failure between them
+    // leaves none of them stored.
+    if (writes.size() == 1) return step(m_upsert, writes[0].first, writes[0].second, why);
+    auto exec = [&](const char* sql) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        why = sqlite3_errmsg(m_db);
+        return false;
+    };
+    bool ok = exec("BEGIN IMMEDIATE");
+    for (std::size_t i = 0; ok && i < writes.size(); ++i)
+        ok = step(m_upsert, writes[i].first, writes[i].second, why);
+    ok = ok && exec("COMMIT");
+    if (!ok && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool SqliteSettingsStore::commit(const Writes& writes) {
+    reportSyncErrors();
+    std::string keys;
+    for (const auto& w : writes) keys += (keys.empty() ? "'" : ", '") + w.first + "'";
+    std::string why;
+    for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
+        if (tryCommit(writes, why)) {
+            if (attempt > 1)
+                platform::Log::info(
+                    fmt::format("[store] saved {} in {} at try {}", keys, m_file.string(), attempt));
+            if (m_syncer) m_syncer->request();
+            return true;
+        }
+        if (attempt == WriteAttempts) break;
+        platform::Log::warning(
+            fmt::format("[store] could not save {} in {} ({}); trying again", keys, m_file.string(), why));
+        std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMs[attempt - 1]));
+    }
+    ++m_failedWrites;
+    m_lastWriteError = fmt::format("could not save {} in {}: {}", keys, m_file.string(), why);
+    platform::Log::error(fmt::format("[store] {} (tried {} times; the game goes on with what is stored)",
+                                     m_lastWriteError, WriteAttempts));
+    return false;
+}
+
+void SqliteSettingsStore::reload() {
+    // Answer what the database holds, whatever else may have changed it; when even reading fails, the
+    // values from before the failed write stay.
+    Values stored;
+    std::string readError;
+    if (loadAll(stored, readError)) m_values = std::move(stored);
+}
+
+void SqliteSettingsStore::requestSync(bool urgent) {
+    if (m_syncer) m_syncer->request(urgent);
+}
+
+bool SqliteSettingsStore::syncNow() {
+    const std::string error = m_syncer ? m_syncer->waitIdle() : std::string();
+    if (m_syncer) (void)m_syncer->takeError();
+    if (error.empty()) return true;
+    platform::Log::warning(fmt::format("[store] could not sync {} to the disk: {}", m_file.string(), error));
+    return false;
+}
+
+void SqliteSettingsStore::reportSyncErrors() {
+    if (!m_syncer) return;
+    if (const std::string error = m_syncer->takeError(); !error.empty())
+        platform::Log::warning(
+            fmt::format("[store] could not sync {} to the disk ({}); what was saved is kept in its log",
+                        m_file.string(), error));
 }
 
 }  // namespace engine

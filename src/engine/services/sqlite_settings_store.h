@@ -1,11 +1,16 @@
-// The player's progress on disk: one SQLite file (WAL mode) in the save folder, one row per key.
+// The player's progress on disk: one SQLite file (WAL mode) in the save folder, one row per key. Reads
+// are answered from memory: the store keeps what the database holds (write-through).
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/services/save_dir.h"
 #include "platform/settings_store.h"
 
 struct sqlite3;
@@ -13,33 +18,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-/// Where the save folder may come from, most preferred first.
-struct SaveDirSources {
-    std::string explicitDir;  ///< --save-dir (empty when not given)
-    std::string envSaveDir;   ///< HOLDFAST_SAVE_DIR
-    std::string xdgDataHome;  ///< XDG_DATA_HOME (ignored unless absolute)
-    std::string home;         ///< HOME
-
-    /// The given --save-dir plus the process environment.
-    static SaveDirSources fromEnvironment(std::string_view explicitDir);
-};
-
-/// A save folder that exists and can be written, or why there is none.
-struct SaveDirResult {
-    std::filesystem::path dir;  ///< the folder (also set on failure: the one that was tried)
-    std::string error;          ///< empty on success; otherwise names the folder and the reason
-    /// True when the folder is usable.
-    bool ok() const { return error.empty(); }
-};
-
-/// Picks the save folder (explicit > HOLDFAST_SAVE_DIR > $XDG_DATA_HOME/holdfast >
-/// ~/.local/share/holdfast), creates it and checks that a file can be created in it.
-SaveDirResult resolveSaveDir(const SaveDirSources& sources);
-
-/// resolveSaveDir() over the process environment.
-SaveDirResult resolveSaveDir(std::string_view explicitDir = {});
-
 class SqliteSettingsStore;
+class StoreSyncer;
 
 /// Outcome of opening the store.
 struct StoreOpenResult {
@@ -48,14 +28,18 @@ struct StoreOpenResult {
     std::filesystem::path movedAside;            ///< where an unusable old file was moved (empty if none)
 };
 
-/// Settings kept in an SQLite database; every write is committed before the call returns.
+/// Settings kept in an SQLite database; every write (or batch) is committed before the call returns.
 class SqliteSettingsStore : public platform::SettingsStore {
-public:
+  public:
     /// Name of the store's file inside the save folder.
     static constexpr std::string_view FileName = "progress.sqlite3";
+    /// Tries per commit before a write counts as failed.
+    static constexpr int WriteAttempts = 3;
 
-    /// Opens (or creates) the store at `file`. A file that is not a sound store is renamed to
-    /// `<file>.damaged-<UTC time>` (with its -wal/-shm), a warning is logged and a fresh store begins.
+    /// Opens (or creates, 0600) the store at `file`. Only a file that fails its integrity check or is
+    /// not this game's database is renamed to `<file>.damaged-<UTC time>` (with its -wal/-shm,
+    /// untouched), with a warning, and a fresh store begins. Any other failure (no permission, disk
+    /// full, a lock held elsewhere) is an error naming the file, and nothing is touched.
     static StoreOpenResult open(const std::filesystem::path& file);
     /// open() of FileName inside `folder`.
     static StoreOpenResult openInFolder(const std::filesystem::path& folder);
@@ -73,20 +57,47 @@ public:
     bool hasKey(std::string_view key) const override;
     std::optional<platform::StoredValue> get(std::string_view key) const override;
     std::vector<std::pair<std::string, platform::StoredValue>> entries() const override;
+    void beginBatch() override;
+    void endBatch() override;
+
+    /// Commits that failed after every try since the store was opened.
+    int failedWrites() const { return m_failedWrites; }
+    /// What the last failed commit was and why it failed (empty while none has).
+    const std::string& lastWriteError() const { return m_lastWriteError; }
+    /// Asks for the disk sync of everything committed: soon, or at once when `urgent` (pause, quit).
+    void requestSync(bool urgent = false);
+    /// Syncs everything committed to the disk before returning (slow); false with a log line on failure.
+    bool syncNow();
 
     /// The database file.
     const std::filesystem::path& file() const { return m_file; }
 
-private:
+  private:
+    using Values = std::map<std::string, platform::StoredValue, std::less<>>;
+    using Writes = std::vector<std::pair<std::string, platform::StoredValue>>;
+
     SqliteSettingsStore(std::filesystem::path file, sqlite3* db);
     bool prepareStatements(std::string& error);
-    void write(std::string_view key, const platform::StoredValue& value);
+    bool loadAll(Values& into, std::string& error);
+    void write(std::string_view key, platform::StoredValue value);
+    bool commit(const Writes& writes);
+    bool tryCommit(const Writes& writes, std::string& why);
+    bool step(sqlite3_stmt* statement, const std::string& key, const platform::StoredValue& value,
+              std::string& why);
+    void reload();
+    void reportSyncErrors();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
+    Values m_values;   // what the database holds, plus an open batch's writes
+    Writes m_pending;  // the open batch's writes, in order
+    std::map<std::string, std::optional<platform::StoredValue>, std::less<>> m_before;  // values under them
+    int m_batchDepth = 0;
+    int m_failedWrites = 0;
+    std::string m_lastWriteError;
+    std::unique_ptr<StoreSyncer> m_syncer;
 
     friend struct StoreOpener;
 };

@@ -125,9 +125,16 @@ Vector2 UiSystem::screenCenterOf(platform::RectTransform& rect) {
 void UiSystem::dispatchPointer() {
     layout();
     const Vector2 position{platform::Input::pointerPosition().x, platform::Input::pointerPosition().y};
-    if (platform::Input::pointerWentDown()) pointerDown(position);
+    m_tookPointer = false;
+    if (platform::Input::pointerWentDown()) {
+        pointerDown(position);
+        m_tookPointer = m_pressOnWidget;
+    }
     if (m_pressActive && position != m_lastPosition) pointerMoved(position);
-    if (platform::Input::pointerWentUp() && m_pressActive) pointerUp(position);
+    if (platform::Input::pointerWentUp() && m_pressActive) {
+        m_tookPointer = m_tookPointer || m_pressOnWidget;
+        pointerUp(position);
+    }
 }
 
 void UiSystem::pointerDown(Vector2 position) {
@@ -141,6 +148,8 @@ void UiSystem::pointerDown(Vector2 position) {
     m_pressed = hit ? enabledInParents<platform::Selectable>(hit) : nullptr;
     m_pressHit = hit;
     m_dragTarget = nullptr;  // chosen once the press travels far enough to show its direction
+    m_pressOnWidget =
+        (m_pressed && m_pressed->isInteractable()) || (hit && enabledInParents<platform::ScrollView>(hit));
     m_pressPosition = position;
     m_lastPosition = position;
 }
@@ -174,6 +183,7 @@ void UiSystem::pointerUp(Vector2 position) {
     const bool click = m_eligibleForClick && pressed && pressed->isInteractable();
     m_pressActive = false;
     m_overUi = false;
+    m_pressOnWidget = false;
     m_dragging = false;
     m_pressed = nullptr;
     m_pressHit = nullptr;

@@ -29,6 +29,9 @@ class UiSystem final : public PointerDispatchSystem {
     /// on a scroll view cancels the click of what the pointer went down on. Of nested scroll views the
     /// drag goes to the nearest one that scrolls along its main direction.
     void dispatchPointer() override;
+    /// True when this frame's press went down on an interactable widget or a scroll view, or its
+    /// release ended a press that did.
+    bool tookPointer() const override { return m_tookPointer; }
 
     /// Centre of a rectangle on the screen in pixels: a press there and a release on the next frame
     /// are routed like a finger (how headless scripts click a UI object by path).
@@ -68,6 +71,8 @@ class UiSystem final : public PointerDispatchSystem {
     float m_dragThreshold = 10;
     bool m_pressActive = false;
     bool m_overUi = false;
+    bool m_pressOnWidget = false;  // the held press went down on a widget
+    bool m_tookPointer = false;
     bool m_eligibleForClick = false;
     bool m_dragging = false;
     platform::Ref<platform::Selectable> m_pressed;

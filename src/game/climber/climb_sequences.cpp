@@ -1,6 +1,7 @@
 // The timed climb sequences of the climb controller. They move the kinematic body in per-frame steps,
 // wait for the animation events the clips raise, and award coins on arrival.
 #include "game/climber/character.h"
+#include "game/common/saturating.h"
 #include "game/climber/character_observer.h"
 #include "game/feedback/haptic_feedback_controller.h"
 #include "game/session/app_data.h"
@@ -16,7 +17,7 @@ namespace game {
 
 namespace {
 
-void addCoins(int coins) { AppData::setCurrentMoney(AppData::currentMoney() + coins); }
+void addCoins(int coins) { AppData::setCurrentMoney(saturatingAdd(AppData::currentMoney(), coins)); }
 
 void refreshProgress(bool finalClimb) {
     if (GameManager* gm = GameManager::Instance.get())
@@ -193,7 +194,7 @@ platform::Routine CharacterObserver::FinalClimb(platform::Vector3 pos) {
     anim.setTrigger(Constants::VictoryCharacterAnimTrigger);
     fixHands = startRoutine(FixHandsPosition(transform()->position() + c.offset()));
     // Raised now, so a reset during the win animations still moves on to the next level.
-    AppData::setCurrentLevel(AppData::currentLevel() + 1);
+    AppData::setCurrentLevel(nextLevelNumber(AppData::currentLevel()));
     refreshProgress(true);
 
     co_await platform::WaitUntil{[&c] { return c.finalClimbDone; }};

@@ -13,7 +13,7 @@ const platform::TemplateRef& GameData::levelFor(int storedLevel) const {
 }
 
 HF_REGISTER_RECORD(PowerUpData, [](auto& t) {
-    t.field("powerUp", &PowerUpData::powerUp).required();
+    t.field("powerUp", &PowerUpData::powerUp).required().rootCarries("PowerUp");
     t.field("Probability", &PowerUpData::Probability);
     t.invariant("Probability", "must be 0 or more", [](const PowerUpData& p) { return p.Probability >= 0; });
 });
@@ -24,6 +24,7 @@ HF_REGISTER_RECORD(ShopItemData, [](auto& t) {
     t.field("UI_Icon", &ShopItemData::UI_Icon);
     t.field("unlocked", &ShopItemData::unlocked);
     t.field("price", &ShopItemData::price);
+    t.invariant("price", "must not be negative", [](const ShopItemData& i) { return i.price >= 0; });
 });
 
 HF_REGISTER_RECORD(ShopItemDataTab, [](auto& t) {
@@ -32,12 +33,12 @@ HF_REGISTER_RECORD(ShopItemDataTab, [](auto& t) {
 });
 
 HF_REGISTER_RECORD(GameData, [](auto& t) {
-    t.field("Levels", &GameData::Levels).nonEmpty();
+    t.field("Levels", &GameData::Levels).nonEmpty().rootCarries("LevelInfo");
     t.field("powerUps", &GameData::powerUps);
     t.field("shopItems", &GameData::shopItems).required();
     t.invariant("shopItems", "must list the Charactetr, Arrow and Crossbow tabs", [](const GameData& d) {
-        return d.shopItems.contains(shopTabsTypes::Charactetr) && d.shopItems.contains(shopTabsTypes::Arrow) &&
-               d.shopItems.contains(shopTabsTypes::Crossbow);
+        return d.shopItems.contains(shopTabsTypes::Charactetr) &&
+               d.shopItems.contains(shopTabsTypes::Arrow) && d.shopItems.contains(shopTabsTypes::Crossbow);
     });
 });
 

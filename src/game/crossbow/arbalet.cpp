@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "game/common/game_data.h"
 #include "game/crossbow/arrow.h"
 #include "game/crossbow/prediction.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
-#include "game/common/game_data.h"
 #include "game/session/level_info.h"
 #include "game/shop/shop_enums.h"
 #include "game/shop/shop_tab.h"
@@ -68,7 +68,11 @@ void Arbalet::onAwake() {
 void Arbalet::onUpdate() {
     tutorialCancelCheck();
     if (!sessionActive()) return;
-    if (platform::Input::pointerWentUp() && m_canShoot) startRoutine(Shoot());
+    // A release that ended a press on a button or the shop's pages is the UI's, never a shot; nor is one
+    // in the frame of a reset, which would fire into the level just made.
+    const bool fresh = platform::Time::frameCount() == m_resetFrame;
+    if (platform::Input::pointerWentUp() && !platform::Input::pointerOnUi() && !fresh && m_canShoot)
+        startRoutine(Shoot());
     Rotate();
 }
 
@@ -188,6 +192,7 @@ void Arbalet::RespawnArbalet() {
 }
 
 void Arbalet::ResetArbalet() {
+    m_resetFrame = platform::Time::frameCount();
     setArrowsShot(0);
     RespawnArbalet();
 }

@@ -89,6 +89,7 @@ class Arbalet : public platform::ComponentOf<Arbalet> {
 
     bool m_canShoot = false;
     std::int32_t m_arrowsShot = 0;
+    int m_resetFrame = -1;  // frame of the last ResetArbalet: its release belongs to the old level
     platform::Ref<Arrow> m_currentArrow;
 };
 

@@ -43,7 +43,16 @@ int AppData::currentLevel() { return store().getInt(Constants::CurrentLevelPrefs
 void AppData::setCurrentLevel(int level) { store().setInt(Constants::CurrentLevelPrefsTag, level); }
 
 std::int64_t AppData::currentMoney() {
-    const std::string text = store().getString(Constants::CurrentMoneyPrefsTag, "0");
+    const std::optional<platform::StoredValue> stored = store().get(Constants::CurrentMoneyPrefsTag);
+    if (stored && !std::holds_alternative<std::string>(*stored)) {
+        // Only text is a balance; a number under the key is left alone for whoever repairs the store.
+        const char* kind = std::holds_alternative<std::int32_t>(*stored) ? "an int" : "a float";
+        platform::Log::warningOnce("[AppData] CurrentMoney kind",
+                                   std::string("[AppData] stored CurrentMoney is ") + kind +
+                                       ", not the decimal text of a balance; reading 0");
+        return 0;
+    }
+    const std::string text = stored ? std::get<std::string>(*stored) : std::string("0");
     std::int64_t value = 0;
     if (parseMoney(text, value)) return value;
     // Warn once per bad text, not on every HUD refresh; the text stays for whoever repairs the store.

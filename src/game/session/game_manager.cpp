@@ -6,6 +6,7 @@
 #include "game/climber/character.h"
 #include "game/climber/character_observer.h"
 #include "game/common/game_data.h"
+#include "game/common/saturating.h"
 #include "game/crossbow/arbalet.h"
 #include "game/crossbow/prediction.h"
 #include "game/feedback/sound_controller.h"
@@ -155,7 +156,7 @@ void GameManager::NextLevel() { Restart(); }
 
 void GameManager::SkipLevel() {
     Won();
-    AppData::setCurrentLevel(AppData::currentLevel() + 1);
+    AppData::setCurrentLevel(nextLevelNumber(AppData::currentLevel()));
     NextLevel();
 }
 

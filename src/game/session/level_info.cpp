@@ -16,10 +16,16 @@ void LevelInfo::Initialise() {
 
 HF_REGISTER_COMPONENT(LevelInfo, [](auto& t) {
     t.field("arrowCount", &LevelInfo::arrowCount);
+    t.invariant("arrowCount", "must not be negative", [](const LevelInfo& l) { return l.arrowCount >= 0; });
     t.field("playerStartPos", &LevelInfo::playerStartPos).required();
     t.field("wallCollider", &LevelInfo::wallCollider).required();
     t.field("finish", &LevelInfo::finish).required();
     t.field("coinPatterns", &LevelInfo::coinPatterns);
+    // The HUD's progress bar measures the climb from the start up to the finish.
+    t.invariant("finish", "must lie above playerStartPos", [](const LevelInfo& l) {
+        if (!l.finish || !l.playerStartPos) return true;
+        return l.finish->transform()->position().y > l.playerStartPos->transform().position().y;
+    });
     t.op("Initialise", &LevelInfo::Initialise);
 });
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "game/common/saturating.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
 #include "game/shop/shop_tab.h"
 #include "game/shop/shop_manager.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 
 namespace game {
 
@@ -30,12 +32,18 @@ bool ShopItemInfo::TryBuy() {
         platform::Log::info("TODO: Not Enaugh Coins PopUp");
     } else {
         ShopManager* shop = sessionShop();
-        unlocked = true;
-        AppData::setCurrentMoney(balance - price);
-        if (shop)
-            if (ShopTab* tab = shop->shopTabs.find(tabType)) tab->setLastSelectedItemIndex(index);
-        ShopManager::SetShopItemUnlockStatus(tabType, index, unlocked);
-        bought = true;
+        {
+            // Coins, selection and ownership are one purchase: stored together or not at all.
+            platform::SettingsStore::Batch purchase(platform::SettingsStore::current());
+            unlocked = true;
+            AppData::setCurrentMoney(saturatingAdd(balance, -std::int64_t{price}));
+            if (shop)
+                if (ShopTab* tab = shop->shopTabs.find(tabType)) tab->setLastSelectedItemIndex(index);
+            ShopManager::SetShopItemUnlockStatus(tabType, index, unlocked);
+        }
+        // A purchase the store could not keep did not happen: the cell shows what is stored.
+        unlocked = ShopManager::GetShopItemUnlockStatus(tabType, index);
+        bought = unlocked;
     }
     if (ShopManager* shop = sessionShop()) shop->Refresh_UI();
     return bought;

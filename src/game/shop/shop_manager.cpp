@@ -3,19 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "game/common/game_data.h"
 #include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
-#include "game/ui/ui_manager.h"
-#include "game/common/game_data.h"
 #include "game/shop/shop_enums.h"
 #include "game/shop/shop_tab.h"
+#include "game/ui/ui_manager.h"
 #include "platform/settings_store.h"
 
 namespace game {
 
 bool ShopManager::GetShopItemUnlockStatus(shopTabsTypes tabType, int index) {
-    return platform::SettingsStore::current().getInt(AppData::itemUnlockStatusKey(tabNumber(tabType), index), 0) == 1;
+    return platform::SettingsStore::current().getInt(AppData::itemUnlockStatusKey(tabNumber(tabType), index),
+                                                     0) == 1;
 }
 
 void ShopManager::SetShopItemUnlockStatus(shopTabsTypes tabType, int index, bool unlocked) {
@@ -33,16 +34,24 @@ shopItemStatus ShopManager::getItemUnlockStatus(const ShopItemInfo& item) const 
 void ShopManager::setItemUnlockStatus(ShopItemInfo& item, shopItemStatus status) {
     bool locked = false, selected = false;
     switch (status) {
-        case shopItemStatus::bought: break;
-        case shopItemStatus::selected: selected = true; break;
-        case shopItemStatus::locked: locked = true; break;
-        default: return;  // not one of the three: both marks stay as they are
+        case shopItemStatus::bought:
+            break;
+        case shopItemStatus::selected:
+            selected = true;
+            break;
+        case shopItemStatus::locked:
+            locked = true;
+            break;
+        default:
+            return;  // not one of the three: both marks stay as they are
     }
     if (item.lockedImage) item.lockedImage->gameObject()->setActive(locked);
     if (item.selectImage) item.selectImage->gameObject()->setActive(selected);
 }
 
-ShopTab* ShopManager::tabOf(shopTabsTypes type) { return shopTabs.find(type); }
+ShopTab* ShopManager::tabOf(shopTabsTypes type) {
+    return shopTabs.find(type);
+}
 
 void ShopManager::onButtonClick(ShopItemInfo& info) {
     ShopTab* tab = tabOf(info.tabType);
@@ -95,7 +104,8 @@ void ShopManager::Refresh_UI() {
         }
         if (!cells.empty()) {
             const std::size_t i = ShopTab::usableSelection(type, tab.lastSelectedItemIndex(), cells.size());
-            if (ShopItemInfo* selected = cells[i].get()) setItemUnlockStatus(*selected, shopItemStatus::selected);
+            if (ShopItemInfo* selected = cells[i].get())
+                setItemUnlockStatus(*selected, shopItemStatus::selected);
         }
     }
 
@@ -123,8 +133,9 @@ void ShopManager::Refill() {
             const int columns = grid.columnCount() < 1 ? 1 : grid.columnCount();
             const int rows = (n + columns - 1) / columns;
             const platform::Padding pad = grid.padding();
-            const float height = grid.spacing().y * static_cast<float>(rows - 1) + static_cast<float>(pad.top) +
-                                 static_cast<float>(pad.bottom) + grid.cellSize().y * static_cast<float>(rows);
+            const float height = grid.spacing().y * static_cast<float>(rows - 1) +
+                                 static_cast<float>(pad.top) + static_cast<float>(pad.bottom) +
+                                 grid.cellSize().y * static_cast<float>(rows);
             content->setSizeDelta({0.0f, height});
         }
 
@@ -132,8 +143,9 @@ void ShopManager::Refill() {
         if (!cellTemplate || !content) continue;
         for (int i = 0; i < n; ++i) {
             const ShopItemData& item = entry->TabData[static_cast<std::size_t>(i)];
-            platform::SceneObject* cellObject = scene()->instantiate(
-                *cellTemplate, platform::Vector3::zero(), platform::Quaternion::identity(), content->gameObject());
+            platform::SceneObject* cellObject =
+                scene()->instantiate(*cellTemplate, platform::Vector3::zero(),
+                                     platform::Quaternion::identity(), content->gameObject());
             cellObject->transform().setLocalPosition(platform::Vector3::zero());
             ShopItemInfo* cell = cellObject->getComponent<ShopItemInfo>();
             if (!cell) continue;
@@ -165,9 +177,13 @@ void ShopManager::OpenShopTab(int tabType) {
 }
 
 HF_REGISTER_COMPONENT(ShopManager, [](auto& t) {
-    t.field("ItemUITemplate", &ShopManager::ItemUITemplate).required();
+    t.field("ItemUITemplate", &ShopManager::ItemUITemplate).required().rootCarries("ShopItemInfo");
     t.field("currentMoneyText", &ShopManager::currentMoneyText);
     t.field("shopTabs", &ShopManager::shopTabs).nonEmpty();
+    t.invariant("shopTabs", "must list the Charactetr, Arrow and Crossbow tabs", [](const ShopManager& m) {
+        return m.shopTabs.contains(shopTabsTypes::Charactetr) && m.shopTabs.contains(shopTabsTypes::Arrow) &&
+               m.shopTabs.contains(shopTabsTypes::Crossbow);
+    });
     t.invariant("shopTabs", "each tab's tabType must equal its key", [](const ShopManager& m) {
         for (const auto& [type, tab] : m.shopTabs)
             if (tab.tabType != type) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/common/saturating.h"
 #include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
@@ -35,7 +36,7 @@ void Ui_Manager::ResetUI() {
     if (nextLevelImage && sliderBackground) nextLevelImage->setColor(sliderBackground->color());
     const int level = AppData::currentLevel();
     write(currentLevelText, std::to_string(level));
-    write(nextLevelText, std::to_string(level + 1));
+    write(nextLevelText, std::to_string(std::int64_t{level} + 1));  // the next number even at the top
     RefreshCoinsUI();
 }
 
@@ -93,7 +94,7 @@ void Ui_Manager::RefreshCoinsUI() {
     write(MainCoinsText, std::to_string(balance) + "$");
     GameManager* gm = GameManager::Instance.get();
     const std::int64_t before = gm ? gm->moneyBeforeGameStart() : 0;
-    const std::string earned = std::to_string(balance - before) + "$";
+    const std::string earned = differenceText(balance, before) + "$";
     write(InGameCoinsText, earned);
     write(GameWonCoinsText, earned);
     write(GameOverCoinsText, earned);

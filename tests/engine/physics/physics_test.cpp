@@ -373,3 +373,19 @@ TEST_F(PhysicsTest, StuckTriggersSleepUntilMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NaN pose never compares equal to anything: the body's sync must still end, once per step.
+TEST_F(PhysicsTest, NaNPoseOfAPartEndsTheStep) {
+    SceneObject* crate = object("crate", {0, 5, 0});
+    body(crate, false, true);
+    SceneObject* part = object("part", {0, 0.5f, 0}, crate);
+    box(part, {1, 1, 1});
+    frames(2);
+    part->transform().setLocalPosition({std::nanf(""), 0, 0});
+    frames(3);  // returns: the compound is rebuilt once and the pose taken as it is
+    EXPECT_TRUE(std::isnan(part->transform().localPosition().x));
+}
+
+}  // namespace

@@ -118,4 +118,21 @@ TEST_F(DisplayGame, StartPanelThenPlayThenAShotThatTheArrowCounterShows) {
     EXPECT_GT(differences(play, shot, counterRect), 20);
 }
 
+// Progress that could not be saved is said across the top of the screen, over the HUD, in every frame.
+TEST_F(DisplayGame, ANoticeIsDrawnAcrossTheTopOverEverything) {
+    frames(2);
+    const engine::Picture plain = draw();
+    renderer->setNotice("Progress not saved: could not save 'CurrentMoney' in /somewhere/progress.sqlite3: "
+                        "database or disk is full. Playing on from the last save.");
+    const engine::Picture noticed = draw();
+    const Rect band{0, H * 0.85f, W, H * 0.15f};
+    EXPECT_GT(differences(plain, noticed, band), int(band.width * band.height) / 3);
+    EXPECT_EQ(differences(plain, noticed, {0, 0, W, H * 0.7f}), 0);  // the rest of the screen is the game's
+    // Mostly red where the band lies behind the text.
+    const std::size_t i = (std::size_t(H - 1 - int(H * 0.95f)) * W + 30) * 4;
+    EXPECT_GT(int(noticed.rgba[i]), 2 * int(noticed.rgba[i + 1]) + 20);
+    renderer->setNotice("");
+    EXPECT_EQ(differences(plain, draw()), 0);
+}
+
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(DoomedTest, PendingDestructionEndsEveryHookButDisableAndDestroy) {
         SCOPED_TRACE(c.name);
         Killer* killer = scene.createObject("killer")->addComponent<Killer>();
         SceneObject* parent = scene.createObject("parent");
+        const Ref<SceneObject> parentRef(parent);
         SceneObject* child = scene.createObject("child", parent);
         Witness* w = child->addComponent<Witness>();
         Ref<Witness> ref(w);
@@ -123,7 +124,7 @@ TEST_F(DoomedTest, PendingDestructionEndsEveryHookButDisableAndDestroy) {
 
         journal().clear();
         scene.destroy(killer->gameObject());
-        scene.destroy(parent);
+        if (parentRef) scene.destroy(parentRef.get());  // already gone when it was the one doomed
         rt.runFrame();
     }
 }

@@ -326,9 +326,9 @@ TEST_F(SaveFolder, ResolvesInOrderAndCreatesTheFolder) {
     const Case cases[] = {
         {{sub("cli"), sub("env"), sub("xdg"), sub("home")}, sub("cli")},
         {{"", sub("env"), sub("xdg"), sub("home")}, sub("env")},
-        {{"", "", sub("xdg"), sub("home")}, sub("xdg") + "/holdfast"},
-        {{"", "", "", sub("home")}, sub("home") + "/.local/share/holdfast"},
-        {{"", "", "relative/xdg", sub("home2")}, sub("home2") + "/.local/share/holdfast"},
+        {{"", std::nullopt, sub("xdg"), sub("home")}, sub("xdg") + "/holdfast"},
+        {{"", std::nullopt, "", sub("home")}, sub("home") + "/.local/share/holdfast"},
+        {{"", std::nullopt, "relative/xdg", sub("home2")}, sub("home2") + "/.local/share/holdfast"},
     };
     for (const auto& c : cases) {
         const auto result = engine::resolveSaveDir(c.sources);
@@ -337,6 +337,10 @@ TEST_F(SaveFolder, ResolvesInOrderAndCreatesTheFolder) {
         EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
     }
     EXPECT_FALSE(engine::resolveSaveDir(engine::SaveDirSources{}).ok());
+    // Set but empty is a mistake, never a way to the player's own progress.
+    const auto empty = engine::resolveSaveDir(engine::SaveDirSources{"", "", sub("xdg"), sub("home")});
+    EXPECT_FALSE(empty.ok());
+    EXPECT_NE(empty.error.find("HOLDFAST_SAVE_DIR"), std::string::npos) << empty.error;
 }
 
 TEST_F(SaveFolder, ReadsTheEnvironmentWhenNoFolderIsGiven) {

@@ -26,10 +26,10 @@ TEST_F(CharacterTest, RegistersItselfAndDetachesTheHangParticle) {
     EXPECT_EQ(c->handsPivot(), (c->transform()->position() + Vector3{0.2f, 1.25f, 0.2f}));
     EXPECT_EQ(c->offset(), (Vector3{0.2f, 1.25f, 0}));
 
-    SceneObject* particleObject = fx->gameObject();
+    const Ref<SceneObject> particleObject(fx->gameObject());
     scene.destroy(c->gameObject());
     rt.runFrame();
-    EXPECT_TRUE(particleObject->isDestroyRequested() || !fx->isAlive());
+    EXPECT_TRUE(!particleObject || particleObject->isDestroyRequested());
 }
 
 struct LandingCase {

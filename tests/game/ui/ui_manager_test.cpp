@@ -76,16 +76,19 @@ TEST_F(UiManagerTest, ArrowsTextFollowsTheLevelsAllowance) {
 }
 
 TEST_F(UiManagerTest, PanelsFollowTheSession) {
+    // Plain functions rather than member pointers: GCC's alignment sanitizer misreads a call through a
+    // pointer to a member function of this class.
+    using Step = void (*)(Ui_Manager&);
     const struct {
-        void (Ui_Manager::*op)();
+        Step op;
         bool start, inGame, over, won;
-    } steps[] = {{&Ui_Manager::ResetUI, true, false, false, false},
-                 {&Ui_Manager::StartGame, false, true, false, false},
-                 {&Ui_Manager::GameOver, false, false, true, false},
-                 {&Ui_Manager::StartGame, false, true, false, false},
-                 {&Ui_Manager::GameWonPanel, false, false, false, true}};
+    } steps[] = {{[](Ui_Manager& u) { u.ResetUI(); }, true, false, false, false},
+                 {[](Ui_Manager& u) { u.StartGame(); }, false, true, false, false},
+                 {[](Ui_Manager& u) { u.GameOver(); }, false, false, true, false},
+                 {[](Ui_Manager& u) { u.StartGame(); }, false, true, false, false},
+                 {[](Ui_Manager& u) { u.GameWonPanel(); }, false, false, false, true}};
     for (const auto& s : steps) {
-        (ui->*s.op)();
+        s.op(*ui);
         EXPECT_EQ(startPanel->activeSelf(), s.start);
         EXPECT_EQ(inGamePanel->activeSelf(), s.inGame);
         EXPECT_EQ(overPanel->activeSelf(), s.over);
