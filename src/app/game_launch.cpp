@@ -57,6 +57,7 @@ LaunchConfig launchConfigOf(const Options& options) {
     config.dataDir = options.dataDir;
     config.saveDir = options.saveDir;
     config.seed = options.seed;
+    config.seedFromScript = !options.seedGiven;
     config.remote = options.remote;
     config.inputFile = options.inputFile;
     return config;
@@ -86,6 +87,7 @@ int GameLaunch::prepare() {
 
     engine::RuntimeConfig rc;
     rc.seed = m_config.seed;
+    if (m_config.seedFromScript && m_player && m_player->script().seed) rc.seed = *m_player->script().seed;
     rc.headless = m_config.headless;
     rc.screenSize = m_config.screenSize;
     m_runtime = std::make_unique<engine::Runtime>(rc);

@@ -24,6 +24,7 @@ struct LaunchConfig {
     std::string dataDir;              ///< design data folder (empty: the installed data, else the demo scene)
     std::string saveDir;              ///< save folder (empty: HOLDFAST_SAVE_DIR, then the XDG default)
     std::uint64_t seed = 1;           ///< seed of the game's random generator
+    bool seedFromScript = false;      ///< a seed the input script records replaces `seed`
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
     std::string inputFile;            ///< input script (optional)
     std::string dumpFile;             ///< where the dump goes (optional; checked writable before play)

@@ -73,7 +73,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
     // Checked as text: a negative number would otherwise wrap round into a huge seed.
-    cli.add_option("--seed", o.seed, "Seed of the random generator, 0 or more (default 1)")
+    cli.add_option("--seed", o.seed, "Seed of the random generator, 0 or more (default 1, or the one an input script records)")
         ->check(CLI::Validator(
             [](std::string& v) { return !v.empty() && v[0] == '-' ? std::string("expected a seed of 0 or more") : std::string(); },
             "SEED"));
@@ -114,6 +114,23 @@ ParseResult parseCommandLine(int argc, char** argv) {
     render->add_option("dir", o.soundsOut, "Folder for the WAV files")->required();
     render->add_option("names", o.soundNames, "Clips to render (default: all)");
 
+    CLI::App* solve = cli.add_subcommand(
+        "solve",
+        "Play levels headless and search a row of shots that wins each one within its arrowCount, "
+        "aiming by swipes as a player does; prints per level won or not, the shots used against the "
+        "allowance, the game time and the robustness (share of the aims one swipe step around each "
+        "shot that still reach a hold), writes each winning row as an input script (recording its "
+        "seed) and exits with status 1 when a level was not won");
+    solve->fallthrough();
+    solve->add_option("--level", o.solveLevel, "Stored level number to solve (play wraps after the last)")
+        ->check(CLI::PositiveNumber);
+    solve->add_flag("--all", o.solveAll, "Solve every level of the data's Levels, in order");
+    solve->add_option("--out", o.solveOut,
+                      "Folder for the scripts level_NN.json (default: DATA/levels/solutions)");
+    solve->add_option("--report", o.solveReport, "Also write the level table (Markdown) to this file");
+    solve->add_option("--jobs", o.jobs, "Tries played at once (default: one per core)")
+        ->check(CLI::PositiveNumber);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -132,6 +149,15 @@ ParseResult parseCommandLine(int argc, char** argv) {
     }
     o.checkData = check->parsed();
     o.renderSounds = render->parsed();
+    o.solve = solve->parsed();
+    o.seedGiven = cli.count("--seed") > 0;
+    if (o.solve && (o.solveAll == (o.solveLevel > 0) || o.headless)) {
+        std::cerr << "holdfast: solve takes either --level N or --all"
+                  << (o.headless ? ", and runs headless by itself (drop --headless)" : "") << "\n\n"
+                  << solve->help();
+        result.exit = true;
+        result.exitCode = 2;
+    }
     if (o.checkData && o.headless) {
         std::cerr << "holdfast: check-data does not run the game; drop --headless\n\n" << cli.help();
         result.exit = true;

@@ -138,7 +138,7 @@ TEST(GameData, SkipLevelRaisesTheLevelAndBuildsTheNextTemplate) {
         int stored;
         const char* before;
         const char* after;
-    } cases[] = {{1, "Level 1", "Level 2"}, {4, "Level 4", "Level 5"}, {5, "Level 5", "Level 1"}};
+    } cases[] = {{1, "Level 1", "Level 2"}, {4, "Level 4", "Level 5"}, {20, "Level 20", "Level 1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         TempDir tmp;

@@ -207,7 +207,14 @@ InputScript parseInputScript(const Json& doc, const std::string& file, DataError
     }
     DataFile named;
     named.display = file;
-    checkKeys(doc, {"store", "events"}, named, "", errors, "script key");
+    // "about" says where a script comes from (the solver writes its record there); nothing reads it.
+    checkKeys(doc, {"store", "events", "seed", "about"}, named, "", errors, "script key");
+    if (auto seed = doc.find("seed"); seed != doc.end()) {
+        if (seed->is_number_unsigned())
+            script.seed = seed->get<std::uint64_t>();
+        else
+            errors.add(file, "/seed", "expected a seed (an integer from 0), found " + describeJson(*seed));
+    }
     if (auto store = doc.find("store"); store != doc.end()) {
         if (!store->is_object()) {
             errors.add(file, "/store",
@@ -272,6 +279,10 @@ void ScriptPlayer::writeStore(platform::SettingsStore& store) const {
 void ScriptPlayer::fail(const ScriptEvent& event, std::string message) {
     m_errors.add(m_script.file, event.pointer, std::move(message));
     m_stop = true;
+}
+
+void ScriptPlayer::add(const std::vector<ScriptEvent>& events) {
+    m_script.events.insert(m_script.events.end(), events.begin(), events.end());
 }
 
 void ScriptPlayer::apply(Runtime& runtime) {

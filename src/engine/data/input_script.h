@@ -3,6 +3,7 @@
 // switching objects and components on or off, and ad service events, each at the input step of its frame.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ inline constexpr float MaxScriptTimeScale = 100.0f;
 /// A parsed input script.
 struct InputScript {
     std::string file;                                                  ///< how errors name the script
+    std::optional<std::uint64_t> seed;  ///< the seed the script was made with (a replay needs the same draws)
     std::vector<std::pair<std::string, platform::StoredValue>> store;  ///< values written before frame 1
     std::vector<ScriptEvent> events;                                   ///< in script order
 };
@@ -74,6 +76,10 @@ class ScriptPlayer {
 
     /// Writes the script's store values.
     void writeStore(platform::SettingsStore& store) const;
+    /// Adds events to play (a frame already run is never played).
+    void add(const std::vector<ScriptEvent>& events);
+    /// The script as read, with the events added since.
+    const InputScript& script() const { return m_script; }
     /// Applies the events of the runtime's current frame (call from the input step).
     void apply(Runtime& runtime);
     /// Problems met while playing (object or operation missing), one line each.

@@ -25,7 +25,8 @@ Json floatArray(platform::Vector3 v) {
     return Json::array({f(v.x), f(v.y), f(v.z)});
 }
 
-void dumpObject(const platform::SceneObject& o, const AssetLibrary* assets, Json& out) {
+// One object's entry, without its children.
+Json objectEntry(const platform::SceneObject& o, const AssetLibrary* assets) {
     Json obj = Json::object();
     obj["path"] = objectPath(o);
     obj["name"] = o.name();
@@ -49,7 +50,11 @@ void dumpObject(const platform::SceneObject& o, const AssetLibrary* assets, Json
         components.push_back(std::move(entry));
     }
     obj["components"] = std::move(components);
-    out.push_back(std::move(obj));
+    return obj;
+}
+
+void dumpObject(const platform::SceneObject& o, const AssetLibrary* assets, Json& out) {
+    out.push_back(objectEntry(o, assets));
     for (const platform::SceneObject* child : o.children())
         if (child->isAlive()) dumpObject(*child, assets, out);
 }
@@ -80,6 +85,11 @@ Json dumpObjects(const platform::Scene& scene, const AssetLibrary* assets) {
     for (const platform::SceneObject* root : scene.rootObjects())
         if (root->isAlive()) dumpObject(*root, assets, out);
     return out;
+}
+
+Json dumpObjectAt(const platform::Scene& scene, std::string_view path, const AssetLibrary* assets) {
+    const platform::SceneObject* o = findInScene(scene, path);
+    return o ? objectEntry(*o, assets) : Json();
 }
 
 Json dumpMaterial(const platform::Material& m) {

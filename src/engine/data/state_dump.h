@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "engine/data/files.h"
 #include "platform/materials.h"
@@ -31,6 +32,8 @@ private:
 
 /// Every live object, depth first in child order, as the dump lists them.
 Json dumpObjects(const platform::Scene& scene, const AssetLibrary* assets);
+/// The one object at `path` as the dump lists it (without its children), or null when there is none.
+Json dumpObjectAt(const platform::Scene& scene, std::string_view path, const AssetLibrary* assets);
 /// Every key of a settings store as {KEY: {"int"|"float"|"string": VALUE}} (empty for null).
 Json dumpStore(const platform::SettingsStore* store);
 /// One material: {"color", "mainTexture", "offset", "scale", "emission"}.

@@ -1,0 +1,299 @@
+// The search keeps one game at the moment the climber first waits for a shot. To try shots from a later
+// moment, a forked copy of that game replays the shots chosen so far, and then forks once per try: every
+// try starts from exactly the same state and costs only its own frames. Greedy by height, with
+// backtracking to the next best hold when a climb leads nowhere; ties go to the earlier try, so one seed
+// always gives the same shots.
+#include "app/level_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/fork_pool.h"
+#include "app/play_session.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The coarse aims tried from each hold: swipe frames sideways and up.
+constexpr int kSides[] = {-30, -20, -12, -6, -2, 0, 2, 6, 12, 20, 30};
+constexpr int kUps[] = {-15, -8, -3, 0, 3, 8, 15};
+// The best tries of a hold whose neighbours are tried too; they are the holds the search may go on from.
+constexpr std::size_t kRefined = 4;
+// Holds closer than this (metres, on both axes) count as the same hold: the search goes on from one.
+constexpr double kSameHold = 0.2;
+// Frames a try may take until the climber waits again (slow motion stretches a climb).
+constexpr int kTryFrames = 1800;
+// Frames from the start click until the climber first waits.
+constexpr int kStartFrames = 600;
+// A climb must raise the hands at least this much (metres) to count as reaching a hold.
+constexpr double kMinGain = 0.05;
+// How much a fully forgiving shot is worth against height, in metres.
+constexpr double kRobustnessWeight = 0.6;
+
+enum class Kind { Won, Climbed, Missed, Lost };
+
+struct Outcome {
+    Kind kind = Kind::Lost;
+    int frame = 0;  // when the climber waited again (or the level was won or lost)
+    double time = 0;
+    double height = 0;
+    double x = 0;  // the hands' side position
+};
+
+Json toJson(const Outcome& o) {
+    return {static_cast<int>(o.kind), o.frame, o.time, o.height, o.x};
+}
+
+Outcome outcomeOf(const Json& j) {
+    return {static_cast<Kind>(j[0].get<int>()), j[1].get<int>(), j[2].get<double>(), j[3].get<double>(),
+            j[4].get<double>()};
+}
+
+bool reachesHold(const Outcome& o) {
+    return o.kind == Kind::Won || o.kind == Kind::Climbed;
+}
+
+// A moment the search can shoot from: the shots that led there and the state they left.
+struct Node {
+    std::vector<TimedShot> shots;
+    std::vector<double> robustness;
+    Outcome at;
+};
+
+// A try from a node: its shot, what happened, how forgiving it is.
+struct Child {
+    Shot shot;
+    Outcome out;
+    double robustness = 0;
+    double score = 0;
+};
+
+// Plays one shot from the session's current moment to its end. Runs in a forked copy.
+Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
+    s.shoot(shot);
+    const int released = shot.frame + shotFrames(shot.shot) + 1;
+    for (int i = 0; i < kTryFrames; ++i) {
+        const PlayState& st = s.step();
+        Outcome o{Kind::Lost, st.frame, st.time, st.hands.y, st.hands.x};
+        if (st.won) return {Kind::Won, st.frame, st.time, st.hands.y, st.hands.x};
+        if (st.over || st.dead) return o;
+        if (st.frame > released && waitingForShot(st)) {
+            o.kind = st.hands.y > fromHeight + kMinGain ? Kind::Climbed : Kind::Missed;
+            return o;
+        }
+    }
+    return {Kind::Lost, s.state().frame, s.state().time, s.state().hands.y, s.state().hands.x};
+}
+
+// Plays each shot in its own copy of the session, `jobs` at once.
+std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot>& shots, double fromHeight,
+                               int jobs) {
+    const auto texts = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
+        return toJson(playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)).dump();
+    });
+    std::vector<Outcome> out;
+    for (const auto& t : texts) out.push_back(t ? outcomeOf(Json::parse(*t)) : Outcome{});
+    return out;
+}
+
+double score(const Child& c) {
+    if (c.out.kind == Kind::Won) return 1000 + c.robustness - c.out.time * 0.001;
+    // Higher first; among equal climbs the more forgiving, then the quicker and the shorter swipe.
+    return c.out.height + kRobustnessWeight * c.robustness - 0.01 * c.out.time - 0.01 * shotFrames(c.shot);
+}
+
+// Tries the aims from `node` (reached in `s`, which stands at that moment): the coarse grid, then the
+// neighbours of the best. Returns the best tries, best first.
+std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& played) {
+    const int frame = node.at.frame + 1;
+    std::vector<Shot> grid;
+    for (int up : kUps)
+        for (int side : kSides) grid.push_back({side, up});
+    std::vector<Outcome> outs = playShots(s, frame, grid, node.at.height, jobs);
+    std::map<std::pair<int, int>, Outcome> known;
+    for (std::size_t i = 0; i < grid.size(); ++i) known[{grid[i].side, grid[i].up}] = outs[i];
+
+    std::vector<Child> best;
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (reachesHold(outs[i])) best.push_back({grid[i], outs[i], 0, 0});
+    std::stable_sort(best.begin(), best.end(), [](const Child& a, const Child& b) {
+        const double sa = a.out.kind == Kind::Won ? 1e9 - a.out.time : a.out.height;
+        const double sb = b.out.kind == Kind::Won ? 1e9 - b.out.time : b.out.height;
+        return sa > sb;
+    });
+    // Distinct holds only: aims that end on the same hold (the pitch at its limit, say) are one choice.
+    std::vector<Child> distinct;
+    for (const Child& c : best) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Child& d) {
+            return std::abs(d.out.height - c.out.height) < kSameHold &&
+                   std::abs(d.out.x - c.out.x) < kSameHold;
+        });
+        if (!seen && distinct.size() < kRefined) distinct.push_back(c);
+    }
+    best = std::move(distinct);
+
+    // One step either way on each axis: a hand's slip of a few pixels on the screen.
+    auto neighbours = [](Shot c) {
+        std::vector<Shot> n;
+        for (int du = -1; du <= 1; ++du)
+            for (int ds = -1; ds <= 1; ++ds)
+                if (ds || du) n.push_back({c.side + ds, c.up + du});
+        return n;
+    };
+    std::vector<Shot> more;
+    for (const Child& c : best)
+        for (Shot n : neighbours(c.shot))
+            if (!known.count({n.side, n.up}) && std::find(more.begin(), more.end(), n) == more.end())
+                more.push_back(n);
+    const std::vector<Outcome> moreOuts = playShots(s, frame, more, node.at.height, jobs);
+    for (std::size_t i = 0; i < more.size(); ++i) known[{more[i].side, more[i].up}] = moreOuts[i];
+    played = static_cast<int>(grid.size() + more.size());
+    for (Child& c : best) {
+        int ok = 0, all = 0;
+        for (Shot n : neighbours(c.shot)) {
+            ++all;
+            if (reachesHold(known[{n.side, n.up}])) ++ok;
+        }
+        c.robustness = static_cast<double>(ok) / all;
+        c.score = score(c);
+    }
+    std::stable_sort(best.begin(), best.end(),
+                     [](const Child& a, const Child& b) { return a.score > b.score; });
+    return best;
+}
+
+Json childrenJson(const std::vector<Child>& children) {
+    Json out = Json::array();
+    for (const Child& c : children)
+        out.push_back({c.shot.side, c.shot.up, toJson(c.out), c.robustness, c.score});
+    return out;
+}
+
+std::vector<Child> childrenOf(const Json& j) {
+    std::vector<Child> out;
+    for (const Json& c : j)
+        out.push_back(
+            {{c[0].get<int>(), c[1].get<int>()}, outcomeOf(c[2]), c[3].get<double>(), c[4].get<double>()});
+    return out;
+}
+
+// In a copy of the start: replays the node's shots, checks the climber waits where the search saw it
+// wait, and expands it.
+std::string expandFromStart(PlaySession& s, const Node& node, int jobs) {
+    for (const TimedShot& t : node.shots) s.shoot(t);
+    while (s.state().frame < node.at.frame) s.step();
+    if (!waitingForShot(s.state()))
+        return Json{
+            {"error", "the replay of the shots so far did not end where the search saw it end (frame " +
+                          std::to_string(node.at.frame) + ")"}}
+            .dump();
+    int played = 0;
+    const Json children = childrenJson(expand(s, node, jobs, played));
+    return Json{{"children", children}, {"played", played}}.dump();
+}
+
+// The whole search, in the process that holds the start.
+Json search(const SolveConfig& config) {
+    PlaySession s(config.dataDir, config.level, config.seed, config.workDir);
+    if (s.start() != 0) return {{"error", "the game could not start"}};
+    if (!s.runUntilReady(kStartFrames)) return {{"error", "the climber never waited for a first shot"}};
+
+    Node root;
+    root.at = {Kind::Climbed, s.state().frame, s.state().time, s.state().hands.y, s.state().hands.x};
+    struct Level {
+        Node node;
+        std::vector<Child> children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({root, {}, 0});
+    bool expanded = false;
+    const int maxExpansions = 2 * config.allowance + 10;
+    int expansions = 0, tries = 0;
+    Node bestNode = root;
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (!expanded) {
+            if (static_cast<int>(top.node.shots.size()) >= config.allowance || expansions >= maxExpansions) {
+                stack.pop_back();
+                continue;
+            }
+            ++expansions;
+            const auto text =
+                forkEach(1, 1, [&](int) { return expandFromStart(s, top.node, config.jobs); })[0];
+            if (!text) return {{"error", "a copy of the game stopped without an answer"}};
+            const Json answer = Json::parse(*text);
+            if (answer.contains("error")) return answer;
+            top.children = childrenOf(answer["children"]);
+            tries += answer["played"].get<int>();
+            expanded = true;
+        }
+        if (top.next >= top.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Child c = top.children[top.next++];
+        Node n = top.node;
+        n.shots.push_back({top.node.at.frame + 1, c.shot});
+        n.robustness.push_back(c.robustness);
+        n.at = c.out;
+        if (n.at.height > bestNode.at.height || c.out.kind == Kind::Won) bestNode = n;
+        if (config.progress) config.progress(static_cast<int>(n.shots.size()), n.at.height);
+        if (c.out.kind == Kind::Won) break;
+        stack.push_back({n, {}, 0});
+        expanded = false;
+    }
+    Json shots = Json::array();
+    for (std::size_t i = 0; i < bestNode.shots.size(); ++i) {
+        const TimedShot& t = bestNode.shots[i];
+        shots.push_back({t.frame, t.shot.side, t.shot.up, bestNode.robustness[i]});
+    }
+    return {{"won", bestNode.at.kind == Kind::Won},
+            {"shots", shots},
+            {"time", bestNode.at.time},
+            {"frame", bestNode.at.frame},
+            {"height", bestNode.at.height},
+            {"tries", tries}};
+}
+
+}  // namespace
+
+double meanRobustness(const SolveResult& r) {
+    if (r.robustness.empty()) return 0;
+    double sum = 0;
+    for (double v : r.robustness) sum += v;
+    return sum / static_cast<double>(r.robustness.size());
+}
+
+SolveResult solveLevel(const SolveConfig& config) {
+    SolveResult r;
+    const auto text = forkEach(1, 1, [&](int) { return search(config).dump(); })[0];
+    if (!text) {
+        r.error = "the search stopped without an answer";
+        return r;
+    }
+    const Json j = Json::parse(*text);
+    if (j.contains("error")) {
+        r.error = j["error"].get<std::string>();
+        return r;
+    }
+    r.won = j["won"].get<bool>();
+    for (const Json& t : j["shots"]) {
+        r.shots.push_back({t[0].get<int>(), {t[1].get<int>(), t[2].get<int>()}});
+        r.robustness.push_back(t[3].get<double>());
+    }
+    r.time = j["time"].get<double>();
+    r.wonFrame = j["frame"].get<int>();
+    r.height = j["height"].get<double>();
+    r.tries = j["tries"].get<int>();
+    return r;
+}
+
+}  // namespace app

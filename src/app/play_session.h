@@ -1,0 +1,71 @@
+// One headless game played by the solver: started like a --headless run with an input script (the same
+// launch, runtime and script player), shots added to the script as they are chosen, and the state read
+// back from the dump's entries of a few objects after each frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_launch.h"
+#include "app/solve_script.h"
+#include "engine/services/memory_settings_store.h"
+#include "platform/math.h"
+
+namespace app {
+
+/// What the solver reads after a frame, from the dump's view of the game.
+struct PlayState {
+    int frame = 0;
+    double time = 0;        ///< game time, seconds
+    bool won = false;       ///< the won panel is on
+    bool over = false;      ///< the game-over panel is on
+    bool canShoot = false;  ///< the crossbow would fire on a release
+    int arrowsShot = 0;
+    bool climbing = false;       ///< a climb is decided or under way
+    bool dead = false;           ///< killed, or jumping into the void
+    platform::Vector3 hands;     ///< the climber's hands
+    platform::Vector3 crossbow;  ///< the crossbow platform
+    bool settled = false;        ///< the crossbow platform did not move in this frame
+};
+
+/// A game of one level, from a fresh store, ready to take shots.
+class PlaySession {
+  public:
+    /// `workDir` holds the start script and an unused save folder.
+    PlaySession(std::string dataDir, int level, std::uint64_t seed, std::filesystem::path workDir);
+    ~PlaySession();
+
+    /// Launches the game and clicks start; 0, or the exit status after printing the problem.
+    int start();
+    /// Runs frames until the climber waits for a shot (true) or `maxFrames` have run (false).
+    bool runUntilReady(int maxFrames);
+    /// Adds a shot to the script.
+    void shoot(const TimedShot& shot);
+    /// Runs one frame and reads the state.
+    const PlayState& step();
+    const PlayState& state() const { return m_state; }
+    /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
+    bool ready() const;
+
+  private:
+    void read();
+
+    std::string m_dataDir;
+    int m_level;
+    std::uint64_t m_seed;
+    std::filesystem::path m_workDir;
+    std::unique_ptr<GameLaunch> m_launch;
+    // The game plays on a store in memory: tries run in forked copies of this process, which must not
+    // share one database file.
+    engine::MemorySettingsStore m_store;
+    std::string m_climber;
+    PlayState m_state;
+};
+
+/// Whether a state counts as the climber waiting for the next shot.
+bool waitingForShot(const PlayState& s);
+
+}  // namespace app

@@ -1,0 +1,203 @@
+#include "app/solve_run.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/fork_pool.h"
+#include "app/game_launch.h"
+#include "app/level_solver.h"
+#include "app/solve_report.h"
+#include "app/solve_script.h"
+#include "engine/core/log_capture.h"
+#include "engine/data/state_dump.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// What a replay of a written script showed at its end.
+struct Replay {
+    bool won = false;
+    std::string level;    // the level the game was playing
+    int storedLevel = 0;  // "CurrentLevel" afterwards
+    int shots = 0;        // arrows fired
+    std::string problem;  // why it could not run
+};
+
+// Replays `script` the way `holdfast --headless --input` does, on a fresh store in `saveDir`. Runs in a
+// forked copy, so that this process never holds a game.
+Replay replay(const std::string& dataDir, const fs::path& script, const fs::path& saveDir, int frames) {
+    const auto text = forkEach(1, 1, [&](int) {
+        LaunchConfig config;
+        config.dataDir = dataDir;
+        config.saveDir = saveDir.string();
+        config.inputFile = script.string();
+        config.seedFromScript = true;
+        GameLaunch launch(config);
+        if (launch.prepare() != 0) return Json{{"problem", "the script did not load"}}.dump();
+        launch.installServices(ServiceBackEnds::Recording);
+        launch.activate();
+        for (int f = 0; f < frames && launch.runFrame();) ++f;
+        const platform::Scene& scene = launch.runtime().scene();
+        const engine::AssetLibrary* assets = launch.loaded() ? &launch.loaded()->assets : nullptr;
+        auto fieldsOf = [&](const char* path, const char* type) {
+            const Json o = engine::dumpObjectAt(scene, path, assets);
+            if (o.is_object())
+                for (const Json& c : o["components"])
+                    if (c["type"] == type) return c["fields"];
+            return Json();
+        };
+        const Json won = engine::dumpObjectAt(scene, "Canvas/Game Won Panel", assets);
+        const Json gm = fieldsOf("Game Manager", "GameManager");
+        const Json arbalet = fieldsOf("Crossbow Platform/Crossbow Rig", "Arbalet");
+        return Json{
+            {"won", won.is_object() && won["active"].get<bool>()},
+            {"level", gm.is_object() && gm["currentLevel"].is_string() ? gm["currentLevel"] : Json("")},
+            {"stored", launch.store().getInt("CurrentLevel", 0)},
+            {"shots", arbalet.is_object() ? arbalet["ArrowsShot"].get<int>() : 0}}
+            .dump();
+    })[0];
+    Replay r;
+    if (!text) {
+        r.problem = "the replay stopped without an answer";
+        return r;
+    }
+    const Json j = Json::parse(*text);
+    if (j.contains("problem")) {
+        r.problem = j["problem"].get<std::string>();
+        return r;
+    }
+    r.won = j["won"].get<bool>();
+    r.level = j["level"].get<std::string>();
+    r.storedLevel = j["stored"].get<int>();
+    r.shots = j["shots"].get<int>();
+    return r;
+}
+
+std::string scriptName(int level) {
+    return fmt::format("level_{:02d}.json", level);
+}
+
+}  // namespace
+
+int runSolve(const Options& o) {
+    // Thousands of tries each log their game; only the solver's own lines belong on the console.
+    engine::setConsoleLogging(false);
+    const std::string dataDir = o.dataDir.empty() ? installedDataDir() : o.dataDir;
+    engine::DataErrors errors;
+    const engine::DataSet data = engine::readDataFolder(dataDir, errors);
+    if (!errors.empty()) {
+        for (const engine::DataError& e : errors.all()) std::fprintf(stderr, "%s\n", e.line().c_str());
+        return 2;
+    }
+    std::string error;
+    const std::vector<std::string> names = levelNames(data, error);
+    if (names.empty()) {
+        std::fprintf(stderr, "holdfast: %s: %s\n", dataDir.c_str(), error.c_str());
+        return 2;
+    }
+    std::vector<int> levels;
+    if (o.solveAll)
+        for (int i = 1; i <= static_cast<int>(names.size()); ++i) levels.push_back(i);
+    else
+        levels.push_back(o.solveLevel);
+
+    const fs::path out =
+        o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
+    const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-solve-{}", ::getpid());
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "holdfast: cannot create the folder %s: %s\n", out.string().c_str(),
+                     ec.message().c_str());
+        return 2;
+    }
+    const int jobs = o.jobs > 0 ? o.jobs : defaultJobs();
+    const bool terminal = ::isatty(STDERR_FILENO);
+    std::string table = tableHead();
+    bool allWon = true;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const int level = levels[i];
+        const std::optional<LevelFacts> facts = levelFacts(data, level, error);
+        if (!facts) {
+            std::fprintf(stderr, "holdfast: level %d: %s\n", level, error.c_str());
+            return 2;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        SolveConfig config;
+        config.dataDir = dataDir;
+        config.level = level;
+        config.seed = o.seed;
+        config.allowance = facts->allowance;
+        config.jobs = jobs;
+        config.workDir = work / fmt::format("level-{}", level);
+        if (terminal)
+            config.progress = [&](int shots, double height) {
+                std::fprintf(stderr, "\r\033[K%s (%zu/%zu): %d of %d shots, hands at %.1f of %g m",
+                             facts->name.c_str(), i + 1, levels.size(), shots, facts->allowance, height,
+                             facts->wallHeight);
+                std::fflush(stderr);
+            };
+        const SolveResult r = solveLevel(config);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (terminal) std::fprintf(stderr, "\r\033[K");
+        if (!r.error.empty()) {
+            std::fprintf(stderr, "holdfast: %s (level %d): %s\n", facts->name.c_str(), level,
+                         r.error.c_str());
+            return 2;
+        }
+        // As the script records them, so that the table and the scripts say the same.
+        LevelSolved solved{r.won, static_cast<int>(r.shots.size()), std::round(meanRobustness(r) * 100) / 100,
+                           std::round(r.time * 10) / 10};
+        std::string line;
+        if (r.won) {
+            ScriptRecord record{level, facts->name, facts->allowance, solved.robustness, r.time, r.wonFrame};
+            const fs::path file = out / scriptName(level);
+            std::ofstream(file) << scriptText(winningScript(o.seed, record, r.shots));
+            const Replay check = replay(dataDir, file, config.workDir / "replay-save", r.wonFrame + 10);
+            if (!check.problem.empty() || !check.won || check.level != facts->name ||
+                check.storedLevel != level + 1 || check.shots != solved.shots) {
+                solved.won = false;
+                line = fmt::format("not won: the script {} did not replay to a win ({})", file.string(),
+                                   check.problem.empty() ? "the game ended differently" : check.problem);
+            } else {
+                line = fmt::format(
+                    "won with {} of {} shots ({:.2f}), {:.1f} s of game time, robustness {:.2f}; script {}",
+                    solved.shots, facts->allowance, static_cast<double>(solved.shots) / facts->allowance,
+                    r.time, solved.robustness, file.string());
+            }
+        } else {
+            line = fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
+                               r.height, facts->wallHeight, solved.shots, facts->allowance);
+        }
+        allWon = allWon && solved.won;
+        std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level,
+                    line.c_str(), r.tries, seconds);
+        std::fflush(stdout);
+        table += tableRow(*facts, solved);
+    }
+    fs::remove_all(work, ec);
+    if (!o.solveReport.empty()) {
+        std::ofstream report(o.solveReport, std::ios::binary | std::ios::trunc);
+        report << levelsDocument(table);
+        if (!report) {
+            std::fprintf(stderr, "holdfast: cannot write the report to %s\n", o.solveReport.c_str());
+            return 2;
+        }
+    }
+    return allWon ? 0 : 1;
+}
+
+}  // namespace app
