@@ -2,10 +2,10 @@
 // the created hooks), as the program does at start-up.
 #include <benchmark/benchmark.h>
 
-#include "engine/data/loader.h"
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/data/loader.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 
 static void BM_LoadDataAndBuildScene(benchmark::State& state) {
     engine::LogCapture quiet;
@@ -24,6 +24,9 @@ static void BM_LoadDataAndBuildScene(benchmark::State& state) {
         benchmark::DoNotOptimize(data.get());
     }
 }
-BENCHMARK(BM_LoadDataAndBuildScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadDataAndBuildScene)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -11,13 +11,13 @@ using namespace platform;
 namespace {
 
 class Idle : public ComponentOf<Idle> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Idle";
     void onUpdate() override { benchmark::DoNotOptimize(this); }
 };
 
 class Ticker : public ComponentOf<Ticker> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Ticker";
     int ticks = 0;
     Routine Tick(float period) {

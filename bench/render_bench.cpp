@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/data/loader.h"
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/data/loader.h"
+#include "engine/desktop/window.h"
 #include "engine/render/frame.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
-#include "engine/desktop/window.h"
 #include "platform/camera.h"
 #include "platform/materials.h"
 #include "platform/particles.h"

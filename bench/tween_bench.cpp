@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "engine/motion/tween_system.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
-#include "engine/motion/tween_system.h"
 #include "platform/tween.h"
 
 using namespace platform;

@@ -12,7 +12,7 @@ namespace {
 
 /// Counts its updates, and the seconds of game time a routine has seen.
 class FrameCounter : public platform::ComponentOf<FrameCounter> {
-public:
+  public:
     static constexpr std::string_view TypeName = "FrameCounter";
 
     int frames = 0;
@@ -23,7 +23,7 @@ public:
     void onStart() override { ticking = startRoutine(tick()); }
     void onUpdate() override { ++frames; }
 
-private:
+  private:
     platform::Routine tick() {
         for (;;) {
             co_await platform::WaitSeconds{tickSeconds};

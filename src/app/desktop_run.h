@@ -11,14 +11,14 @@ namespace app {
 
 /// Everything a window run is told by the command line.
 struct DesktopOptions {
-    LaunchConfig launch;              ///< data, save folder, seed, remote overrides, input script
-    bool fullscreen = false;          ///< start in desktop fullscreen
-    int width = 540;                  ///< window (or screenshot) width in pixels
-    int height = 960;                 ///< window (or screenshot) height in pixels
-    std::string screenshotFile;       ///< non-empty: render offscreen, write this PNG after `frames`
-    int frames = 600;                 ///< screenshot runs: frames to run before the (first) picture
-    int every = 0;                    ///< screenshot series: frames between pictures (0: one picture)
-    int count = 1;                    ///< screenshot series: number of pictures
+    LaunchConfig launch;         ///< data, save folder, seed, remote overrides, input script
+    bool fullscreen = false;     ///< start in desktop fullscreen
+    int width = 540;             ///< window (or screenshot) width in pixels
+    int height = 960;            ///< window (or screenshot) height in pixels
+    std::string screenshotFile;  ///< non-empty: render offscreen, write this PNG after `frames`
+    int frames = 600;            ///< screenshot runs: frames to run before the (first) picture
+    int every = 0;               ///< screenshot series: frames between pictures (0: one picture)
+    int count = 1;               ///< screenshot series: number of pictures
 };
 
 /// Runs the window game or a screenshot run; returns the exit status (0 done, 1 no window or the

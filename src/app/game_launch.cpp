@@ -152,8 +152,10 @@ void GameLaunch::activate() {
 
 int GameLaunch::saveStatus() const {
     if (!m_store || m_store->failedWrites() == 0) return 0;
-    std::fprintf(stderr, "holdfast: progress could not be saved (%d failed writes; last: %s); the store keeps "
-                 "what was saved before\n", m_store->failedWrites(), m_store->lastWriteError().c_str());
+    std::fprintf(stderr,
+                 "holdfast: progress could not be saved (%d failed writes; last: %s); the store keeps "
+                 "what was saved before\n",
+                 m_store->failedWrites(), m_store->lastWriteError().c_str());
     return 3;
 }
 

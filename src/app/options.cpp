@@ -73,16 +73,22 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Headless: number of frames to run (default 600)")
         ->check(CLI::PositiveNumber);
     // Checked as text: a negative number would otherwise wrap round into a huge seed.
-    cli.add_option("--seed", o.seed, "Seed of the random generator, 0 or more (default 1, or the one an input script records)")
+    cli.add_option("--seed", o.seed,
+                   "Seed of the random generator, 0 or more (default 1, or the one an input script records)")
         ->check(CLI::Validator(
-            [](std::string& v) { return !v.empty() && v[0] == '-' ? std::string("expected a seed of 0 or more") : std::string(); },
+            [](std::string& v) {
+                return !v.empty() && v[0] == '-' ? std::string("expected a seed of 0 or more")
+                                                 : std::string();
+            },
             "SEED"));
     cli.add_option("--data", o.dataDir, "Design data folder (default: the installed data)");
     cli.add_option("--save-dir", o.saveDir,
                    "Save folder (default: $HOLDFAST_SAVE_DIR, else $XDG_DATA_HOME/holdfast, else "
                    "~/.local/share/holdfast); made 0700 when the game creates it")
         ->check(CLI::Validator(
-            [](std::string& v) { return v.empty() ? std::string("expected a folder, not an empty value") : std::string(); },
+            [](std::string& v) {
+                return v.empty() ? std::string("expected a folder, not an empty value") : std::string();
+            },
             "DIR"));
     cli.add_option("--input", o.inputFile, "Headless: input script (JSON)");
     cli.add_option("--dump", o.dumpFile, "Headless: write the state dump (JSON) to this file");

@@ -24,16 +24,16 @@ struct Options {
     std::string dumpFile;                 ///< where the state dump goes
     std::vector<int> dumpAt;              ///< frames after which a snapshot is taken (the last one always is)
     std::vector<std::string> remote;      ///< KEY=VALUE remote configuration overrides
-    bool dumpLifecycle = false;           ///< headless: record objects created, destroyed, switched on and off
-    int androidApi = 30;                  ///< headless: the emulated phone's Android API level
-    bool noAmplitude = false;             ///< headless: the emulated vibrator has no amplitude control
+    bool dumpLifecycle = false;  ///< headless: record objects created, destroyed, switched on and off
+    int androidApi = 30;         ///< headless: the emulated phone's Android API level
+    bool noAmplitude = false;    ///< headless: the emulated vibrator has no amplitude control
     bool notificationsUnavailable = false;  ///< headless: the notification service never initialises
-    bool solve = false;               ///< the solve command
-    int solveLevel = 0;               ///< solve: the stored level number to solve (0: none given)
-    bool solveAll = false;            ///< solve: every level of the data
-    std::string solveOut;             ///< solve: folder of the scripts (empty: the data's levels/solutions)
-    std::string solveReport;          ///< solve: where the level table goes (empty: nowhere)
-    int jobs = 0;                     ///< solve: tries played at once (0: one per core)
+    bool solve = false;                     ///< the solve command
+    int solveLevel = 0;                     ///< solve: the stored level number to solve (0: none given)
+    bool solveAll = false;                  ///< solve: every level of the data
+    std::string solveOut;     ///< solve: folder of the scripts (empty: the data's levels/solutions)
+    std::string solveReport;  ///< solve: where the level table goes (empty: nowhere)
+    int jobs = 0;             ///< solve: tries played at once (0: one per core)
 };
 
 /// Outcome of parsing: run with `options`, or leave with `exitCode` (help, version, bad usage).

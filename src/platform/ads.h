@@ -20,7 +20,7 @@ std::string_view adEventName(AdEvent event);
 
 /// Shows advertisements; a concrete back end is installed by the engine.
 class AdsService {
-public:
+  public:
     /// Handler of an ad event: the ad network and the placement it was shown at.
     using Handler = std::function<void(const std::string& network, const std::string& placement)>;
     /// Identifies a subscribed handler.
@@ -57,11 +57,11 @@ public:
     /// Installs the service (null restores the default); the caller keeps ownership.
     static void setCurrent(AdsService* service);
 
-protected:
+  protected:
     /// Calls the handlers of an event that are subscribed when it is raised.
     void raise(AdEvent event, const std::string& network, const std::string& placement);
 
-private:
+  private:
     struct Subscription {
         HandlerId id = 0;
         AdEvent event = AdEvent::RewardedAdCompleted;

@@ -14,7 +14,7 @@ std::string_view progressionStatusName(ProgressionStatus status);
 
 /// Receives the game's analytics events; a back end is installed by the engine.
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
 
     /// Starts the service with its own settings.

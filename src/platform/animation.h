@@ -166,7 +166,7 @@ using AnimationEventDispatcher = std::function<bool(std::string_view operation, 
 /// Handlers are copied with the animator when a template is instantiated: reach components through the
 /// argument's object, never through pointers captured in the handler.
 class Animator final : public ComponentOf<Animator> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Animator";
 
@@ -215,7 +215,7 @@ public:
     /// Joins the scene's animation step.
     void onAwake() override;
 
-private:
+  private:
     friend class engine::AnimationSystem;
 
     // Resolved form of the shared controller: indices instead of names.

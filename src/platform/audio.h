@@ -35,7 +35,7 @@ struct AudioClip {
     /// Length in seconds.
     float length() const { return float(m_count) / float(SampleRate); }
 
-private:
+  private:
     std::size_t m_count = 0;
     mutable std::vector<float> m_samples;
     mutable std::function<std::vector<float>()> m_make;
@@ -46,7 +46,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 /// Plays clips: one-shot effects layered on each other, or one clip of its own that can loop.
 class AudioSource : public ComponentOf<AudioSource> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "AudioSource";
 
@@ -73,14 +73,14 @@ public:
     /// Stops the own clip.
     void onDisable() override;
 
-private:
+  private:
     bool m_playing = false;
     float m_startedAt = 0.0f;
 };
 
 /// Where the engine sends what audio sources play (the recording back end, or the mixer).
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
 
     /// A one-shot clip started on `source` at a volume scale (the source's own volume applies on top).

@@ -29,7 +29,7 @@ inline bool slotAlive(std::uint32_t slot, std::uint32_t generation) {
 
 /// Collects references copied while a template is being instantiated, so they can be pointed at the copies.
 class RefRemapper {
-public:
+  public:
     virtual ~RefRemapper() = default;
     /// Records a freshly copied reference that may need remapping.
     virtual void record(void* ref, void (*remap)(void* ref, RefRemapper& remapper)) = 0;
@@ -49,7 +49,7 @@ inline RefRemapper*& activeRemapper() {
 
 /// Base of everything a reference can point at: owns a tracking slot while it lives.
 class Tracked {
-public:
+  public:
     Tracked();
     Tracked(const Tracked&);
     Tracked& operator=(const Tracked&) { return *this; }
@@ -62,11 +62,11 @@ public:
     /// Generation this object holds its slot at.
     std::uint32_t trackingGeneration() const { return m_generation; }
 
-protected:
+  protected:
     /// Makes every reference to this object read as absent; the memory stays valid.
     void markDestroyed();
 
-private:
+  private:
     void acquireSlot();
     std::uint32_t m_slot = 0;
     std::uint32_t m_generation = 0;
@@ -76,7 +76,7 @@ private:
 /// A reference to a scene object or component that reads as absent once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     /// Absent reference.
     Ref() = default;
     /// Absent reference.
@@ -119,7 +119,7 @@ public:
     /// Raw target pointer regardless of liveness (for identity only, never dereference).
     T* rawTarget() const { return m_target; }
 
-private:
+  private:
     void assign(T* target) {
         m_target = target;
         if (target) {

@@ -30,17 +30,29 @@ using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t,
 using JavaArgs = std::vector<JavaValue>;
 
 /// Boxes a Java long.
-inline JavaValue javaLong(std::int64_t v) { return JavaValue(std::in_place_type<std::int64_t>, v); }
+inline JavaValue javaLong(std::int64_t v) {
+    return JavaValue(std::in_place_type<std::int64_t>, v);
+}
 /// Boxes a Java int.
-inline JavaValue javaInt(std::int32_t v) { return JavaValue(std::in_place_type<std::int32_t>, v); }
+inline JavaValue javaInt(std::int32_t v) {
+    return JavaValue(std::in_place_type<std::int32_t>, v);
+}
 /// Boxes a Java long[].
-inline JavaValue javaLongArray(std::vector<std::int64_t> v) { return JavaValue(std::move(v)); }
+inline JavaValue javaLongArray(std::vector<std::int64_t> v) {
+    return JavaValue(std::move(v));
+}
 /// Boxes a Java int[].
-inline JavaValue javaIntArray(std::vector<std::int32_t> v) { return JavaValue(std::move(v)); }
+inline JavaValue javaIntArray(std::vector<std::int32_t> v) {
+    return JavaValue(std::move(v));
+}
 /// Boxes a Java String.
-inline JavaValue javaString(std::string v) { return JavaValue(std::move(v)); }
+inline JavaValue javaString(std::string v) {
+    return JavaValue(std::move(v));
+}
 /// Boxes a Java object reference.
-inline JavaValue javaObject(JavaHandle h) { return JavaValue(h); }
+inline JavaValue javaObject(JavaHandle h) {
+    return JavaValue(h);
+}
 
 /// What a Java call returns.
 enum class JavaReturn { Void, Bool, Object };
@@ -48,7 +60,7 @@ enum class JavaReturn { Void, Bool, Object };
 /// Reaches Java; every failure (missing class, field or method, a thrown exception) is logged by the
 /// back end and answers null, false or 0, never a crash.
 class JavaBridge {
-public:
+  public:
     virtual ~JavaBridge() = default;
 
     /// Opens a class by its binary name ("android.os.Build$VERSION"); null when there is none.
@@ -58,7 +70,8 @@ public:
     /// Reads a static object field of a class; null on failure.
     virtual JavaHandle getStaticObject(JavaHandle javaClass, std::string_view field) = 0;
     /// Calls an instance method; the result is monostate, a bool or a JavaHandle as `returns` asks.
-    virtual JavaValue call(JavaHandle object, std::string_view method, const JavaArgs& args, JavaReturn returns) = 0;
+    virtual JavaValue call(JavaHandle object, std::string_view method, const JavaArgs& args,
+                           JavaReturn returns) = 0;
     /// Calls a static method of a class; the result as for call().
     virtual JavaValue callStatic(JavaHandle javaClass, std::string_view method, const JavaArgs& args,
                                  JavaReturn returns) = 0;

@@ -116,7 +116,9 @@ struct Vector3 {
 };
 
 /// Scalar times vector.
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 /// Unit quaternion rotation.
 struct Quaternion {
@@ -180,7 +182,9 @@ struct Mathf {
     /// Inverse of Lerp, clamped.
     static float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
     /// Floor modulo: result has the sign of the divisor.
-    static float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+    static float Repeat(float t, float length) {
+        return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+    }
     /// Moves a towards b by at most d.
     static float MoveTowards(float a, float b, float d) {
         return std::abs(b - a) <= d ? b : a + (b > a ? d : -d);

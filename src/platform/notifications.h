@@ -32,19 +32,21 @@ struct TimeSpan {
 
 /// A local calendar date and time of day, to the second.
 struct LocalDateTime {
-    int year = 2000;   ///< e.g. 2024
-    int month = 1;     ///< 1-12
-    int day = 1;       ///< 1-31
-    int hour = 0;      ///< 0-23
-    int minute = 0;    ///< 0-59
-    int second = 0;    ///< 0-59
+    int year = 2000;  ///< e.g. 2024
+    int month = 1;    ///< 1-12
+    int day = 1;      ///< 1-31
+    int hour = 0;     ///< 0-23
+    int minute = 0;   ///< 0-59
+    int second = 0;   ///< 0-59
 
     /// Seconds since 1970-01-01 00:00:00 of the same (zone-less) calendar.
     std::int64_t toEpochSeconds() const;
     /// The date and time at a count of seconds since 1970-01-01 00:00:00.
     static LocalDateTime fromEpochSeconds(std::int64_t seconds);
     /// This moment moved by a span.
-    LocalDateTime operator+(TimeSpan span) const { return fromEpochSeconds(toEpochSeconds() + span.totalSeconds); }
+    LocalDateTime operator+(TimeSpan span) const {
+        return fromEpochSeconds(toEpochSeconds() + span.totalSeconds);
+    }
     /// Span from `o` to this moment.
     TimeSpan operator-(const LocalDateTime& o) const { return {toEpochSeconds() - o.toEpochSeconds()}; }
     /// "YYYY-MM-DDTHH:MM:SS".
@@ -57,17 +59,17 @@ struct LocalDateTime {
 
 /// What one local notification shows.
 struct LocalNotification {
-    std::string title;                      ///< first line
-    std::string subtitle;                   ///< second line
-    std::string body;                       ///< message text
-    std::map<std::string, bool> userInfo;   ///< extra entries handed back when the player opens it
-    std::string categoryId;                 ///< category (actions, channel) it belongs to
-    int badge = 0;                          ///< application icon badge number once it is delivered
+    std::string title;                     ///< first line
+    std::string subtitle;                  ///< second line
+    std::string body;                      ///< message text
+    std::map<std::string, bool> userInfo;  ///< extra entries handed back when the player opens it
+    std::string categoryId;                ///< category (actions, channel) it belongs to
+    int badge = 0;                         ///< application icon badge number once it is delivered
 };
 
 /// Schedules and clears the application's local notifications; a back end is installed by the engine.
 class NotificationService {
-public:
+  public:
     virtual ~NotificationService() = default;
 
     /// True when the notification service is ready to schedule.
@@ -77,7 +79,8 @@ public:
     /// Starts the mobile-services runtime (which starts the notification service).
     virtual void initializeRuntime() = 0;
     /// Schedules one notification for a local date and time.
-    virtual void scheduleLocalNotification(const LocalDateTime& when, const LocalNotification& notification) = 0;
+    virtual void scheduleLocalNotification(const LocalDateTime& when,
+                                           const LocalNotification& notification) = 0;
     /// Cancels every pending notification of the application.
     virtual void cancelAllPendingLocalNotifications() = 0;
     /// Clears every delivered notification of the application from the notification list.
@@ -95,7 +98,7 @@ public:
 
 /// The local wall clock (date and time of day where the player is).
 class LocalClock {
-public:
+  public:
     virtual ~LocalClock() = default;
 
     /// The current local date and time.

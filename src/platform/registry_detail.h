@@ -19,20 +19,39 @@ inline std::string unqualified(const std::string& name) {
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
-template <class T> struct IsVector : std::false_type {};
-template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type { using Element = E; };
-template <class T> struct IsArray : std::false_type {};
-template <class E, std::size_t N> struct IsArray<std::array<E, N>> : std::true_type {
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {
+    using Element = E;
+};
+template <class T>
+struct IsArray : std::false_type {};
+template <class E, std::size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {
     using Element = E;
     static constexpr std::size_t size = N;
 };
-template <class T> struct IsAsset : std::false_type {};
-template <class A> struct IsAsset<std::shared_ptr<const A>> : std::true_type { using Asset = A; };
-template <class A> struct IsAsset<std::shared_ptr<A>> : std::true_type { using Asset = A; };
-template <class T> struct IsRef : std::false_type {};
-template <class E> struct IsRef<Ref<E>> : std::true_type { using Target = E; };
-template <class T> struct IsDesignMap : std::false_type {};
-template <class K, class V> struct IsDesignMap<DesignMap<K, V>> : std::true_type {
+template <class T>
+struct IsAsset : std::false_type {};
+template <class A>
+struct IsAsset<std::shared_ptr<const A>> : std::true_type {
+    using Asset = A;
+};
+template <class A>
+struct IsAsset<std::shared_ptr<A>> : std::true_type {
+    using Asset = A;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class E>
+struct IsRef<Ref<E>> : std::true_type {
+    using Target = E;
+};
+template <class T>
+struct IsDesignMap : std::false_type {};
+template <class K, class V>
+struct IsDesignMap<DesignMap<K, V>> : std::true_type {
     using Key = K;
     using Value = V;
 };
@@ -234,8 +253,10 @@ template <class T>
 void fillClassDesc(TypeDesc& d) {
     if constexpr (std::is_base_of_v<Component, T>) {
         d.kind = FieldKind::Component;
-        if constexpr (requires { T::TypeName; }) d.name = std::string(T::TypeName);
-        else d.name = typeid(T).name();
+        if constexpr (requires { T::TypeName; })
+            d.name = std::string(T::TypeName);
+        else
+            d.name = typeid(T).name();
         d.fromComponent = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             d.addTo = [](SceneObject& o) -> Component* { return o.addComponent<T>(); };

@@ -9,7 +9,7 @@ namespace platform {
 
 /// Reads remote settings; a concrete back end is installed by the engine.
 class RemoteConfig {
-public:
+  public:
     virtual ~RemoteConfig() = default;
 
     /// The boolean at `key`, or `fallback` when it is missing, not delivered yet or not a boolean.

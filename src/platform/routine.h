@@ -56,7 +56,7 @@ struct WaitRoutine;
 
 /// The return type of a routine body.
 class Routine {
-public:
+  public:
     /// Coroutine promise; routines only ever await the wait types of this header.
     struct promise_type {
         promise_type() = default;
@@ -66,7 +66,9 @@ public:
             if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>)
                 keepAlive = detail::keepAliveOf(self);
         }
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -104,14 +106,14 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(std::coroutine_handle<promise_type> h) : m_handle(h) {}
     std::coroutine_handle<promise_type> m_handle;
 };
 
 /// Refers to a started routine; reads as not running once it finished or was stopped.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     /// True while the routine has neither finished nor been stopped.
     bool running() const;
@@ -124,7 +126,7 @@ public:
     /// Engine internals.
     const std::shared_ptr<detail::RoutineState>& state() const { return m_state; }
 
-private:
+  private:
     std::shared_ptr<detail::RoutineState> m_state;
 };
 

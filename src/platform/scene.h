@@ -29,7 +29,7 @@ namespace detail {
 /// found to be: looking a component up by its exact class compares one pointer, and a look-up by a
 /// base class costs one cast per pair of classes, ever.
 class ComponentType {
-public:
+  public:
     /// The identity of class T (one per class in the program).
     template <class T>
     static const ComponentType* of() {
@@ -45,7 +45,7 @@ public:
     /// Keeps an answer found by a cast.
     void rememberIsA(const ComponentType* other, bool answer) const { m_isA.emplace_back(other, answer); }
 
-private:
+  private:
     // A pure function of the two classes, so the cache is shared by every scene of the process.
     mutable std::vector<std::pair<const ComponentType*, bool>> m_isA;
 };
@@ -62,7 +62,7 @@ struct Collision {
 
 /// Position, rotation and scale of a scene object relative to its parent.
 class Transform {
-public:
+  public:
     /// Object this transform belongs to.
     SceneObject& gameObject() const { return *m_owner; }
 
@@ -139,7 +139,7 @@ public:
     /// Changes whenever the world pose may have changed; lets observers skip unchanged objects.
     std::uint64_t worldVersion() const { return m_worldVersion; }
 
-private:
+  private:
     friend class SceneObject;
     friend class engine::SceneAccess;
     void markWorldDirty();
@@ -158,7 +158,7 @@ private:
 
 /// A behaviour attached to a scene object; the engine calls its hooks at fixed moments of the frame.
 class Component : public Tracked, public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -216,11 +216,11 @@ public:
     /// The application is quitting.
     virtual void onApplicationQuit() {}
 
-protected:
+  protected:
     /// The component's own class (set by ComponentOf).
     const detail::ComponentType* m_type = nullptr;
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class engine::SceneAccess;
@@ -239,9 +239,11 @@ private:
 /// Derived components declare `static constexpr std::string_view TypeName = "...";`.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     ComponentOf() { this->m_type = detail::ComponentType::of<Derived>(); }
-    ComponentOf(const ComponentOf& other) : Base(other) { this->m_type = detail::ComponentType::of<Derived>(); }
+    ComponentOf(const ComponentOf& other) : Base(other) {
+        this->m_type = detail::ComponentType::of<Derived>();
+    }
 
     /// Registered type name of Derived.
     std::string_view typeName() const override { return Derived::TypeName; }
@@ -253,7 +255,7 @@ public:
 
 /// A node of the scene: name, tag, layer, active flag, transform, children and components.
 class SceneObject final : public Tracked {
-public:
+  public:
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -336,7 +338,8 @@ public:
                 if (c.m_type) return nullptr;
             }
             if (!c.m_type) return dynamic_cast<T*>(&c);
-            if (const bool* known = c.m_type->cachedIsA(wanted)) return *known ? static_cast<T*>(&c) : nullptr;
+            if (const bool* known = c.m_type->cachedIsA(wanted))
+                return *known ? static_cast<T*>(&c) : nullptr;
             T* t = dynamic_cast<T*>(&c);
             c.m_type->rememberIsA(wanted, t != nullptr);
             return t;
@@ -366,7 +369,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class Transform;
     friend class Component;
     friend class Scene;
@@ -403,7 +406,7 @@ T* Component::getComponent() const {
 
 /// The live scene: owns every object and template, creates, instantiates and destroys them.
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -442,7 +445,7 @@ public:
     /// Engine internals.
     Impl& impl() { return *m_impl; }
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -16,12 +16,12 @@ using StoredValue = std::variant<std::int32_t, float, std::string>;
 /// Persistent settings; every write is committed when the call returns (or, inside a batch, when the
 /// batch ends), and a kill of the process loses nothing committed.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     /// Opens a batch for its lifetime: the writes made meanwhile commit together or not at all.
     class Batch {
-    public:
+      public:
         /// Begins a batch on `store`.
         explicit Batch(SettingsStore& store) : m_store(store) { m_store.beginBatch(); }
         /// Ends it: the outermost batch commits its writes.
@@ -29,7 +29,7 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-    private:
+      private:
         SettingsStore& m_store;
     };
 

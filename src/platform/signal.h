@@ -11,7 +11,7 @@ namespace platform {
 
 /// An event without arguments; firing calls every listener in the order they were added.
 class Signal {
-public:
+  public:
     /// Identifies a listener for removal.
     using ListenerId = std::uint64_t;
 
@@ -29,7 +29,7 @@ public:
     /// Number of listeners.
     std::size_t listenerCount() const { return m_listeners.size(); }
 
-private:
+  private:
     struct Listener {
         ListenerId id = 0;
         std::function<void()> plain;

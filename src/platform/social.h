@@ -7,7 +7,7 @@ namespace platform {
 
 /// The social network's SDK; a back end is installed by the engine.
 class SocialSdk {
-public:
+  public:
     virtual ~SocialSdk() = default;
 
     /// True once the SDK has finished initialising.

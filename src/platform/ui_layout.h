@@ -22,7 +22,7 @@ namespace platform {
 /// inside it). Normalised positions run from 0 (content's left / bottom edge in view) to 1 (right / top
 /// edge in view). Whatever lies under the view is clipped to the viewport for the pointer.
 class ScrollView final : public ComponentOf<ScrollView> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "ScrollView";
 
@@ -89,7 +89,7 @@ public:
     /// Stops dragging and gliding.
     void onDisable() override;
 
-private:
+  private:
     friend class engine::UiSystem;
     void beginDrag(Vector2 pointer);
     void dragTo(Vector2 pointer);
@@ -125,9 +125,10 @@ struct Padding {
 
 /// Places its active children in cells of a fixed number of columns, row by row from the top left.
 /// Children are placed whenever one of their rectangles is read, at the input step of a frame after
-/// something in the UI changed, and on applyLayout(); a placed child is anchored to the grid's top-left corner with the cell's size.
+/// something in the UI changed, and on applyLayout(); a placed child is anchored to the grid's top-left
+/// corner with the cell's size.
 class GridLayout final : public ComponentOf<GridLayout> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "GridLayout";
 
@@ -164,7 +165,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     Padding m_padding;
     Vector2 m_spacing;
     Vector2 m_cellSize{100, 100};

@@ -65,7 +65,7 @@ struct Rect {
 /// in child order, so later siblings and children are drawn over earlier ones and over their parents.
 /// A canvas under another canvas is only a container: the outermost canvas does the scaling.
 class Canvas final : public ComponentOf<Canvas> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Canvas";
 
@@ -92,7 +92,7 @@ public:
     /// Adds the rectangle the canvas needs and joins the scene's UI.
     void onAwake() override;
 
-private:
+  private:
     friend class RectTransform;
     void fit() const;  // lays the canvas's own rectangle and transform over the screen
 
@@ -107,7 +107,7 @@ private:
 /// anchored position is the pivot's offset from the anchor reference point (the anchors' rectangle
 /// at the pivot's fractions); the size is the anchors' rectangle plus the size delta.
 class RectTransform final : public ComponentOf<RectTransform> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "RectTransform";
 
@@ -151,7 +151,7 @@ public:
     /// canvas fits the screen instead); returns the own rectangle for the children.
     Rect layOut(const Rect& parentRect, bool rootCanvas) const;
 
-private:
+  private:
     friend class Canvas;
     friend class GridLayout;
     friend class engine::UiSystem;

@@ -32,7 +32,7 @@ enum class Alignment {
 /// Something drawn in a UI rectangle; as a raycast target it takes the pointer over its rectangle
 /// (even when fully transparent) and keeps it from what lies beneath.
 class Graphic : public Component {
-public:
+  public:
     /// Tint colour.
     Color color() const { return m_color; }
     /// Sets the tint colour.
@@ -44,7 +44,7 @@ public:
     /// The rectangle on the same object (null when missing).
     RectTransform* rectTransform() const { return getComponent<RectTransform>(); }
 
-private:
+  private:
     Color m_color;
     bool m_raycastTarget = true;
 };
@@ -71,7 +71,7 @@ enum class FillMethod {
 
 /// A sprite drawn in the rectangle, optionally filled only in part.
 class Image final : public ComponentOf<Image, Graphic> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Image";
 
@@ -100,7 +100,7 @@ public:
     /// Sets whether the sprite keeps its aspect ratio.
     void setPreserveAspect(bool on) { m_preserveAspect = on; }
 
-private:
+  private:
     std::string m_sprite;
     float m_fillAmount = 1;
     ImageType m_type = ImageType::Simple;
@@ -111,7 +111,7 @@ private:
 
 /// A line or block of text in the rectangle.
 class Text final : public ComponentOf<Text, Graphic> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Text";
 
@@ -128,7 +128,7 @@ public:
     /// Sets the placement of the text.
     void setAlignment(Alignment a) { m_alignment = a; }
 
-private:
+  private:
     std::string m_text;
     int m_fontSize = 14;
     Alignment m_alignment = Alignment::UpperLeft;
@@ -138,7 +138,7 @@ private:
 /// so a button needs no image to be pressed; a selectable that is not interactable still takes the
 /// pointer (it is in front) but does nothing.
 class Selectable : public Component {
-public:
+  public:
     /// True when the widget reacts to the pointer.
     bool interactable() const { return m_interactable; }
     /// Sets whether the widget reacts to the pointer.
@@ -148,32 +148,32 @@ public:
     /// The rectangle on the same object (null when missing).
     RectTransform* rectTransform() const { return getComponent<RectTransform>(); }
 
-protected:
+  protected:
     /// A click reached this widget (the pointer went down and up over it).
     virtual void onPointerClick() {}
 
-private:
+  private:
     friend class engine::UiSystem;
     bool m_interactable = true;
 };
 
 /// A push button: a click fires onClick.
 class Button final : public ComponentOf<Button, Selectable> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Button";
 
     /// Fired on every click, after the pointer went down and then up over the button.
     Signal onClick;
 
-protected:
+  protected:
     /// Fires onClick.
     void onPointerClick() override { onClick.invoke(); }
 };
 
 /// An on/off switch: a click flips it.
 class Toggle final : public ComponentOf<Toggle, Selectable> {
-public:
+  public:
     /// Registered type name.
     static constexpr std::string_view TypeName = "Toggle";
 
@@ -191,11 +191,11 @@ public:
     /// Fired after every change of the state (read isOn for the new value).
     Signal onValueChanged;
 
-protected:
+  protected:
     /// Flips the state.
     void onPointerClick() override { setIsOn(!m_isOn); }
 
-private:
+  private:
     bool m_isOn = true;
     Ref<Image> m_graphic;
 };

@@ -30,7 +30,8 @@ void AudioClip::setSamples(std::vector<float> samples) {
 void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
     if (!oneShot) {
         const SceneObject* o = gameObject();
-        Log::warning(std::string("[audio] playOneShot without a clip on ") + (o ? o->name() : std::string("?")));
+        Log::warning(std::string("[audio] playOneShot without a clip on ") +
+                     (o ? o->name() : std::string("?")));
         return;
     }
     AudioOutput::current().playOneShot(*this, *oneShot, volumeScale);
@@ -58,7 +59,9 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 HF_REGISTER_COMPONENT(AudioSource, [](auto& t) {
     t.field("clip", &AudioSource::clip);
@@ -68,7 +71,8 @@ HF_REGISTER_COMPONENT(AudioSource, [](auto& t) {
     t.state("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
-    t.invariant("volume", "must be from 0 to 1", [](const AudioSource& s) { return s.volume >= 0 && s.volume <= 1; });
+    t.invariant("volume", "must be from 0 to 1",
+                [](const AudioSource& s) { return s.volume >= 0 && s.volume <= 1; });
 });
 
 }  // namespace platform

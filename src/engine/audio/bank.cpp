@@ -40,7 +40,8 @@ AudioBank::LoadResult AudioBank::loadJson(const nlohmann::json& document, std::s
             platform::Log::error("[audio] " + r.error);
             return r;
         }
-        made.push_back(std::make_shared<const platform::AudioClip>(synthesizeSound(name, parsed.description)));
+        made.push_back(
+            std::make_shared<const platform::AudioClip>(synthesizeSound(name, parsed.description)));
     }
     for (auto& c : made) add(std::move(c));
     return {};

@@ -15,7 +15,7 @@ namespace engine {
 
 /// Every clip of a sounds file, shared by the components that refer to them by name.
 class AudioBank {
-public:
+  public:
     /// Name of the sounds file inside the data folder.
     static constexpr std::string_view FileName = "sounds.json";
 
@@ -39,7 +39,7 @@ public:
     /// Every clip name, sorted.
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::map<std::string, platform::AudioClipRef, std::less<>> m_clips;
 };
 

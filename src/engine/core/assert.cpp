@@ -13,7 +13,8 @@ namespace platform {
 namespace {
 
 void defaultHandler(const char* expression, const char* file, int line) {
-    Log::error(fmt::format("[assert] {} failed at {}:{}", expression ? expression : "?", file ? file : "?", line));
+    Log::error(
+        fmt::format("[assert] {} failed at {}:{}", expression ? expression : "?", file ? file : "?", line));
     std::abort();
 }
 

@@ -11,14 +11,14 @@ namespace engine {
 
 /// One recorded call or line.
 struct RecordedEvent {
-    int frame = 0;            ///< frame number (1-based) in which it happened; 0 before the first frame
-    std::string kind;         ///< "log", "sound", "haptic", "java", "ads", "remote", "notification", ...
-    nlohmann::json fields;    ///< the call's arguments (an object)
+    int frame = 0;          ///< frame number (1-based) in which it happened; 0 before the first frame
+    std::string kind;       ///< "log", "sound", "haptic", "java", "ads", "remote", "notification", ...
+    nlohmann::json fields;  ///< the call's arguments (an object)
 };
 
 /// The event list of one run (each runtime owns one; see Runtime::recorder()).
 class EventRecorder {
-public:
+  public:
     /// Appends an event stamped with the current frame number.
     void record(std::string kind, nlohmann::json fields);
     /// Every event since the last clear.
@@ -32,7 +32,7 @@ public:
     /// Sets the frame number stamped on new events.
     void setFrame(int frame) { m_frame = frame; }
 
-private:
+  private:
     std::vector<RecordedEvent> m_events;
     int m_frame = 0;
 };

@@ -27,9 +27,12 @@ spdlog::logger& consoleLogger() {
 
 spdlog::level::level_enum toSpdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        case LogLevel::Info: break;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        case LogLevel::Info:
+            break;
     }
     return spdlog::level::info;
 }
@@ -40,10 +43,16 @@ void Log::write(LogLevel level, std::string_view text) {
     if (engine::deliverLogLine(level, text)) consoleLogger().log(toSpdlog(level), "{}", text);
 }
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
 
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
 
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 }  // namespace platform

@@ -27,9 +27,12 @@ LogState& logState() {
 
 const char* levelName(platform::LogLevel level) {
     switch (level) {
-        case platform::LogLevel::Warning: return "warning";
-        case platform::LogLevel::Error: return "error";
-        case platform::LogLevel::Info: break;
+        case platform::LogLevel::Warning:
+            return "warning";
+        case platform::LogLevel::Error:
+            return "error";
+        case platform::LogLevel::Info:
+            break;
     }
     return "info";
 }
@@ -39,7 +42,8 @@ const char* levelName(platform::LogLevel level) {
 bool deliverLogLine(platform::LogLevel level, std::string_view text) {
     auto& state = logState();
     std::lock_guard lock(state.mutex);
-    if (state.recorder) state.recorder->record("log", {{"level", levelName(level)}, {"text", std::string(text)}});
+    if (state.recorder)
+        state.recorder->record("log", {{"level", levelName(level)}, {"text", std::string(text)}});
     for (LogCapture* capture : state.captures) capture->m_lines.push_back({level, std::string(text)});
     return state.console;
 }

@@ -27,13 +27,13 @@ bool deliverLogLine(platform::LogLevel level, std::string_view text);
 /// One line as it was written.
 struct LogLine {
     platform::LogLevel level = platform::LogLevel::Info;  ///< severity
-    std::string text;                                      ///< the text, module prefix included
+    std::string text;                                     ///< the text, module prefix included
 };
 
 /// Collects every log line written while it exists (unaffected by clearing the event recorder) and
 /// optionally keeps the console quiet meanwhile.
 class LogCapture {
-public:
+  public:
     /// Starts collecting; with `quietConsole`, console output is off until destruction.
     explicit LogCapture(bool quietConsole = true);
     ~LogCapture();
@@ -47,7 +47,7 @@ public:
     /// Forgets the lines collected so far.
     void clear();
 
-private:
+  private:
     friend bool deliverLogLine(platform::LogLevel level, std::string_view text);
     std::vector<LogLine> m_lines;
     bool m_restoreConsole = false;

@@ -20,7 +20,8 @@ std::uint64_t below(std::uint64_t span) {
     // Largest multiple of span that fits in 2^64; draws at or past it are redrawn.
     const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / span * span;
     std::uint64_t x;
-    do x = generator()(); while (x >= limit);
+    do x = generator()();
+    while (x >= limit);
     return x % span;
 }
 
@@ -29,7 +30,9 @@ constexpr std::uint64_t FloatSteps = std::uint64_t{1} << 24;
 
 }  // namespace
 
-void Random::setSeed(std::uint64_t seed) { generator().seed(seed); }
+void Random::setSeed(std::uint64_t seed) {
+    generator().seed(seed);
+}
 
 int Random::rangeInt(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
@@ -44,7 +47,9 @@ float Random::rangeFloat(float minInclusive, float maxInclusive) {
     return static_cast<float>(v);
 }
 
-float Random::value() { return rangeFloat(0.0f, 1.0f); }
+float Random::value() {
+    return rangeFloat(0.0f, 1.0f);
+}
 
 Vector3 Random::insideUnitSphere() {
     // Rejection from the enclosing cube keeps the distribution uniform in volume.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace engine {
 void linkBuiltinUiRegistrations();
 void linkBuiltinPhysicsRegistrations();
@@ -79,17 +78,32 @@ bool convertArg(ArgKind kind, const OpArg& in, OpArg& out) {
             out = std::monostate{};
             return std::holds_alternative<std::monostate>(in);
         case ArgKind::Int:
-            if (const int* v = std::get_if<int>(&in)) { out = *v; return true; }
+            if (const int* v = std::get_if<int>(&in)) {
+                out = *v;
+                return true;
+            }
             return false;
         case ArgKind::Float:
-            if (const float* v = std::get_if<float>(&in)) { out = *v; return true; }
-            if (const int* v = std::get_if<int>(&in)) { out = static_cast<float>(*v); return true; }
+            if (const float* v = std::get_if<float>(&in)) {
+                out = *v;
+                return true;
+            }
+            if (const int* v = std::get_if<int>(&in)) {
+                out = static_cast<float>(*v);
+                return true;
+            }
             return false;
         case ArgKind::Bool:
-            if (const bool* v = std::get_if<bool>(&in)) { out = *v; return true; }
+            if (const bool* v = std::get_if<bool>(&in)) {
+                out = *v;
+                return true;
+            }
             return false;
         case ArgKind::String:
-            if (const std::string* v = std::get_if<std::string>(&in)) { out = *v; return true; }
+            if (const std::string* v = std::get_if<std::string>(&in)) {
+                out = *v;
+                return true;
+            }
             return false;
     }
     return false;

@@ -55,7 +55,8 @@ void Signal::invoke() {
     ++m_firing;
     for (ListenerId id : ids) {
         // Look the listener up again each time: earlier listeners may have added or removed some.
-        auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const Listener& x) { return x.id == id; });
+        auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
+                               [id](const Listener& x) { return x.id == id; });
         if (it == m_listeners.end()) continue;
         if (!it->bound) {
             auto fn = it->plain;  // copy: the listener may remove itself

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/sound_synth.h"
 #include "engine/data/builder.h"
 #include "engine/data/paths.h"
-#include "engine/audio/sound_synth.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/materials.h"
@@ -39,21 +39,39 @@ void DataBuilder::buildMediaAssets() {
         for (const auto& [name, value] : f->doc.items()) {
             const std::string at = pointerJoin("", name);
             if (!value.is_object()) {
-                error(scope, at, "expected a material {\"color\", \"mainTexture\", \"offset\", \"scale\", \"emission\"}, found " +
-                                     describeJson(value));
+                error(scope, at,
+                      "expected a material {\"color\", \"mainTexture\", \"offset\", \"scale\", "
+                      "\"emission\"}, found " +
+                          describeJson(value));
                 continue;
             }
-            checkKeys(value, {"color", "mainTexture", "offset", "scale", "emission"}, *f, at, errors, "material key");
+            checkKeys(value, {"color", "mainTexture", "offset", "scale", "emission"}, *f, at, errors,
+                      "material key");
             auto material = std::make_shared<platform::Material>(name);
             platform::Color color = material->color(), emission = material->emission();
             std::string texture;
             platform::Vector2 offset = material->mainTextureOffset(), scale = material->mainTextureScale();
             bool ok = true;
-            if (value.contains("color")) ok = readValue(scope, platform::typeOf<platform::Color>(), &color, value["color"], pointerJoin(at, "color")) && ok;
-            if (value.contains("mainTexture")) ok = readValue(scope, platform::typeOf<std::string>(), &texture, value["mainTexture"], pointerJoin(at, "mainTexture")) && ok;
-            if (value.contains("offset")) ok = readValue(scope, platform::typeOf<platform::Vector2>(), &offset, value["offset"], pointerJoin(at, "offset")) && ok;
-            if (value.contains("scale")) ok = readValue(scope, platform::typeOf<platform::Vector2>(), &scale, value["scale"], pointerJoin(at, "scale")) && ok;
-            if (value.contains("emission")) ok = readValue(scope, platform::typeOf<platform::Color>(), &emission, value["emission"], pointerJoin(at, "emission")) && ok;
+            if (value.contains("color"))
+                ok = readValue(scope, platform::typeOf<platform::Color>(), &color, value["color"],
+                               pointerJoin(at, "color")) &&
+                     ok;
+            if (value.contains("mainTexture"))
+                ok = readValue(scope, platform::typeOf<std::string>(), &texture, value["mainTexture"],
+                               pointerJoin(at, "mainTexture")) &&
+                     ok;
+            if (value.contains("offset"))
+                ok = readValue(scope, platform::typeOf<platform::Vector2>(), &offset, value["offset"],
+                               pointerJoin(at, "offset")) &&
+                     ok;
+            if (value.contains("scale"))
+                ok = readValue(scope, platform::typeOf<platform::Vector2>(), &scale, value["scale"],
+                               pointerJoin(at, "scale")) &&
+                     ok;
+            if (value.contains("emission"))
+                ok = readValue(scope, platform::typeOf<platform::Color>(), &emission, value["emission"],
+                               pointerJoin(at, "emission")) &&
+                     ok;
             if (!ok) continue;
             material->setColor(color);
             material->setEmission(emission);
@@ -64,7 +82,8 @@ void DataBuilder::buildMediaAssets() {
         }
     }
     for (const DataEntry& e : data.set.controllers)
-        if (auto c = buildController(e)) data.assets.add(typeid(platform::AnimatorController), e.name, std::move(c));
+        if (auto c = buildController(e))
+            data.assets.add(typeid(platform::AnimatorController), e.name, std::move(c));
     // Clips nobody plays are checked as well.
     for (const DataEntry& e : data.set.clips) {
         DataScope scope;
@@ -75,7 +94,8 @@ void DataBuilder::buildMediaAssets() {
     }
 }
 
-bool DataBuilder::readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value, const std::string& pointer) {
+bool DataBuilder::readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value,
+                           const std::string& pointer) {
     const TypeDesc& type = platform::typeOf<platform::AnimationClip>();
     if (!value.is_object()) {
         error(scope, pointer, "expected a clip object, found " + describeJson(value));
@@ -95,18 +115,22 @@ std::shared_ptr<const void> DataBuilder::buildController(const DataEntry& e) {
     controller->name = e.name;
     bool ok = true;
     if (v.contains("parameters"))
-        ok = readValue(scope, platform::typeOf<std::vector<platform::AnimatorParameter>>(), &controller->parameters,
-                       v["parameters"], pointerJoin(e.pointer, "parameters")) && ok;
+        ok = readValue(scope, platform::typeOf<std::vector<platform::AnimatorParameter>>(),
+                       &controller->parameters, v["parameters"], pointerJoin(e.pointer, "parameters")) &&
+             ok;
     if (v.contains("transitions"))
-        ok = readValue(scope, platform::typeOf<std::vector<platform::AnimatorTransition>>(), &controller->transitions,
-                       v["transitions"], pointerJoin(e.pointer, "transitions")) && ok;
+        ok = readValue(scope, platform::typeOf<std::vector<platform::AnimatorTransition>>(),
+                       &controller->transitions, v["transitions"], pointerJoin(e.pointer, "transitions")) &&
+             ok;
     if (v.contains("defaultState"))
         ok = readValue(scope, platform::typeOf<std::string>(), &controller->defaultState, v["defaultState"],
-                       pointerJoin(e.pointer, "defaultState")) && ok;
+                       pointerJoin(e.pointer, "defaultState")) &&
+             ok;
     const std::string statesAt = pointerJoin(e.pointer, "states");
     if (!v.contains("states") || !v["states"].is_array() || v["states"].empty()) {
-        error(scope, statesAt, "expected a non-empty array of states, found " +
-                                   (v.contains("states") ? describeJson(v["states"]) : std::string("nothing")));
+        error(scope, statesAt,
+              "expected a non-empty array of states, found " +
+                  (v.contains("states") ? describeJson(v["states"]) : std::string("nothing")));
         return nullptr;
     }
     const Json& states = v["states"];
@@ -120,16 +144,24 @@ std::shared_ptr<const void> DataBuilder::buildController(const DataEntry& e) {
         }
         checkKeys(s, {"name", "clip", "speed"}, *e.file, at, errors, "state key");
         platform::AnimatorState state;
-        if (s.contains("name")) ok = readValue(scope, platform::typeOf<std::string>(), &state.name, s["name"], pointerJoin(at, "name")) && ok;
-        if (s.contains("speed")) ok = readValue(scope, platform::typeOf<float>(), &state.speed, s["speed"], pointerJoin(at, "speed")) && ok;
+        if (s.contains("name"))
+            ok = readValue(scope, platform::typeOf<std::string>(), &state.name, s["name"],
+                           pointerJoin(at, "name")) &&
+                 ok;
+        if (s.contains("speed"))
+            ok = readValue(scope, platform::typeOf<float>(), &state.speed, s["speed"],
+                           pointerJoin(at, "speed")) &&
+                 ok;
         if (!s.contains("clip")) {
-            error(scope, at, "expected field \"clip\" of the state (a clip name or a clip object), found nothing");
+            error(scope, at,
+                  "expected field \"clip\" of the state (a clip name or a clip object), found nothing");
             ok = false;
         } else if (s["clip"].is_string()) {
             const std::string clipName = s["clip"].get<std::string>();
             const DataEntry* clip = data.set.findClip(clipName);
             if (!clip) {
-                error(scope, pointerJoin(at, "clip"), fmt::format("expected a clip name, found \"{}\" (no such clip)", clipName));
+                error(scope, pointerJoin(at, "clip"),
+                      fmt::format("expected a clip name, found \"{}\" (no such clip)", clipName));
                 ok = false;
             } else {
                 DataScope clipScope;
@@ -148,19 +180,21 @@ std::shared_ptr<const void> DataBuilder::buildController(const DataEntry& e) {
     return controller;
 }
 
-std::shared_ptr<const void> DataBuilder::asset(DataScope& scope, const TypeDesc& type, const std::string& name,
-                                               const std::string& pointer) {
+std::shared_ptr<const void> DataBuilder::asset(DataScope& scope, const TypeDesc& type,
+                                               const std::string& name, const std::string& pointer) {
     const std::type_info& kind = *type.assetType;
     if (kind == typeid(platform::AudioClip) || kind == typeid(platform::AnimatorController) ||
         kind == typeid(platform::Material)) {
         auto a = data.assets.find(kind, name);
         if (!a) {
-            const char* what = kind == typeid(platform::AudioClip)          ? "a sound name from sounds.json"
-                               : kind == typeid(platform::Material)         ? "a material name from materials.json"
-                                                                            : "an animation controller name";
-            const bool defined = kind == typeid(platform::AnimatorController) && data.set.findController(name);
+            const char* what = kind == typeid(platform::AudioClip)  ? "a sound name from sounds.json"
+                               : kind == typeid(platform::Material) ? "a material name from materials.json"
+                                                                    : "an animation controller name";
+            const bool defined =
+                kind == typeid(platform::AnimatorController) && data.set.findController(name);
             error(scope, pointer,
-                  fmt::format("expected {}, found \"{}\" ({})", what, name, defined ? "the controller has errors" : "no such name"));
+                  fmt::format("expected {}, found \"{}\" ({})", what, name,
+                              defined ? "the controller has errors" : "no such name"));
         }
         return a;
     }
@@ -171,14 +205,16 @@ std::shared_ptr<const void> DataBuilder::asset(DataScope& scope, const TypeDesc&
     }
     const TypeDesc* record = type.assetDesc;
     if (!record || !record->registered) {
-        error(scope, pointer, fmt::format("expected a field of a registered asset type, found unregistered {}",
-                                          record ? record->name : std::string("?")));
+        error(scope, pointer,
+              fmt::format("expected a field of a registered asset type, found unregistered {}",
+                          record ? record->name : std::string("?")));
         return nullptr;
     }
     const Json* typeName = entry->value->contains("type") ? &(*entry->value)["type"] : nullptr;
     if (!typeName || !typeName->is_string() || typeName->get<std::string>() != record->name) {
-        error(scope, pointer, fmt::format("expected an asset of type {}, found \"{}\" of type {}", record->name, name,
-                                          typeName ? typeName->dump() : std::string("none")));
+        error(scope, pointer,
+              fmt::format("expected an asset of type {}, found \"{}\" of type {}", record->name, name,
+                          typeName ? typeName->dump() : std::string("none")));
         return nullptr;
     }
     return buildRecordAsset(*entry, *record);
@@ -190,10 +226,12 @@ void DataBuilder::checkAsset(const DataEntry& entry) {
     scope.assetScope = true;
     const Json& v = *entry.value;
     checkKeys(v, {"name", "type", "value"}, *entry.file, entry.pointer, errors, "asset key");
-    if (!v.contains("value")) error(scope, pointerJoin(entry.pointer, "value"), "expected the asset's value, found nothing");
+    if (!v.contains("value"))
+        error(scope, pointerJoin(entry.pointer, "value"), "expected the asset's value, found nothing");
     if (!v.contains("type")) return;  // an untyped value is checked where a field reads it
     const std::string at = pointerJoin(entry.pointer, "type");
-    const TypeDesc* record = v["type"].is_string() ? platform::Registry::instance().record(v["type"].get<std::string>()) : nullptr;
+    const TypeDesc* record =
+        v["type"].is_string() ? platform::Registry::instance().record(v["type"].get<std::string>()) : nullptr;
     if (!record) {
         error(scope, at, "expected a registered record type, found " + describeJson(v["type"]));
         return;
@@ -208,14 +246,16 @@ std::shared_ptr<const void> DataBuilder::buildRecordAsset(const DataEntry& entry
     scope.file = entry.file;
     scope.assetScope = true;
     if (std::find(m_assetsBuilding.begin(), m_assetsBuilding.end(), entry.name) != m_assetsBuilding.end()) {
-        error(scope, entry.pointer, fmt::format("expected an asset that does not refer to itself, found \"{}\"", entry.name));
+        error(scope, entry.pointer,
+              fmt::format("expected an asset that does not refer to itself, found \"{}\"", entry.name));
         return nullptr;
     }
     const Json& v = *entry.value;
     if (!record.make || !v.contains("value") || !v["value"].is_object()) {
         if (v.contains("value"))
             error(scope, pointerJoin(entry.pointer, "value"),
-                  fmt::format("expected an object of {} fields, found {}", record.name, describeJson(v["value"])));
+                  fmt::format("expected an object of {} fields, found {}", record.name,
+                              describeJson(v["value"])));
         m_failedAssets[entry.name] = true;
         return nullptr;
     }
@@ -248,11 +288,15 @@ void DataBuilder::checkAnimationEvents() {
                 }
                 if (found) continue;
                 std::string names;
-                for (const auto& c : object->components()) names += (names.empty() ? "" : ", ") + std::string(c->typeName());
-                errors.add(site.file, site.pointer,
-                           fmt::format("expected operation \"{}\" (event of state {} in controller {}) on a component of "
-                                       "\"{}\", found none ({})",
-                                       event.operation, state.name, animator->controller()->name, objectPath(*object), names));
+                for (const auto& c : object->components())
+                    names += (names.empty() ? "" : ", ") + std::string(c->typeName());
+                errors.add(
+                    site.file, site.pointer,
+                    fmt::format(
+                        "expected operation \"{}\" (event of state {} in controller {}) on a component of "
+                        "\"{}\", found none ({})",
+                        event.operation, state.name, animator->controller()->name, objectPath(*object),
+                        names));
             }
         }
     }

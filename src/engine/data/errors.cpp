@@ -29,19 +29,26 @@ std::string DataErrors::text() const {
 std::string describeJson(const nlohmann::ordered_json& value) {
     using nlohmann::ordered_json;
     switch (value.type()) {
-        case ordered_json::value_t::null: return "null";
-        case ordered_json::value_t::boolean: return fmt::format("a bool {}", value.get<bool>());
+        case ordered_json::value_t::null:
+            return "null";
+        case ordered_json::value_t::boolean:
+            return fmt::format("a bool {}", value.get<bool>());
         case ordered_json::value_t::number_integer:
-        case ordered_json::value_t::number_unsigned: return fmt::format("an int {}", value.dump());
-        case ordered_json::value_t::number_float: return fmt::format("a number {}", value.dump());
+        case ordered_json::value_t::number_unsigned:
+            return fmt::format("an int {}", value.dump());
+        case ordered_json::value_t::number_float:
+            return fmt::format("a number {}", value.dump());
         case ordered_json::value_t::string: {
             std::string s = value.get<std::string>();
             if (s.size() > 40) s = s.substr(0, 37) + "...";
             return fmt::format("a string \"{}\"", s);
         }
-        case ordered_json::value_t::array: return fmt::format("an array of {}", value.size());
-        case ordered_json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case ordered_json::value_t::array:
+            return fmt::format("an array of {}", value.size());
+        case ordered_json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -49,9 +56,12 @@ std::string pointerJoin(std::string_view base, std::string_view token) {
     std::string out(base);
     out += '/';
     for (char c : token) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }

@@ -21,7 +21,7 @@ struct DataError {
 
 /// Every problem of a run, in the order found.
 class DataErrors {
-public:
+  public:
     /// Adds a problem.
     void add(std::string file, std::string pointer, std::string message);
     /// True when nothing was wrong.
@@ -33,7 +33,7 @@ public:
     /// Every line joined with newlines.
     std::string text() const;
 
-private:
+  private:
     std::vector<DataError> m_errors;
 };
 

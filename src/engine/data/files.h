@@ -29,39 +29,39 @@ struct DataFile {
 
 /// Settings of the whole project: physics, layers, tags and which scene to build.
 struct ProjectSettings {
-    std::string name = "Holdfast";                ///< shown in check-data
-    std::string scene = "scene.json";             ///< scene file inside the data folder
-    float fixedStep = 1.0f / 60.0f;               ///< game time of one physics step
-    platform::Vector3 gravity{0, -9.81f, 0};      ///< gravity acceleration
-    std::array<std::string, 32> layerNames;       ///< layer names by number ("" when unnamed)
-    std::vector<std::pair<int, int>> ignoredPairs; ///< layer pairs that never meet
-    std::vector<std::string> tags;                ///< declared tags ("Untagged" is always allowed)
+    std::string name = "Holdfast";                  ///< shown in check-data
+    std::string scene = "scene.json";               ///< scene file inside the data folder
+    float fixedStep = 1.0f / 60.0f;                 ///< game time of one physics step
+    platform::Vector3 gravity{0, -9.81f, 0};        ///< gravity acceleration
+    std::array<std::string, 32> layerNames;         ///< layer names by number ("" when unnamed)
+    std::vector<std::pair<int, int>> ignoredPairs;  ///< layer pairs that never meet
+    std::vector<std::string> tags;                  ///< declared tags ("Untagged" is always allowed)
     /// Layer number of a name or of a number written as text; -1 when unknown.
     int layerOf(std::string_view name) const;
 };
 
 /// Where a named definition sits.
 struct DataEntry {
-    std::string name;           ///< its name
+    std::string name;  ///< its name
     const DataFile* file = nullptr;
-    std::string pointer;        ///< JSON pointer of the definition inside the file
+    std::string pointer;  ///< JSON pointer of the definition inside the file
     const Json* value = nullptr;
-    bool level = false;         ///< templates: comes from levels/
+    bool level = false;  ///< templates: comes from levels/
 };
 
 /// Everything read from a data folder, before anything is built.
 struct DataSet {
-    std::filesystem::path dir;                       ///< the folder
-    ProjectSettings project;                         ///< project settings
-    std::vector<std::unique_ptr<DataFile>> files;    ///< every file read, in reading order
-    const DataFile* projectFile = nullptr;           ///< project.json
-    const DataFile* sceneFile = nullptr;             ///< the scene
-    const DataFile* soundsFile = nullptr;            ///< sounds.json (optional)
-    const DataFile* materialsFile = nullptr;         ///< materials.json (optional)
-    std::vector<DataEntry> templates;                ///< object templates and levels, by file and order
-    std::vector<DataEntry> clips;                    ///< animation clips
-    std::vector<DataEntry> controllers;              ///< animation controllers
-    std::vector<DataEntry> assets;                   ///< named data values
+    std::filesystem::path dir;                     ///< the folder
+    ProjectSettings project;                       ///< project settings
+    std::vector<std::unique_ptr<DataFile>> files;  ///< every file read, in reading order
+    const DataFile* projectFile = nullptr;         ///< project.json
+    const DataFile* sceneFile = nullptr;           ///< the scene
+    const DataFile* soundsFile = nullptr;          ///< sounds.json (optional)
+    const DataFile* materialsFile = nullptr;       ///< materials.json (optional)
+    std::vector<DataEntry> templates;              ///< object templates and levels, by file and order
+    std::vector<DataEntry> clips;                  ///< animation clips
+    std::vector<DataEntry> controllers;            ///< animation controllers
+    std::vector<DataEntry> assets;                 ///< named data values
     /// Template entry by name, or null.
     const DataEntry* findTemplate(std::string_view name) const;
     /// Clip entry by name, or null.

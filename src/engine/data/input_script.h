@@ -58,7 +58,7 @@ inline constexpr float MaxScriptTimeScale = 100.0f;
 
 /// A parsed input script.
 struct InputScript {
-    std::string file;                                                  ///< how errors name the script
+    std::string file;                   ///< how errors name the script
     std::optional<std::uint64_t> seed;  ///< the seed the script was made with (a replay needs the same draws)
     std::vector<std::pair<std::string, platform::StoredValue>> store;  ///< values written before frame 1
     std::vector<ScriptEvent> events;                                   ///< in script order

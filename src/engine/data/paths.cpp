@@ -38,11 +38,13 @@ std::string pathSegment(const platform::SceneObject& object) {
 
 std::string objectPath(const platform::SceneObject& object) {
     std::string path = pathSegment(object);
-    for (const platform::SceneObject* p = object.parent(); p; p = p->parent()) path = pathSegment(*p) + "/" + path;
+    for (const platform::SceneObject* p = object.parent(); p; p = p->parent())
+        path = pathSegment(*p) + "/" + path;
     return path;
 }
 
-platform::SceneObject* findSegment(const std::vector<platform::SceneObject*>& siblings, std::string_view segment) {
+platform::SceneObject* findSegment(const std::vector<platform::SceneObject*>& siblings,
+                                   std::string_view segment) {
     // An exact name wins, so objects whose names contain '#' stay reachable.
     for (platform::SceneObject* s : siblings)
         if (s->name() == segment) return s;

@@ -15,9 +15,12 @@ namespace {
 
 // Rigid-body constraints are flags; data lists them by name.
 const std::pair<const char*, RigidbodyConstraints> kConstraintNames[] = {
-    {"FreezePositionX", RigidbodyConstraints::FreezePositionX}, {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
-    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ}, {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
-    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY}, {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+    {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+    {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+    {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+    {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
 };
 
 std::vector<std::string> constraintNames(const Rigidbody& body) {
@@ -49,9 +52,8 @@ bool setConstraintNames(Rigidbody& body, const std::vector<std::string>& names) 
 
 HF_REGISTER_ENUM(MeshKind, "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Quad", "Plane");
 
-HF_REGISTER_BASE(Collider, [](auto& t) {
-    t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
-});
+HF_REGISTER_BASE(Collider,
+                 [](auto& t) { t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger); });
 
 HF_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
     t.base(tag<Collider>);
@@ -98,7 +100,8 @@ HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
     t.property("duration", &ParticleSystem::duration, &ParticleSystem::setDuration);
     t.property("loop", &ParticleSystem::loop, &ParticleSystem::setLoop);
     t.property("playOnAwake", &ParticleSystem::playOnAwake, &ParticleSystem::setPlayOnAwake);
-    t.property("emissionRateOverTime", &ParticleSystem::emissionRateOverTime, &ParticleSystem::setEmissionRateOverTime);
+    t.property("emissionRateOverTime", &ParticleSystem::emissionRateOverTime,
+               &ParticleSystem::setEmissionRateOverTime);
     t.state("playing", [](const ParticleSystem& p) { return p.isPlaying(); });
     t.state("playCount", [](const ParticleSystem& p) { return p.playCount(); });
     t.op("Play", &ParticleSystem::play);
@@ -111,7 +114,8 @@ HF_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     // What the renderer draws with right now (its own copy once it has one), so recolouring and
     // scrolling show in the dump.
     t.state("ownMaterial", [](const MeshRenderer& r) { return r.hasOwnMaterial(); });
-    t.state("color", [](const MeshRenderer& r) { return r.sharedMaterial() ? r.sharedMaterial()->color() : Color{}; });
+    t.state("color",
+            [](const MeshRenderer& r) { return r.sharedMaterial() ? r.sharedMaterial()->color() : Color{}; });
     t.state("mainTextureOffset", [](const MeshRenderer& r) {
         return r.sharedMaterial() ? r.sharedMaterial()->mainTextureOffset() : Vector2{0, 0};
     });

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-HF_REGISTER_ENUM(Alignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-                 "LowerLeft", "LowerCenter", "LowerRight");
+HF_REGISTER_ENUM(Alignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
 HF_REGISTER_ENUM(ImageType, "Simple", "Sliced", "Filled");
 HF_REGISTER_ENUM(FillMethod, "Horizontal", "Vertical", "Radial360");
 

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/event_recorder.h"
 #include "engine/data/builder.h"
 #include "engine/data/paths.h"
-#include "engine/core/event_recorder.h"
 #include "engine/scene/runtime.h"
 #include "platform/materials.h"
 #include "platform/registry.h"
@@ -61,7 +61,8 @@ void dumpObject(const platform::SceneObject& o, const AssetLibrary* assets, Json
 
 Json storedJson(const platform::StoredValue& v) {
     if (const auto* i = std::get_if<std::int32_t>(&v)) return Json{{"int", *i}};
-    if (const auto* f = std::get_if<float>(&v)) return Json{{"float", std::strtod(fmt::format("{}", *f).c_str(), nullptr)}};
+    if (const auto* f = std::get_if<float>(&v))
+        return Json{{"float", std::strtod(fmt::format("{}", *f).c_str(), nullptr)}};
     return Json{{"string", std::get<std::string>(v)}};
 }
 
@@ -76,7 +77,9 @@ Json vector2Json(platform::Vector2 v) {
 }
 
 // The recorder keeps plain JSON; the dump keeps key order, so convert through text.
-Json ordered(const nlohmann::json& j) { return Json::parse(j.dump()); }
+Json ordered(const nlohmann::json& j) {
+    return Json::parse(j.dump());
+}
 
 }  // namespace
 

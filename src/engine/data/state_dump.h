@@ -17,13 +17,14 @@ class Runtime;
 
 /// Takes snapshots of one runtime; each lists the recorded events since the one before.
 class StateDumper {
-public:
-    /// `assets` names assets that have no name of their own; `store` is listed in each snapshot (both may be null).
+  public:
+    /// `assets` names assets that have no name of their own; `store` is listed in each snapshot (both may be
+    /// null).
     StateDumper(Runtime& runtime, const AssetLibrary* assets, const platform::SettingsStore* store);
     /// {"frame", "time", "realTime", "timeScale", "store", "objects", "events"}.
     Json snapshot();
 
-private:
+  private:
     Runtime& m_runtime;
     const AssetLibrary* m_assets;
     const platform::SettingsStore* m_store;

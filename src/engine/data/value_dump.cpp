@@ -35,10 +35,14 @@ Json refJson(platform::Tracked* target) {
 Json dumpValue(const TypeDesc& t, const void* a, const AssetLibrary* assets) {
     void* m = const_cast<void*>(a);  // the accessors take non-const pointers; nothing is written
     switch (t.kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(a);
-        case FieldKind::Int: return t.getInt(a);
-        case FieldKind::Float: return floatJson(t.getFloat(a), t.name == "float");
-        case FieldKind::String: return *static_cast<const std::string*>(a);
+        case FieldKind::Bool:
+            return *static_cast<const bool*>(a);
+        case FieldKind::Int:
+            return t.getInt(a);
+        case FieldKind::Float:
+            return floatJson(t.getFloat(a), t.name == "float");
+        case FieldKind::String:
+            return *static_cast<const std::string*>(a);
         case FieldKind::Vector2: {
             const auto& v = *static_cast<const platform::Vector2*>(a);
             return Json::array({floatJson(v.x, true), floatJson(v.y, true)});
@@ -49,11 +53,13 @@ Json dumpValue(const TypeDesc& t, const void* a, const AssetLibrary* assets) {
         }
         case FieldKind::Quaternion: {
             const auto& q = *static_cast<const platform::Quaternion*>(a);
-            return Json::array({floatJson(q.x, true), floatJson(q.y, true), floatJson(q.z, true), floatJson(q.w, true)});
+            return Json::array(
+                {floatJson(q.x, true), floatJson(q.y, true), floatJson(q.z, true), floatJson(q.w, true)});
         }
         case FieldKind::Color: {
             const auto& c = *static_cast<const platform::Color*>(a);
-            return Json::array({floatJson(c.r, true), floatJson(c.g, true), floatJson(c.b, true), floatJson(c.a, true)});
+            return Json::array(
+                {floatJson(c.r, true), floatJson(c.g, true), floatJson(c.b, true), floatJson(c.a, true)});
         }
         case FieldKind::Enum: {
             const std::int64_t v = t.getInt(a);
@@ -63,7 +69,8 @@ Json dumpValue(const TypeDesc& t, const void* a, const AssetLibrary* assets) {
         }
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef:
-        case FieldKind::TemplateRef: return refJson(t.getRef(a));
+        case FieldKind::TemplateRef:
+            return refJson(t.getRef(a));
         case FieldKind::Asset: {
             const void* asset = t.getAsset(a);
             if (!asset) return nullptr;
@@ -92,11 +99,16 @@ Json dumpValue(const TypeDesc& t, const void* a, const AssetLibrary* assets) {
             }
             return out;
         }
-        case FieldKind::Record: return dumpFields(t, a, assets);
-        case FieldKind::Signal: return Json{{"listeners", static_cast<const platform::Signal*>(a)->listenerCount()}};
-        case FieldKind::Routine: return static_cast<const platform::RoutineHandle*>(a)->running();
-        case FieldKind::Tween: return static_cast<const platform::Tween*>(a)->active();
-        default: return nullptr;
+        case FieldKind::Record:
+            return dumpFields(t, a, assets);
+        case FieldKind::Signal:
+            return Json{{"listeners", static_cast<const platform::Signal*>(a)->listenerCount()}};
+        case FieldKind::Routine:
+            return static_cast<const platform::RoutineHandle*>(a)->running();
+        case FieldKind::Tween:
+            return static_cast<const platform::Tween*>(a)->active();
+        default:
+            return nullptr;
     }
 }
 

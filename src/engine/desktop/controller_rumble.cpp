@@ -17,8 +17,8 @@ SDL_GameController* ControllerRumble::controller() {
     if (!m_sdlStarted) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             m_sdlFailed = true;
-            platform::Log::warning(fmt::format("[java] game controllers unavailable ({}); vibrations are only logged",
-                                               SDL_GetError()));
+            platform::Log::warning(fmt::format(
+                "[java] game controllers unavailable ({}); vibrations are only logged", SDL_GetError()));
             return nullptr;
         }
         m_sdlStarted = true;

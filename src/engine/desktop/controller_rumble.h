@@ -9,7 +9,7 @@ namespace engine {
 
 /// Opens SDL's game controllers on the first rumble only, so a game that never vibrates never opens them.
 class ControllerRumble final : public RumbleDevice {
-public:
+  public:
     ControllerRumble() = default;
     ~ControllerRumble() override;
     ControllerRumble(const ControllerRumble&) = delete;
@@ -18,7 +18,7 @@ public:
     std::string rumble(std::uint16_t strength, std::uint32_t ms) override;
     void stop() override;
 
-private:
+  private:
     _SDL_GameController* controller();
 
     bool m_sdlStarted = false;

@@ -18,7 +18,7 @@ namespace engine {
 
 /// Per-scene system driven by the frame loop (step 7).
 class AnimationSystem final : public FrameAdvanceSystem {
-public:
+  public:
     /// The scene's AnimationSystem, made on first use.
     static AnimationSystem& of(platform::Scene& scene);
 
@@ -38,7 +38,7 @@ public:
     /// The fallback dispatcher (may be empty).
     const platform::AnimationEventDispatcher& defaultDispatcher() const { return m_default; }
 
-private:
+  private:
     std::vector<platform::Ref<platform::Animator>> m_animators;
     platform::AnimationEventDispatcher m_default;
 };

@@ -35,7 +35,9 @@ engine::PhysicsWorld* existingWorld(const Component& c) {
 Collider::Collider() : m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)) {}
 
 Collider::Collider(const Collider& other)
-    : Component(other), m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)), m_isTrigger(other.m_isTrigger) {}
+    : Component(other),
+      m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)),
+      m_isTrigger(other.m_isTrigger) {}
 
 void Collider::shapeChanged() {
     ++m_shapeVersion;

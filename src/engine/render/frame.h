@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/services/ads_desktop.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_draw.h"
+#include "engine/services/ads_desktop.h"
 
 namespace platform {
 class Scene;

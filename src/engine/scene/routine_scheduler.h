@@ -25,11 +25,11 @@ struct RoutineState {
     const Component* owner = nullptr;  // identity only; routines end with their owner
     std::uint64_t order = 0;           // start order, the order of resumption
     WaitKind wait = WaitKind::None;
-    int requestFrame = 0;              // frame in which the current wait began
-    double dueTime = 0;                // for second waits
+    int requestFrame = 0;  // frame in which the current wait began
+    double dueTime = 0;    // for second waits
     std::function<bool()> condition;
     std::shared_ptr<RoutineState> awaited;
-    bool running = false;              // its body is on the call stack right now
+    bool running = false;  // its body is on the call stack right now
     bool stopped = false;
     bool done = false;
     bool finished() const { return done || stopped; }
@@ -41,7 +41,7 @@ namespace engine {
 
 /// The routines of one scene in start order.
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -62,7 +62,7 @@ public:
     /// Routines that have neither finished nor been stopped.
     std::size_t activeCount() const;
 
-private:
+  private:
     void resume(platform::detail::RoutineState& state);
     void release(platform::detail::RoutineState& state);
     void collect();

@@ -352,7 +352,8 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
             c->onUpdate();
         drop |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
-    if (drop) std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
+    if (drop)
+        std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
 }
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {

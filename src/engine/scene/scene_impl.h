@@ -25,7 +25,7 @@ struct Scene::Impl {
     std::vector<Component*> lateUpdaters;
     // Destroy requests made since the last destruction step (none: nothing can be doomed).
     std::size_t destroyRequests = 0;
-    std::vector<Ref<Component>> pendingStart;            // created, first-frame hook not yet run
+    std::vector<Ref<Component>> pendingStart;  // created, first-frame hook not yet run
     struct DelayedDestroy {
         Ref<SceneObject> object;
         double dueTime = 0;

@@ -73,9 +73,13 @@ Vector3 Transform::lossyScale() const {
     return m_lossyScale;
 }
 
-void Transform::rotate(Vector3 eulerDegrees) { setLocalRotation(m_localRotation * Quaternion::Euler(eulerDegrees)); }
+void Transform::rotate(Vector3 eulerDegrees) {
+    setLocalRotation(m_localRotation * Quaternion::Euler(eulerDegrees));
+}
 
-void Transform::rotateWorld(Vector3 eulerDegrees) { setRotation(Quaternion::Euler(eulerDegrees) * rotation()); }
+void Transform::rotateWorld(Vector3 eulerDegrees) {
+    setRotation(Quaternion::Euler(eulerDegrees) * rotation());
+}
 
 void Transform::lookAt(Vector3 worldPoint, Vector3 worldUp) {
     const Vector3 dir = worldPoint - position();
@@ -104,7 +108,9 @@ Transform* Transform::parent() const {
     return p ? &p->m_transform : nullptr;
 }
 
-std::size_t Transform::childCount() const { return m_owner->m_children.size(); }
+std::size_t Transform::childCount() const {
+    return m_owner->m_children.size();
+}
 
 Transform& Transform::child(std::size_t index) const {
     HF_ASSERT(index < m_owner->m_children.size());

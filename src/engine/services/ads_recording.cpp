@@ -6,8 +6,12 @@
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { recordEvent("ads", std::move(fields)); }
-double now() { return platform::Time::realtimeSinceStartup(); }
+void record(nlohmann::json fields) {
+    recordEvent("ads", std::move(fields));
+}
+double now() {
+    return platform::Time::realtimeSinceStartup();
+}
 }  // namespace
 
 void RecordingAdsService::grantDataPrivacyConsent() {
@@ -17,7 +21,8 @@ void RecordingAdsService::grantDataPrivacyConsent() {
 
 void RecordingAdsService::showBannerAd(platform::BannerPosition position) {
     m_bannerShown = true;
-    record({{"call", "showBannerAd"}, {"position", position == platform::BannerPosition::Top ? "top" : "bottom"}});
+    record({{"call", "showBannerAd"},
+            {"position", position == platform::BannerPosition::Top ? "top" : "bottom"}});
 }
 
 void RecordingAdsService::hideBannerAd() {
@@ -58,8 +63,12 @@ void RecordingAdsService::showRewardedAd() {
     m_readiness.shown(AdsReadiness::Kind::Rewarded, now());
 }
 
-void RecordingAdsService::simulate(platform::AdEvent event, const std::string& network, const std::string& placement) {
-    record({{"call", "event"}, {"event", platform::adEventName(event)}, {"network", network}, {"placement", placement}});
+void RecordingAdsService::simulate(platform::AdEvent event, const std::string& network,
+                                   const std::string& placement) {
+    record({{"call", "event"},
+            {"event", platform::adEventName(event)},
+            {"network", network},
+            {"placement", placement}});
     raise(event, network, placement);
 }
 

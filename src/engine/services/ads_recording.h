@@ -11,7 +11,7 @@ namespace engine {
 /// Answers readiness from an AdsReadiness (fixed for tests, or house-ads timing for headless runs) and
 /// keeps what a real service would show, without showing anything.
 class RecordingAdsService : public platform::AdsService {
-public:
+  public:
     void grantDataPrivacyConsent() override;
     void showBannerAd(platform::BannerPosition position) override;
     void hideBannerAd() override;
@@ -40,7 +40,7 @@ public:
     /// Rewarded ads shown so far.
     int rewardedShown() const { return m_rewarded; }
 
-private:
+  private:
     AdsReadiness m_readiness;
     bool m_consent = false;
     bool m_bannerShown = false;

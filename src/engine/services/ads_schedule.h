@@ -16,7 +16,7 @@ struct HouseAdsTiming {
 
 /// Which ad kinds are loaded at a moment of real time.
 class AdsReadiness {
-public:
+  public:
     /// Ad kinds that load.
     enum class Kind { Interstitial, Rewarded };
 
@@ -34,7 +34,7 @@ public:
     /// The timing, when readiness follows one.
     const std::optional<HouseAdsTiming>& timing() const { return m_timing; }
 
-private:
+  private:
     struct State {
         bool ready = false;
         std::optional<double> readyAt;  // timed load pending

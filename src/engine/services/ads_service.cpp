@@ -14,9 +14,12 @@ std::atomic<AdsService::HandlerId> g_nextHandlerId{1};
 
 std::string_view adEventName(AdEvent event) {
     switch (event) {
-        case AdEvent::RewardedAdCompleted: return "rewardedAdCompleted";
-        case AdEvent::RewardedAdSkipped: return "rewardedAdSkipped";
-        case AdEvent::InterstitialAdCompleted: return "interstitialAdCompleted";
+        case AdEvent::RewardedAdCompleted:
+            return "rewardedAdCompleted";
+        case AdEvent::RewardedAdSkipped:
+            return "rewardedAdSkipped";
+        case AdEvent::InterstitialAdCompleted:
+            return "interstitialAdCompleted";
     }
     return "unknown";
 }
@@ -30,13 +33,13 @@ AdsService::HandlerId AdsService::subscribe(AdEvent event, Handler handler) {
 void AdsService::unsubscribe(HandlerId id) {
     for (auto& s : m_subscriptions)
         if (s.id == id) s.handler = nullptr;  // erased after the raise in progress, if any
-    if (m_raising == 0)
-        std::erase_if(m_subscriptions, [](const Subscription& s) { return !s.handler; });
+    if (m_raising == 0) std::erase_if(m_subscriptions, [](const Subscription& s) { return !s.handler; });
 }
 
 std::size_t AdsService::handlerCount(AdEvent event) const {
-    return static_cast<std::size_t>(std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
-        [event](const Subscription& s) { return s.event == event && s.handler; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
+                      [event](const Subscription& s) { return s.event == event && s.handler; }));
 }
 
 void AdsService::raise(AdEvent event, const std::string& network, const std::string& placement) {

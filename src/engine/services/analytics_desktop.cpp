@@ -10,9 +10,12 @@
 
 namespace engine {
 
-void DesktopAnalyticsService::initialize() { append({{"event", "initialize"}}); }
+void DesktopAnalyticsService::initialize() {
+    append({{"event", "initialize"}});
+}
 
-void DesktopAnalyticsService::addProgressionEvent(platform::ProgressionStatus status, std::string_view progression) {
+void DesktopAnalyticsService::addProgressionEvent(platform::ProgressionStatus status,
+                                                  std::string_view progression) {
     append({{"event", "progression"},
             {"status", std::string(platform::progressionStatusName(status))},
             {"progression", std::string(progression)}});
@@ -28,7 +31,8 @@ void DesktopAnalyticsService::append(nlohmann::json line) {
     if (!out && !m_warned) {
         // Once: a full disk must not flood the log with one line per event.
         m_warned = true;
-        platform::Log::warning(fmt::format("[analytics] {}: cannot be written; events are dropped", file().string()));
+        platform::Log::warning(
+            fmt::format("[analytics] {}: cannot be written; events are dropped", file().string()));
     }
 }
 

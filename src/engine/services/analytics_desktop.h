@@ -9,9 +9,10 @@
 
 namespace engine {
 
-/// Lines look like {"time":"2024-05-01T10:00:00","event":"progression","status":"start","progression":"game"}.
+/// Lines look like
+/// {"time":"2024-05-01T10:00:00","event":"progression","status":"start","progression":"game"}.
 class DesktopAnalyticsService : public platform::AnalyticsService {
-public:
+  public:
     /// Name of the events file in the save folder.
     static constexpr std::string_view FileName = "analytics.jsonl";
 
@@ -24,7 +25,7 @@ public:
     /// Path of the events file.
     std::filesystem::path file() const { return m_folder / FileName; }
 
-private:
+  private:
     void append(nlohmann::json line);
 
     std::filesystem::path m_folder;

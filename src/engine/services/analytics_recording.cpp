@@ -6,9 +6,12 @@ namespace platform {
 
 std::string_view progressionStatusName(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "start";
-        case ProgressionStatus::Complete: return "complete";
-        case ProgressionStatus::Fail: return "fail";
+        case ProgressionStatus::Start:
+            return "start";
+        case ProgressionStatus::Complete:
+            return "complete";
+        case ProgressionStatus::Fail:
+            return "fail";
     }
     return "unknown";
 }
@@ -22,11 +25,12 @@ void RecordingAnalyticsService::initialize() {
     recordEvent("analytics", {{"call", "initialize"}});
 }
 
-void RecordingAnalyticsService::addProgressionEvent(platform::ProgressionStatus status, std::string_view progression) {
+void RecordingAnalyticsService::addProgressionEvent(platform::ProgressionStatus status,
+                                                    std::string_view progression) {
     m_progressions.push_back({status, std::string(progression)});
     recordEvent("analytics", {{"call", "progression"},
-                                                   {"status", std::string(platform::progressionStatusName(status))},
-                                                   {"progression", std::string(progression)}});
+                              {"status", std::string(platform::progressionStatusName(status))},
+                              {"progression", std::string(progression)}});
 }
 
 }  // namespace engine

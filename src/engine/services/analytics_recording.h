@@ -10,7 +10,7 @@ namespace engine {
 
 /// Keeps the progression events it was sent.
 class RecordingAnalyticsService : public platform::AnalyticsService {
-public:
+  public:
     /// One progression event.
     struct Progression {
         platform::ProgressionStatus status;  ///< start, complete or fail
@@ -25,7 +25,7 @@ public:
     /// Progression events in the order they were sent.
     const std::vector<Progression>& progressions() const { return m_progressions; }
 
-private:
+  private:
     int m_initialized = 0;
     std::vector<Progression> m_progressions;
 };

@@ -12,7 +12,7 @@ namespace engine {
 
 /// Something that can rumble: the desktop window gives a game controller (it owns the SDL side).
 class RumbleDevice {
-public:
+  public:
     virtual ~RumbleDevice() = default;
     /// Starts a rumble of `strength` (0..0xFFFF) for `ms`; "" when it runs, otherwise why it could not
     /// ("no game controller connected", "controller cannot rumble: ...").
@@ -23,17 +23,17 @@ public:
 
 /// Hands every vibration to the rumble device; with none, or one that cannot rumble, it is logged.
 class DesktopJavaBridge : public EmulatedAndroidBridge {
-public:
+  public:
     using EmulatedAndroidBridge::EmulatedAndroidBridge;
 
     /// The device vibrations drive (null: log only).
     void setRumbleDevice(std::unique_ptr<RumbleDevice> device) { m_device = std::move(device); }
 
-protected:
+  protected:
     void onVibrate(const EmulatedVibration& vibration) override;
     void onCancel() override;
 
-private:
+  private:
     std::unique_ptr<RumbleDevice> m_device;
 };
 

@@ -20,9 +20,12 @@ constexpr int EffectApiLevel = 26;
 
 const char* returnDescriptor(JavaReturn r) {
     switch (r) {
-        case JavaReturn::Bool: return "Z";
-        case JavaReturn::Object: return "Ljava/lang/Object;";
-        case JavaReturn::Void: break;
+        case JavaReturn::Bool:
+            return "Z";
+        case JavaReturn::Object:
+            return "Ljava/lang/Object;";
+        case JavaReturn::Void:
+            break;
     }
     return "V";
 }
@@ -46,14 +49,22 @@ bool validAmplitude(std::int32_t a, bool allowZero) {
 
 std::string javaDescriptor(const JavaValue& value) {
     switch (value.index()) {
-        case 0: return "Ljava/lang/Object;";  // null fits any reference type
-        case 1: return "Z";
-        case 2: return "I";
-        case 3: return "J";
-        case 4: return "[J";
-        case 5: return "[I";
-        case 6: return "Ljava/lang/String;";
-        default: return "Ljava/lang/Object;";
+        case 0:
+            return "Ljava/lang/Object;";  // null fits any reference type
+        case 1:
+            return "Z";
+        case 2:
+            return "I";
+        case 3:
+            return "J";
+        case 4:
+            return "[J";
+        case 5:
+            return "[I";
+        case 6:
+            return "Ljava/lang/String;";
+        default:
+            return "Ljava/lang/Object;";
     }
 }
 
@@ -87,9 +98,12 @@ const EmulatedAndroidBridge::Entry* EmulatedAndroidBridge::entry(JavaHandle hand
     return &m_entries[handle.id - 1];
 }
 
-void EmulatedAndroidBridge::javaError(const std::string& text) { platform::Log::error("[java] " + text); }
+void EmulatedAndroidBridge::javaError(const std::string& text) {
+    platform::Log::error("[java] " + text);
+}
 
-JavaValue EmulatedAndroidBridge::noSuchMethod(const std::string& owner, std::string_view method, const std::string& sig) {
+JavaValue EmulatedAndroidBridge::noSuchMethod(const std::string& owner, std::string_view method,
+                                              const std::string& sig) {
     javaError(fmt::format("NoSuchMethodError: {}.{}{}", owner, method, sig));
     return {};
 }
@@ -119,21 +133,24 @@ JavaHandle EmulatedAndroidBridge::getStaticObject(JavaHandle javaClass, std::str
     return {};
 }
 
-JavaValue EmulatedAndroidBridge::call(JavaHandle object, std::string_view method, const platform::JavaArgs& args,
-                                      JavaReturn returns) {
+JavaValue EmulatedAndroidBridge::call(JavaHandle object, std::string_view method,
+                                      const platform::JavaArgs& args, JavaReturn returns) {
     const std::string sig = argsDescriptor(args) + returnDescriptor(returns);
     const Entry* e = entry(object, fmt::format("call {}{}", method, sig));
     if (!e) return returns == JavaReturn::Bool ? JavaValue(false) : JavaValue();
     switch (e->kind) {
         case Kind::Activity:
-            if (method == "getSystemService" && args.size() == 1 && arg<std::string>(args, 0) && returns == JavaReturn::Object) {
+            if (method == "getSystemService" && args.size() == 1 && arg<std::string>(args, 0) &&
+                returns == JavaReturn::Object) {
                 // Android answers null for a service name it does not know.
                 if (*arg<std::string>(args, 0) == "vibrator") return make(Kind::Vibrator);
                 return JavaHandle{};
             }
             return noSuchMethod("android.app.Activity", method, sig);
-        case Kind::Vibrator: return callVibrator(args, method, sig, returns);
-        default: return noSuchMethod(describe(object), method, sig);
+        case Kind::Vibrator:
+            return callVibrator(args, method, sig, returns);
+        default:
+            return noSuchMethod(describe(object), method, sig);
     }
 }
 
@@ -151,11 +168,13 @@ JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, st
             const auto& pattern = *arg<std::vector<std::int64_t>>(args, 0);
             const std::int32_t repeat = *arg<std::int32_t>(args, 1);
             if (repeat >= std::int32_t(pattern.size())) {
-                javaError(fmt::format("ArrayIndexOutOfBoundsException: repeat {} of a pattern of {}", repeat, pattern.size()));
+                javaError(fmt::format("ArrayIndexOutOfBoundsException: repeat {} of a pattern of {}", repeat,
+                                      pattern.size()));
                 return {};
             }
             EmulatedVibration v{false, true, pattern, {}, repeat};
-            for (std::size_t i = 0; i < pattern.size(); ++i) v.amplitudes.push_back(i % 2 ? AndroidDefaultAmplitude : 0);
+            for (std::size_t i = 0; i < pattern.size(); ++i)
+                v.amplitudes.push_back(i % 2 ? AndroidDefaultAmplitude : 0);
             vibrate(std::move(v));
             return {};
         }
@@ -164,7 +183,8 @@ JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, st
             const Entry* effect = entry(h, "vibrate(VibrationEffect)");
             if (!effect) return {};
             if (effect->kind != Kind::Effect) {
-                javaError(fmt::format("ClassCastException: {} is not an android.os.VibrationEffect", describe(h)));
+                javaError(
+                    fmt::format("ClassCastException: {} is not an android.os.VibrationEffect", describe(h)));
                 return {};
             }
             vibrate(effect->effect);
@@ -178,7 +198,8 @@ JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, st
         onCancel();
         return {};
     }
-    JavaValue v = noSuchMethod(fmt::format("android.os.Vibrator (API level {})", m_device.apiLevel), method, sig);
+    JavaValue v =
+        noSuchMethod(fmt::format("android.os.Vibrator (API level {})", m_device.apiLevel), method, sig);
     return returns == JavaReturn::Bool ? JavaValue(false) : v;
 }
 
@@ -199,15 +220,18 @@ JavaValue EmulatedAndroidBridge::callEffectFactory(std::string_view method, cons
         javaError("IllegalArgumentException: " + why);
         return JavaValue(JavaHandle{});
     };
-    if (method == "createOneShot" && args.size() == 2 && arg<std::int64_t>(args, 0) && arg<std::int32_t>(args, 1)) {
+    if (method == "createOneShot" && args.size() == 2 && arg<std::int64_t>(args, 0) &&
+        arg<std::int32_t>(args, 1)) {
         const std::int64_t ms = *arg<std::int64_t>(args, 0);
         const std::int32_t amplitude = *arg<std::int32_t>(args, 1);
         if (ms <= 0) return illegal(fmt::format("createOneShot: timing must be positive, got {}", ms));
         if (!validAmplitude(amplitude, false))
-            return illegal(fmt::format("createOneShot: amplitude must be DEFAULT_AMPLITUDE or 1-255, got {}", amplitude));
+            return illegal(fmt::format("createOneShot: amplitude must be DEFAULT_AMPLITUDE or 1-255, got {}",
+                                       amplitude));
         return make(Kind::Effect, {true, false, {ms}, {amplitude}, -1});
     }
-    if (method == "createWaveform" && (args.size() == 2 || args.size() == 3) && arg<std::vector<std::int64_t>>(args, 0)) {
+    if (method == "createWaveform" && (args.size() == 2 || args.size() == 3) &&
+        arg<std::vector<std::int64_t>>(args, 0)) {
         const auto& timings = *arg<std::vector<std::int64_t>>(args, 0);
         const bool withAmplitudes = args.size() == 3;
         const auto* amplitudes = withAmplitudes ? arg<std::vector<std::int32_t>>(args, 1) : nullptr;
@@ -224,10 +248,12 @@ JavaValue EmulatedAndroidBridge::callEffectFactory(std::string_view method, cons
                     return illegal("createWaveform: timing and amplitude arrays must be of equal length");
                 for (std::int32_t a : *amplitudes)
                     if (!validAmplitude(a, true))
-                        return illegal(fmt::format("createWaveform: amplitude must be DEFAULT_AMPLITUDE or 0-255, got {}", a));
+                        return illegal(fmt::format(
+                            "createWaveform: amplitude must be DEFAULT_AMPLITUDE or 0-255, got {}", a));
                 v.amplitudes = *amplitudes;
             } else {
-                for (std::size_t i = 0; i < timings.size(); ++i) v.amplitudes.push_back(i % 2 ? AndroidDefaultAmplitude : 0);
+                for (std::size_t i = 0; i < timings.size(); ++i)
+                    v.amplitudes.push_back(i % 2 ? AndroidDefaultAmplitude : 0);
             }
             return make(Kind::Effect, std::move(v));
         }
@@ -254,7 +280,8 @@ void EmulatedAndroidBridge::release(JavaHandle handle) {
 }
 
 std::size_t EmulatedAndroidBridge::liveHandles() const {
-    return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.live; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.live; }));
 }
 
 std::string EmulatedAndroidBridge::describe(JavaHandle handle) const {
@@ -262,12 +289,24 @@ std::string EmulatedAndroidBridge::describe(JavaHandle handle) const {
     if (handle.id > m_entries.size()) return fmt::format("unknown#{}", handle.id);
     std::string name;
     switch (m_entries[handle.id - 1].kind) {
-        case Kind::PlayerClass: name = "class " + std::string(platform::AndroidPlayerClass); break;
-        case Kind::VersionClass: name = "class " + std::string(VersionClass); break;
-        case Kind::EffectClass: name = "class " + std::string(EffectClass); break;
-        case Kind::Activity: name = "android.app.Activity"; break;
-        case Kind::Vibrator: name = "android.os.Vibrator"; break;
-        case Kind::Effect: name = std::string(EffectClass); break;
+        case Kind::PlayerClass:
+            name = "class " + std::string(platform::AndroidPlayerClass);
+            break;
+        case Kind::VersionClass:
+            name = "class " + std::string(VersionClass);
+            break;
+        case Kind::EffectClass:
+            name = "class " + std::string(EffectClass);
+            break;
+        case Kind::Activity:
+            name = "android.app.Activity";
+            break;
+        case Kind::Vibrator:
+            name = "android.os.Vibrator";
+            break;
+        case Kind::Effect:
+            name = std::string(EffectClass);
+            break;
     }
     return fmt::format("{}#{}", name, handle.id);
 }

@@ -14,9 +14,9 @@ namespace engine {
 
 /// What the emulated phone can do.
 struct EmulatedDevice {
-    int apiLevel = 30;              ///< Build.VERSION.SDK_INT; VibrationEffect exists from 26 on
-    bool hasVibrator = true;        ///< Vibrator.hasVibrator(); without one, vibrate calls do nothing
-    bool amplitudeControl = true;   ///< Vibrator.hasAmplitudeControl() (API 26 and above)
+    int apiLevel = 30;             ///< Build.VERSION.SDK_INT; VibrationEffect exists from 26 on
+    bool hasVibrator = true;       ///< Vibrator.hasVibrator(); without one, vibrate calls do nothing
+    bool amplitudeControl = true;  ///< Vibrator.hasAmplitudeControl() (API 26 and above)
 };
 
 /// Android's value of VibrationEffect.DEFAULT_AMPLITUDE.
@@ -24,11 +24,11 @@ inline constexpr std::int32_t AndroidDefaultAmplitude = -1;
 
 /// One vibration the emulated vibrator carries out.
 struct EmulatedVibration {
-    bool oneShot = false;                 ///< a single pulse (vibrate(long) or createOneShot)
-    bool legacy = false;                  ///< through the calls that predate VibrationEffect
-    std::vector<std::int64_t> timings;    ///< segment lengths in ms (a one-shot has one)
-    std::vector<std::int32_t> amplitudes; ///< per segment: 0 off, 1-255, or -1 for the device default
-    std::int32_t repeat = -1;             ///< index the pattern repeats from, or -1
+    bool oneShot = false;                  ///< a single pulse (vibrate(long) or createOneShot)
+    bool legacy = false;                   ///< through the calls that predate VibrationEffect
+    std::vector<std::int64_t> timings;     ///< segment lengths in ms (a one-shot has one)
+    std::vector<std::int32_t> amplitudes;  ///< per segment: 0 off, 1-255, or -1 for the device default
+    std::int32_t repeat = -1;              ///< index the pattern repeats from, or -1
 
     /// Milliseconds the motor runs in one pass (segments with a non-zero amplitude).
     std::int64_t onMilliseconds() const;
@@ -38,14 +38,14 @@ struct EmulatedVibration {
 
 /// The emulation; subclasses see each vibration and cancel, and may report calls.
 class EmulatedAndroidBridge : public platform::JavaBridge {
-public:
+  public:
     explicit EmulatedAndroidBridge(EmulatedDevice device = {}) : m_device(device) {}
 
     platform::JavaHandle openClass(std::string_view className) override;
     std::int32_t getStaticInt(platform::JavaHandle javaClass, std::string_view field) override;
     platform::JavaHandle getStaticObject(platform::JavaHandle javaClass, std::string_view field) override;
-    platform::JavaValue call(platform::JavaHandle object, std::string_view method, const platform::JavaArgs& args,
-                             platform::JavaReturn returns) override;
+    platform::JavaValue call(platform::JavaHandle object, std::string_view method,
+                             const platform::JavaArgs& args, platform::JavaReturn returns) override;
     platform::JavaValue callStatic(platform::JavaHandle javaClass, std::string_view method,
                                    const platform::JavaArgs& args, platform::JavaReturn returns) override;
     void release(platform::JavaHandle handle) override;
@@ -59,7 +59,7 @@ public:
     /// Readable name of a handle, e.g. "android.os.Vibrator#3" or "null".
     std::string describe(platform::JavaHandle handle) const;
 
-protected:
+  protected:
     /// The vibrator starts a vibration (amplitudes already reduced to the default without amplitude control).
     virtual void onVibrate(const EmulatedVibration& vibration) { (void)vibration; }
     /// The vibrator was cancelled.
@@ -67,7 +67,7 @@ protected:
     /// A Java exception; logged with the "[java]" prefix.
     virtual void javaError(const std::string& text);
 
-private:
+  private:
     enum class Kind { PlayerClass, VersionClass, EffectClass, Activity, Vibrator, Effect };
     struct Entry {
         Kind kind = Kind::PlayerClass;
@@ -77,12 +77,13 @@ private:
 
     platform::JavaHandle make(Kind kind, EmulatedVibration effect = {});
     const Entry* entry(platform::JavaHandle handle, std::string_view use);
-    platform::JavaValue callVibrator(const platform::JavaArgs& args, std::string_view method, const std::string& sig,
-                                     platform::JavaReturn returns);
+    platform::JavaValue callVibrator(const platform::JavaArgs& args, std::string_view method,
+                                     const std::string& sig, platform::JavaReturn returns);
     platform::JavaValue callEffectFactory(std::string_view method, const platform::JavaArgs& args,
                                           const std::string& sig, platform::JavaReturn returns);
     void vibrate(EmulatedVibration v);
-    platform::JavaValue noSuchMethod(const std::string& owner, std::string_view method, const std::string& sig);
+    platform::JavaValue noSuchMethod(const std::string& owner, std::string_view method,
+                                     const std::string& sig);
 
     EmulatedDevice m_device;
     std::vector<Entry> m_entries;  // handle id = index + 1

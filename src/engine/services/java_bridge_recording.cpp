@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { recordEvent("java", std::move(fields)); }
+void record(nlohmann::json fields) {
+    recordEvent("java", std::move(fields));
+}
 
 nlohmann::json argsJson(const platform::JavaArgs& args, const EmulatedAndroidBridge& bridge) {
     nlohmann::json out = nlohmann::json::array();
@@ -39,13 +41,19 @@ platform::JavaHandle RecordingJavaBridge::openClass(std::string_view className) 
 
 std::int32_t RecordingJavaBridge::getStaticInt(platform::JavaHandle javaClass, std::string_view field) {
     std::int32_t v = EmulatedAndroidBridge::getStaticInt(javaClass, field);
-    record({{"op", "getStaticInt"}, {"target", describe(javaClass)}, {"name", std::string(field)}, {"result", v}});
+    record({{"op", "getStaticInt"},
+            {"target", describe(javaClass)},
+            {"name", std::string(field)},
+            {"result", v}});
     return v;
 }
 
-platform::JavaHandle RecordingJavaBridge::getStaticObject(platform::JavaHandle javaClass, std::string_view field) {
+platform::JavaHandle RecordingJavaBridge::getStaticObject(platform::JavaHandle javaClass,
+                                                          std::string_view field) {
     platform::JavaHandle h = EmulatedAndroidBridge::getStaticObject(javaClass, field);
-    record({{"op", "getStaticObject"}, {"target", describe(javaClass)}, {"name", std::string(field)},
+    record({{"op", "getStaticObject"},
+            {"target", describe(javaClass)},
+            {"name", std::string(field)},
             {"result", javaValueJson(h, *this)}});
     return h;
 }
@@ -53,16 +61,23 @@ platform::JavaHandle RecordingJavaBridge::getStaticObject(platform::JavaHandle j
 platform::JavaValue RecordingJavaBridge::call(platform::JavaHandle object, std::string_view method,
                                               const platform::JavaArgs& args, platform::JavaReturn returns) {
     platform::JavaValue v = EmulatedAndroidBridge::call(object, method, args, returns);
-    record({{"op", "call"}, {"target", describe(object)}, {"name", std::string(method)},
-            {"args", argsJson(args, *this)}, {"result", javaValueJson(v, *this)}});
+    record({{"op", "call"},
+            {"target", describe(object)},
+            {"name", std::string(method)},
+            {"args", argsJson(args, *this)},
+            {"result", javaValueJson(v, *this)}});
     return v;
 }
 
 platform::JavaValue RecordingJavaBridge::callStatic(platform::JavaHandle javaClass, std::string_view method,
-                                                    const platform::JavaArgs& args, platform::JavaReturn returns) {
+                                                    const platform::JavaArgs& args,
+                                                    platform::JavaReturn returns) {
     platform::JavaValue v = EmulatedAndroidBridge::callStatic(javaClass, method, args, returns);
-    record({{"op", "callStatic"}, {"target", describe(javaClass)}, {"name", std::string(method)},
-            {"args", argsJson(args, *this)}, {"result", javaValueJson(v, *this)}});
+    record({{"op", "callStatic"},
+            {"target", describe(javaClass)},
+            {"name", std::string(method)},
+            {"args", argsJson(args, *this)},
+            {"result", javaValueJson(v, *this)}});
     return v;
 }
 
@@ -78,14 +93,16 @@ void RecordingJavaBridge::onVibrate(const EmulatedVibration& v) {
     for (std::int32_t a : v.amplitudes)
         if (a > amplitude || (a == AndroidDefaultAmplitude && amplitude == 0)) amplitude = a;
     recordEvent("haptic", {{"call", v.oneShot ? "oneShot" : "waveform"},
-                                                {"api", v.legacy ? "legacy" : "effect"},
-                                                {"milliseconds", v.onMilliseconds()},
-                                                {"amplitude", amplitude},
-                                                {"timings", v.timings},
-                                                {"amplitudes", v.amplitudes},
-                                                {"repeat", v.repeat}});
+                           {"api", v.legacy ? "legacy" : "effect"},
+                           {"milliseconds", v.onMilliseconds()},
+                           {"amplitude", amplitude},
+                           {"timings", v.timings},
+                           {"amplitudes", v.amplitudes},
+                           {"repeat", v.repeat}});
 }
 
-void RecordingJavaBridge::onCancel() { recordEvent("haptic", {{"call", "cancel"}}); }
+void RecordingJavaBridge::onCancel() {
+    recordEvent("haptic", {{"call", "cancel"}});
+}
 
 }  // namespace engine

@@ -8,25 +8,26 @@
 
 namespace engine {
 
-/// JSON of a boxed value: null, {"long": 50}, {"int[]": [..]}, {"String": ".."}, {"object": "android.os.Vibrator#3"}.
+/// JSON of a boxed value: null, {"long": 50}, {"int[]": [..]}, {"String": ".."}, {"object":
+/// "android.os.Vibrator#3"}.
 nlohmann::json javaValueJson(const platform::JavaValue& value, const EmulatedAndroidBridge& bridge);
 
 /// Records op ("openClass", "getStaticInt", "getStaticObject", "call", "callStatic", "release"), target,
 /// name, args and result of each call.
 class RecordingJavaBridge : public EmulatedAndroidBridge {
-public:
+  public:
     using EmulatedAndroidBridge::EmulatedAndroidBridge;
 
     platform::JavaHandle openClass(std::string_view className) override;
     std::int32_t getStaticInt(platform::JavaHandle javaClass, std::string_view field) override;
     platform::JavaHandle getStaticObject(platform::JavaHandle javaClass, std::string_view field) override;
-    platform::JavaValue call(platform::JavaHandle object, std::string_view method, const platform::JavaArgs& args,
-                             platform::JavaReturn returns) override;
+    platform::JavaValue call(platform::JavaHandle object, std::string_view method,
+                             const platform::JavaArgs& args, platform::JavaReturn returns) override;
     platform::JavaValue callStatic(platform::JavaHandle javaClass, std::string_view method,
                                    const platform::JavaArgs& args, platform::JavaReturn returns) override;
     void release(platform::JavaHandle handle) override;
 
-protected:
+  protected:
     void onVibrate(const EmulatedVibration& vibration) override;
     void onCancel() override;
 };

@@ -37,15 +37,21 @@ std::string MemorySettingsStore::getString(std::string_view key, std::string_vie
     return v ? *v : std::string(fallback);
 }
 
-void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) { put(m_values, key, value); }
+void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) {
+    put(m_values, key, value);
+}
 
-void MemorySettingsStore::setFloat(std::string_view key, float value) { put(m_values, key, value); }
+void MemorySettingsStore::setFloat(std::string_view key, float value) {
+    put(m_values, key, value);
+}
 
 void MemorySettingsStore::setString(std::string_view key, std::string_view value) {
     put(m_values, key, std::string(value));
 }
 
-bool MemorySettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool MemorySettingsStore::hasKey(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
 
 std::optional<platform::StoredValue> MemorySettingsStore::get(std::string_view key) const {
     const auto it = m_values.find(key);

@@ -16,16 +16,21 @@ namespace engine {
 
 namespace {
 
-void log(const std::string& text) { platform::Log::info("[notifications] " + text); }
+void log(const std::string& text) {
+    platform::Log::info("[notifications] " + text);
+}
 
 std::optional<DesktopNotificationService::Entry> entryFromJson(const nlohmann::json& j) {
     if (!j.is_object()) return std::nullopt;
     DesktopNotificationService::Entry e;
-    auto when = j.contains("when") && j["when"].is_string() ? platform::LocalDateTime::parse(j["when"].get<std::string>())
-                                                            : std::nullopt;
+    auto when = j.contains("when") && j["when"].is_string()
+                    ? platform::LocalDateTime::parse(j["when"].get<std::string>())
+                    : std::nullopt;
     if (!when) return std::nullopt;
     e.when = *when;
-    auto text = [&](const char* key) { return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string(); };
+    auto text = [&](const char* key) {
+        return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+    };
     e.notification.title = text("title");
     e.notification.subtitle = text("subtitle");
     e.notification.body = text("body");
@@ -45,7 +50,8 @@ nlohmann::json entryJson(const DesktopNotificationService::Entry& e) {
 
 }  // namespace
 
-DesktopNotificationService::DesktopNotificationService(std::filesystem::path folder) : m_folder(std::move(folder)) {
+DesktopNotificationService::DesktopNotificationService(std::filesystem::path folder)
+    : m_folder(std::move(folder)) {
     load();
 }
 
@@ -58,8 +64,9 @@ void DesktopNotificationService::scheduleLocalNotification(const platform::Local
                                                            const platform::LocalNotification& n) {
     deliverDue();
     m_pending.push_back({when, n});
-    std::stable_sort(m_pending.begin(), m_pending.end(),
-                     [](const Entry& a, const Entry& b) { return a.when.toEpochSeconds() < b.when.toEpochSeconds(); });
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const Entry& a, const Entry& b) {
+        return a.when.toEpochSeconds() < b.when.toEpochSeconds();
+    });
     save();
     log(fmt::format("scheduled \"{}\" for {} (badge {})", n.title, when.toString(), n.badge));
 }
@@ -138,9 +145,11 @@ void DesktopNotificationService::load() {
         auto aside = path;
         aside += ".damaged";
         std::filesystem::rename(path, aside, ec);
-        platform::Log::warning(fmt::format("[notifications] {}: expected {{\"pending\": [...], \"delivered\": [...]}} "
-                                           "with a \"when\" of YYYY-MM-DDTHH:MM:SS per entry; moved to {} and starting "
-                                           "with no schedule", path.string(), aside.string()));
+        platform::Log::warning(
+            fmt::format("[notifications] {}: expected {{\"pending\": [...], \"delivered\": [...]}} "
+                        "with a \"when\" of YYYY-MM-DDTHH:MM:SS per entry; moved to {} and starting "
+                        "with no schedule",
+                        path.string(), aside.string()));
         return;
     }
     m_pending = std::move(pending);
@@ -163,15 +172,16 @@ void DesktopNotificationService::save() {
         std::ofstream out(temp, std::ios::trunc);
         out << doc.dump(2) << '\n';
         if (!out) {
-            platform::Log::warning(fmt::format("[notifications] {}: cannot be written; the schedule is kept in memory only",
-                                               temp.string()));
+            platform::Log::warning(fmt::format(
+                "[notifications] {}: cannot be written; the schedule is kept in memory only", temp.string()));
             return;
         }
     }
     std::filesystem::rename(temp, file(), ec);
     if (ec)
-        platform::Log::warning(fmt::format("[notifications] {}: cannot be replaced ({}); the schedule is kept in memory only",
-                                           file().string(), ec.message()));
+        platform::Log::warning(
+            fmt::format("[notifications] {}: cannot be replaced ({}); the schedule is kept in memory only",
+                        file().string(), ec.message()));
 }
 
 platform::LocalDateTime SystemClock::now() {

@@ -11,7 +11,7 @@ namespace engine {
 
 /// Pending notifications whose time has come count as delivered (shown) until they are cleared.
 class DesktopNotificationService : public platform::NotificationService {
-public:
+  public:
     /// Name of the schedule file in the save folder.
     static constexpr std::string_view FileName = "notifications.json";
 
@@ -41,7 +41,7 @@ public:
     /// Path of the schedule file.
     std::filesystem::path file() const { return m_folder / FileName; }
 
-private:
+  private:
     void deliverDue();
     void load();
     void save();
@@ -54,7 +54,7 @@ private:
 
 /// The system's local wall clock.
 class SystemClock : public platform::LocalClock {
-public:
+  public:
     platform::LocalDateTime now() override;
 };
 

@@ -8,13 +8,15 @@
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { recordEvent("notification", std::move(fields)); }
+void record(nlohmann::json fields) {
+    recordEvent("notification", std::move(fields));
+}
 }  // namespace
 
 nlohmann::json notificationJson(const platform::LocalNotification& n) {
     nlohmann::json userInfo = nlohmann::json::object();
     for (const auto& [k, v] : n.userInfo) userInfo[k] = v;
-    return {{"title", n.title}, {"subtitle", n.subtitle}, {"body", n.body},
+    return {{"title", n.title},     {"subtitle", n.subtitle},   {"body", n.body},
             {"userInfo", userInfo}, {"category", n.categoryId}, {"badge", n.badge}};
 }
 
@@ -34,8 +36,8 @@ void RecordingNotificationService::initializeRuntime() {
     record({{"call", "initializeRuntime"}, {"serviceReady", m_initialized}});
 }
 
-void RecordingNotificationService::scheduleLocalNotification(const platform::LocalDateTime& when,
-                                                             const platform::LocalNotification& notification) {
+void RecordingNotificationService::scheduleLocalNotification(
+    const platform::LocalDateTime& when, const platform::LocalNotification& notification) {
     m_pending.push_back({when, notification});
     nlohmann::json fields = notificationJson(notification);
     fields["call"] = "schedule";

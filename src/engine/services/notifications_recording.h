@@ -15,10 +15,10 @@ nlohmann::json notificationJson(const platform::LocalNotification& n);
 
 /// Keeps the pending schedule and the delivered list; initialisation can be made to fail.
 class RecordingNotificationService : public platform::NotificationService {
-public:
+  public:
     /// One scheduled notification.
     struct Scheduled {
-        platform::LocalDateTime when;            ///< local date and time it is due
+        platform::LocalDateTime when;              ///< local date and time it is due
         platform::LocalNotification notification;  ///< what it shows
     };
 
@@ -48,7 +48,7 @@ public:
     /// Alerts shown, as "title: message".
     const std::vector<std::string>& alerts() const { return m_alerts; }
 
-private:
+  private:
     bool m_runtime = false;
     bool m_initialized = false;
     bool m_initSucceeds = true;
@@ -60,7 +60,7 @@ private:
 
 /// A clock that reads a set moment plus the run's (simulated) real time, so headless runs are repeatable.
 class RecordingClock : public platform::LocalClock {
-public:
+  public:
     /// The moment a run starts at unless set otherwise.
     static constexpr platform::LocalDateTime DefaultStart{2024, 1, 1, 9, 0, 0};
 
@@ -68,7 +68,7 @@ public:
     /// Sets the moment that real time 0 of the run reads as.
     void set(const platform::LocalDateTime& start) { m_start = start; }
 
-private:
+  private:
     platform::LocalDateTime m_start = DefaultStart;
 };
 

@@ -11,11 +11,14 @@ bool DesktopRemoteConfig::getBool(std::string_view key, bool fallback) {
     if (!text) return fallback;
     if (auto parsed = RemoteValues::parseBool(*text)) return *parsed;
     if (m_warned.insert(std::string(key)).second)
-        platform::Log::warning(fmt::format("[remote] {} = \"{}\": expected true or false; using {}", key, *text, fallback));
+        platform::Log::warning(
+            fmt::format("[remote] {} = \"{}\": expected true or false; using {}", key, *text, fallback));
     return fallback;
 }
 
-std::optional<std::string> DesktopRemoteConfig::getString(std::string_view key) { return m_values.find(key); }
+std::optional<std::string> DesktopRemoteConfig::getString(std::string_view key) {
+    return m_values.find(key);
+}
 
 void DesktopRemoteConfig::loadFolder(const std::filesystem::path& folder) {
     const auto file = folder / RemoteValues::FileName;

@@ -12,7 +12,7 @@ namespace engine {
 
 /// Answers from the loaded values; a value that is not a boolean is logged once per key.
 class DesktopRemoteConfig : public platform::RemoteConfig {
-public:
+  public:
     bool getBool(std::string_view key, bool fallback) override;
     std::optional<std::string> getString(std::string_view key) override;
 
@@ -22,7 +22,7 @@ public:
     /// The values answered from.
     RemoteValues& values() { return m_values; }
 
-private:
+  private:
     RemoteValues m_values;
     std::set<std::string, std::less<>> m_warned;
 };

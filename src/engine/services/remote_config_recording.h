@@ -8,7 +8,7 @@ namespace engine {
 
 /// Records each read as a "remote" event (key, default, value).
 class RecordingRemoteConfig : public platform::RemoteConfig {
-public:
+  public:
     bool getBool(std::string_view key, bool fallback) override;
     std::optional<std::string> getString(std::string_view key) override;
 
@@ -17,7 +17,7 @@ public:
     /// Shortcut: sets a value.
     void set(std::string key, std::string value) { m_values.set(std::move(key), std::move(value)); }
 
-private:
+  private:
     RemoteValues m_values;
 };
 

@@ -16,25 +16,31 @@ bool RemoteValues::loadFile(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file, ec)) return true;
     std::ifstream in(file);
     if (!in) {
-        platform::Log::warning(fmt::format("[remote] {}: cannot be read; remote settings keep their defaults", file.string()));
+        platform::Log::warning(
+            fmt::format("[remote] {}: cannot be read; remote settings keep their defaults", file.string()));
         return false;
     }
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        platform::Log::warning(fmt::format("[remote] {}: expected a JSON object of setting name to value; "
-                                           "remote settings keep their defaults", file.string()));
+        platform::Log::warning(
+            fmt::format("[remote] {}: expected a JSON object of setting name to value; "
+                        "remote settings keep their defaults",
+                        file.string()));
         return false;
     }
     std::map<std::string, std::string, std::less<>> read;
     for (const auto& [key, value] : doc.items()) {
-        if (value.is_boolean()) read[key] = value.get<bool>() ? "true" : "false";
-        else if (value.is_string()) read[key] = value.get<std::string>();
-        else if (value.is_number()) read[key] = value.dump();
+        if (value.is_boolean())
+            read[key] = value.get<bool>() ? "true" : "false";
+        else if (value.is_string())
+            read[key] = value.get<std::string>();
+        else if (value.is_number())
+            read[key] = value.dump();
         else {
-            platform::Log::warning(fmt::format("[remote] {}: {}: expected a boolean, number or string, found {}; "
-                                               "remote settings keep their defaults",
-                                               file.string(), (nlohmann::json::json_pointer() / key).to_string(),
-                                               value.type_name()));
+            platform::Log::warning(fmt::format(
+                "[remote] {}: {}: expected a boolean, number or string, found {}; "
+                "remote settings keep their defaults",
+                file.string(), (nlohmann::json::json_pointer() / key).to_string(), value.type_name()));
             return false;
         }
     }

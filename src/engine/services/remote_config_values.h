@@ -11,7 +11,7 @@ namespace engine {
 
 /// Remote values by key; later sources replace earlier ones.
 class RemoteValues {
-public:
+  public:
     /// Name of the file in the save folder.
     static constexpr std::string_view FileName = "remote-config.json";
 
@@ -30,7 +30,7 @@ public:
     /// "true"/"1"/"yes"/"on" and "false"/"0"/"no"/"off" (any case); empty for anything else.
     static std::optional<bool> parseBool(std::string_view text);
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> m_values;
 };
 

@@ -58,12 +58,14 @@ void makeCurrent(Set* s) {
 
 namespace platform {
 
-#define HF_SERVICE_SLOT(Type, slot)                                                      \
-    Type& Type::current() {                                                              \
-        InstalledServices& s = installed();                                              \
-        return s.slot ? *s.slot : s.fallback().slot;                                     \
-    }                                                                                    \
-    void Type::setCurrent(Type* service) { installed().slot = service; }
+#define HF_SERVICE_SLOT(Type, slot)                  \
+    Type& Type::current() {                          \
+        InstalledServices& s = installed();          \
+        return s.slot ? *s.slot : s.fallback().slot; \
+    }                                                \
+    void Type::setCurrent(Type* service) {           \
+        installed().slot = service;                  \
+    }
 
 HF_SERVICE_SLOT(AudioOutput, audio)
 HF_SERVICE_SLOT(AdsService, ads)
@@ -75,7 +77,6 @@ HF_SERVICE_SLOT(SocialSdk, social)
 HF_SERVICE_SLOT(JavaBridge, java)
 
 #undef HF_SERVICE_SLOT
-
 
 }  // namespace platform
 
@@ -123,9 +124,13 @@ void Services::uninstall() {
     installed().desktop.reset();
 }
 
-void Services::setSaveDir(std::filesystem::path dir) { installed().saveDir = std::move(dir); }
+void Services::setSaveDir(std::filesystem::path dir) {
+    installed().saveDir = std::move(dir);
+}
 
-const std::filesystem::path& Services::saveDir() { return installed().saveDir; }
+const std::filesystem::path& Services::saveDir() {
+    return installed().saveDir;
+}
 
 bool Services::addRemoteOverride(std::string_view keyEqualsValue) {
     RemoteValues check;
@@ -137,10 +142,16 @@ bool Services::addRemoteOverride(std::string_view keyEqualsValue) {
     return true;
 }
 
-void Services::clearRemoteOverrides() { installed().overrides.clear(); }
+void Services::clearRemoteOverrides() {
+    installed().overrides.clear();
+}
 
-RecordingServices* Services::recording() { return installed().recording.get(); }
+RecordingServices* Services::recording() {
+    return installed().recording.get();
+}
 
-DesktopServices* Services::desktop() { return installed().desktop.get(); }
+DesktopServices* Services::desktop() {
+    return installed().desktop.get();
+}
 
 }  // namespace engine

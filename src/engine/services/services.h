@@ -42,19 +42,19 @@ struct DesktopServices {
     explicit DesktopServices(const std::filesystem::path& saveDir)
         : notifications(saveDir), analytics(saveDir) {}
 
-    RecordingAudioOutput audio;                 ///< replaced by the mixer output when the window has one
-    DesktopAdsService ads;                      ///< house ads the window draws
-    DesktopRemoteConfig remote;                 ///< remote-config.json plus --remote
+    RecordingAudioOutput audio;                ///< replaced by the mixer output when the window has one
+    DesktopAdsService ads;                     ///< house ads the window draws
+    DesktopRemoteConfig remote;                ///< remote-config.json plus --remote
     DesktopNotificationService notifications;  ///< notifications.json
-    SystemClock clock;                          ///< the system's local time
-    DesktopAnalyticsService analytics;          ///< analytics.jsonl
-    DesktopSocialSdk social;                    ///< logged
-    DesktopJavaBridge java;                     ///< emulated Android, controller rumble
+    SystemClock clock;                         ///< the system's local time
+    DesktopAnalyticsService analytics;         ///< analytics.jsonl
+    DesktopSocialSdk social;                   ///< logged
+    DesktopJavaBridge java;                    ///< emulated Android, controller rumble
 };
 
 /// Installs and owns the back ends the platform services answer through.
 class Services {
-public:
+  public:
     /// Fresh recording back ends with nothing loaded, ready or delivered (tests; set them up as needed).
     static RecordingServices& installRecording();
     /// Recording back ends set up as a headless run of the game sees them: remote values from

@@ -10,6 +10,8 @@ void DesktopSocialSdk::initialize(std::function<void()> onInitialized) {
     if (onInitialized) onInitialized();
 }
 
-void DesktopSocialSdk::activateApp() { platform::Log::info("[social] app activation reported"); }
+void DesktopSocialSdk::activateApp() {
+    platform::Log::info("[social] app activation reported");
+}
 
 }  // namespace engine

@@ -7,12 +7,12 @@ namespace engine {
 
 /// Initialises at once and logs each call with the "[social]" prefix.
 class DesktopSocialSdk : public platform::SocialSdk {
-public:
+  public:
     bool isInitialized() override { return m_initialized; }
     void initialize(std::function<void()> onInitialized) override;
     void activateApp() override;
 
-private:
+  private:
     bool m_initialized = false;
 };
 

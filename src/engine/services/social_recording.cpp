@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) { recordEvent("social", std::move(fields)); }
+void record(nlohmann::json fields) {
+    recordEvent("social", std::move(fields));
+}
 }  // namespace
 
 bool RecordingSocialSdk::isInitialized() {

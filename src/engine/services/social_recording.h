@@ -9,7 +9,7 @@ namespace engine {
 
 /// Initialises at once by default; can hold the completion until completeInitialization().
 class RecordingSocialSdk : public platform::SocialSdk {
-public:
+  public:
     bool isInitialized() override;
     void initialize(std::function<void()> onInitialized) override;
     void activateApp() override;
@@ -23,7 +23,7 @@ public:
     /// App activations reported so far.
     int activations() const { return m_activations; }
 
-private:
+  private:
     bool m_initialized = false;
     bool m_atOnce = true;
     int m_activations = 0;

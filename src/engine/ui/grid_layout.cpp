@@ -67,9 +67,13 @@ void GridLayout::setChildAlignment(Alignment a) {
     engine::UiSystem::markLayoutDirty(*this);
 }
 
-void GridLayout::onEnable() { engine::UiSystem::markLayoutDirty(*this); }
+void GridLayout::onEnable() {
+    engine::UiSystem::markLayoutDirty(*this);
+}
 
-void GridLayout::onDisable() { engine::UiSystem::markLayoutDirty(*this); }
+void GridLayout::onDisable() {
+    engine::UiSystem::markLayoutDirty(*this);
+}
 
 void GridLayout::applyLayout() {
     // Reading a cell's rectangle asks its grid to lay out; do not start over while placing.

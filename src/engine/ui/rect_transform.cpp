@@ -101,7 +101,9 @@ Rect RectTransform::ownRect(const Rect& pr) const {
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
-Rect RectTransform::rect() const { return ownRect(sync()); }
+Rect RectTransform::rect() const {
+    return ownRect(sync());
+}
 
 Rect RectTransform::sync() const {
     SceneObject* o = gameObject();
@@ -229,8 +231,12 @@ void RectTransform::onAwake() {
     engine::UiSystem::markLayoutDirty(*this);
 }
 
-void RectTransform::onEnable() { engine::UiSystem::markLayoutDirty(*this); }
+void RectTransform::onEnable() {
+    engine::UiSystem::markLayoutDirty(*this);
+}
 
-void RectTransform::onDisable() { engine::UiSystem::markLayoutDirty(*this); }
+void RectTransform::onDisable() {
+    engine::UiSystem::markLayoutDirty(*this);
+}
 
 }  // namespace platform

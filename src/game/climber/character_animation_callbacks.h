@@ -9,7 +9,7 @@ namespace game {
 
 /// Sits on the animated model; its operations are bound to the clips' events by name.
 class CharacterAnimationCallbacks : public platform::ComponentOf<CharacterAnimationCallbacks> {
-public:
+  public:
     static constexpr std::string_view TypeName = "CharacterAnimationCallbacks";
 
     /// The pull-up part of a jump has played.

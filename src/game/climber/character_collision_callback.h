@@ -11,7 +11,7 @@ namespace game {
 
 /// Sits on each child collider of the climber.
 class CharacterCollisionCallback : public platform::ComponentOf<CharacterCollisionCallback> {
-public:
+  public:
     static constexpr std::string_view TypeName = "CharacterCollisionCallback";
 
     void onTriggerEnter(platform::Collider& other) override;

@@ -1,13 +1,13 @@
 // The timed climb sequences of the climb controller. They move the kinematic body in per-frame steps,
 // wait for the animation events the clips raise, and award coins on arrival.
 #include "game/climber/character.h"
-#include "game/common/saturating.h"
 #include "game/climber/character_observer.h"
+#include "game/common/saturating.h"
 #include "game/feedback/haptic_feedback_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
-#include "game/session/game_manager.h"
 #include "game/session/finish.h"
+#include "game/session/game_manager.h"
 #include "game/session/level_info.h"
 #include "game/ui/camera_controller.h"
 #include "game/ui/ui_manager.h"
@@ -17,7 +17,9 @@ namespace game {
 
 namespace {
 
-void addCoins(int coins) { AppData::setCurrentMoney(saturatingAdd(AppData::currentMoney(), coins)); }
+void addCoins(int coins) {
+    AppData::setCurrentMoney(saturatingAdd(AppData::currentMoney(), coins));
+}
 
 void refreshProgress(bool finalClimb) {
     if (GameManager* gm = GameManager::Instance.get())
@@ -135,7 +137,8 @@ platform::Routine CharacterObserver::WrongJump(platform::Vector3 pos) {
     const platform::Vector3 initDir = (target - c.offset()) - transform()->position();
     anim.setBool(Constants::OnGroundCharacterAnimBool, false);
 
-    const platform::RoutineHandle fixHands = startRoutine(FixHandsPosition(transform()->position() + c.offset()));
+    const platform::RoutineHandle fixHands =
+        startRoutine(FixHandsPosition(transform()->position() + c.offset()));
     rb.setKinematic(false);
     co_await platform::WaitUntil{[&c] { return c.pullUpDone; }};
 
@@ -189,7 +192,8 @@ platform::Routine CharacterObserver::FinalClimb(platform::Vector3 pos) {
     }
 
     c.PlayHangParticle(target);
-    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get()) haptics->MakeHapticFeedback(1);
+    if (HapticFeedbackController* haptics = HapticFeedbackController::Instance.get())
+        haptics->MakeHapticFeedback(1);
     addCoins(c.CoinsAddValueForClimbDone);
     anim.setTrigger(Constants::VictoryCharacterAnimTrigger);
     fixHands = startRoutine(FixHandsPosition(transform()->position() + c.offset()));

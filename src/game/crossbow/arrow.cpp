@@ -1,11 +1,11 @@
 #include "game/crossbow/arrow.h"
 
 #include "game/climber/character.h"
+#include "game/common/haptic_pulse.h"
 #include "game/common/scene_object_extensions.h"
 #include "game/common/splashable.h"
 #include "game/crossbow/arrow_length_scaler.h"
 #include "game/crossbow/prediction.h"
-#include "game/common/haptic_pulse.h"
 #include "game/hazards/surface_snapper.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"

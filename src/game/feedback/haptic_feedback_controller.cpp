@@ -21,7 +21,9 @@ struct Pulse {
 // Strength 0, 1, 2; amplitudes on Android's 1-255 scale.
 constexpr Pulse PulseTable[] = {{25, 50}, {50, 60}, {75, 75}};
 
-platform::JavaBridge& java() { return platform::JavaBridge::current(); }
+platform::JavaBridge& java() {
+    return platform::JavaBridge::current();
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ void HapticFeedbackController::onAwake() {
         scene()->destroy(gameObject());  // the rest still runs for this one, this frame
     }
     // Float division: no pulses per second means the limit never lets a second pulse through.
-    hapticDelay = hapticPerSecond != 0 ? 1.0f / float(hapticPerSecond) : std::numeric_limits<float>::infinity();
+    hapticDelay =
+        hapticPerSecond != 0 ? 1.0f / float(hapticPerSecond) : std::numeric_limits<float>::infinity();
     hapticTimer = 0.0f;
 
     playerClass = java().openClass(platform::AndroidPlayerClass);
@@ -75,7 +78,8 @@ void HapticFeedbackController::MakeHapticSequence(float duration, int HapticsPer
     startRoutine(HapticSequence(duration, HapticsPerSecond, strength));
 }
 
-platform::Routine HapticFeedbackController::HapticSequence(float duration, int HapticsPerSecond, int strength) {
+platform::Routine HapticFeedbackController::HapticSequence(float duration, int HapticsPerSecond,
+                                                           int strength) {
     if (HapticsPerSecond <= 0) co_return;
     const float delay = 1.0f / float(HapticsPerSecond);
     for (int j = 0; float(j) < duration * float(HapticsPerSecond); ++j) {
@@ -86,7 +90,8 @@ platform::Routine HapticFeedbackController::HapticSequence(float duration, int H
 
 void HapticFeedbackController::CreateOneShot(std::int64_t milliseconds, std::int32_t amplitude) {
     if (HasAmplituideControl())
-        CreateVibrationEffect("createOneShot", {platform::javaLong(milliseconds), platform::javaInt(amplitude)});
+        CreateVibrationEffect("createOneShot",
+                              {platform::javaLong(milliseconds), platform::javaInt(amplitude)});
     else
         OldVibrate(milliseconds);
 }
@@ -102,19 +107,23 @@ void HapticFeedbackController::CreateWaveform(const std::vector<std::int64_t>& t
     if (getSDKInt() < EffectApiLevel)
         OldVibrate(timings, repeat);
     else
-        CreateVibrationEffect("createWaveform", {platform::javaLongArray(timings), platform::javaInt(repeat)});
+        CreateVibrationEffect("createWaveform",
+                              {platform::javaLongArray(timings), platform::javaInt(repeat)});
 }
 
 void HapticFeedbackController::CreateWaveform(const std::vector<std::int64_t>& timings,
-                                              const std::vector<std::int32_t>& amplitudes, std::int32_t repeat) {
+                                              const std::vector<std::int32_t>& amplitudes,
+                                              std::int32_t repeat) {
     if (getSDKInt() < EffectApiLevel)
         OldVibrate(timings, repeat);
     else
-        CreateVibrationEffect("createWaveform", {platform::javaLongArray(timings), platform::javaIntArray(amplitudes),
-                                                 platform::javaInt(repeat)});
+        CreateVibrationEffect("createWaveform",
+                              {platform::javaLongArray(timings), platform::javaIntArray(amplitudes),
+                               platform::javaInt(repeat)});
 }
 
-void HapticFeedbackController::CreateVibrationEffect(const std::string& function, const platform::JavaArgs& args) {
+void HapticFeedbackController::CreateVibrationEffect(const std::string& function,
+                                                     const platform::JavaArgs& args) {
     platform::JavaHandle effect = java().callStaticObject(vibrationEffectClass, function, args);
     java().callVoid(vibrator, "vibrate", {platform::javaObject(effect)});
     // The effect is a temporary; on a phone an unreleased local reference would pile up per pulse.
@@ -129,14 +138,18 @@ void HapticFeedbackController::OldVibrate(const std::vector<std::int64_t>& patte
     java().callVoid(vibrator, "vibrate", {platform::javaLongArray(pattern), platform::javaInt(repeat)});
 }
 
-bool HapticFeedbackController::HasVibrator() { return java().callBool(vibrator, "hasVibrator"); }
+bool HapticFeedbackController::HasVibrator() {
+    return java().callBool(vibrator, "hasVibrator");
+}
 
 bool HapticFeedbackController::HasAmplituideControl() {
     if (getSDKInt() < EffectApiLevel) return false;
     return java().callBool(vibrator, "hasAmplitudeControl");
 }
 
-void HapticFeedbackController::Cancel() { java().callVoid(vibrator, "cancel"); }
+void HapticFeedbackController::Cancel() {
+    java().callVoid(vibrator, "cancel");
+}
 
 int HapticFeedbackController::getSDKInt() {
     platform::JavaHandle version = java().openClass("android.os.Build$VERSION");
@@ -149,13 +162,16 @@ HF_REGISTER_COMPONENT(HapticFeedbackController, [](auto& t) {
     t.field("useHaptic", &HapticFeedbackController::useHaptic);
     t.field("limitHapticsCount", &HapticFeedbackController::limitHapticsCount);
     t.field("hapticPerSecond", &HapticFeedbackController::hapticPerSecond);
-    t.state("hapticTimer", [](const HapticFeedbackController&) { return HapticFeedbackController::hapticTimer; });
-    t.state("hapticDelay", [](const HapticFeedbackController&) { return HapticFeedbackController::hapticDelay; });
+    t.state("hapticTimer",
+            [](const HapticFeedbackController&) { return HapticFeedbackController::hapticTimer; });
+    t.state("hapticDelay",
+            [](const HapticFeedbackController&) { return HapticFeedbackController::hapticDelay; });
     t.state("defaultAmplitude", &HapticFeedbackController::defaultAmplitude);
     t.op("MakeHapticFeedback", &HapticFeedbackController::MakeHapticFeedback);
     t.op("Cancel", &HapticFeedbackController::Cancel);
-    t.invariant("hapticPerSecond", "must be at least 1 when limitHapticsCount is set",
-                [](const HapticFeedbackController& h) { return !h.limitHapticsCount || h.hapticPerSecond >= 1; });
+    t.invariant(
+        "hapticPerSecond", "must be at least 1 when limitHapticsCount is set",
+        [](const HapticFeedbackController& h) { return !h.limitHapticsCount || h.hapticPerSecond >= 1; });
 });
 
 }  // namespace game

@@ -15,7 +15,7 @@ namespace game {
 
 /// Vibration pulses, with the amplitude-aware effect calls where the phone has them.
 class HapticFeedbackController : public platform::ComponentOf<HapticFeedbackController> {
-public:
+  public:
     static constexpr std::string_view TypeName = "HapticFeedbackController";
 
     /// The controller every part pulses through (the first one created).

@@ -27,7 +27,9 @@ void SoundController::onUpdate() {
     for (float& t : timers) t -= dt;
 }
 
-bool SoundController::soundOn() { return AppData::Sound() > 0.0f; }
+bool SoundController::soundOn() {
+    return AppData::Sound() > 0.0f;
+}
 
 bool SoundController::checkIfCanPlay(const platform::AudioClipRef& clip) {
     for (float& t : timers) {
@@ -79,8 +81,10 @@ HF_REGISTER_COMPONENT(SoundController, [](auto& t) {
     t.field("powerUpPickSound", &SoundController::powerUpPickSound);
     t.field("coinPickSound", &SoundController::coinPickSound);
     t.state("timers", &SoundController::timers);
-    t.invariant("maxAudioCount", "must not be negative", [](const SoundController& c) { return c.maxAudioCount >= 0; });
-    t.invariant("extraAudioDelay", "must not be negative", [](const SoundController& c) { return c.extraAudioDelay >= 0; });
+    t.invariant("maxAudioCount", "must not be negative",
+                [](const SoundController& c) { return c.maxAudioCount >= 0; });
+    t.invariant("extraAudioDelay", "must not be negative",
+                [](const SoundController& c) { return c.extraAudioDelay >= 0; });
 });
 
 }  // namespace game

@@ -12,7 +12,7 @@ namespace game {
 
 /// Plays effects one-shot on one source; capped effects each hold a countdown slot while they sound.
 class SoundController : public platform::ComponentOf<SoundController> {
-public:
+  public:
     static constexpr std::string_view TypeName = "SoundController";
 
     /// The controller every part plays through (the first one created).
@@ -20,8 +20,8 @@ public:
 
     platform::Ref<platform::AudioSource> OneShotAudioSourse;    ///< plays every effect
     platform::Ref<platform::AudioSource> MainThemeAudioSourse;  ///< the theme; configured in the scene only
-    bool limitAudioCount = false;  ///< effects through PlaySound are capped
-    int maxAudioCount = 0;         ///< slots, the cap on effects in flight
+    bool limitAudioCount = false;                               ///< effects through PlaySound are capped
+    int maxAudioCount = 0;                                      ///< slots, the cap on effects in flight
     float extraAudioDelay = 0.0f;  ///< seconds added to a clip's length while it holds a slot
 
     std::vector<platform::AudioClipRef> jumpSounds;  ///< one at random per jump
@@ -50,7 +50,7 @@ public:
     void onAwake() override;
     void onUpdate() override;
 
-private:
+  private:
     static bool soundOn();
 };
 

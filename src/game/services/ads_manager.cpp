@@ -25,15 +25,18 @@ void AdsManager::onEnable() {
     platform::AdsService& ads = platform::AdsService::current();
     // Handlers capture a reference that reads absent once this manager is gone, never a dangling pointer.
     platform::Ref<AdsManager> self(this);
-    m_completedId = ads.subscribe(platform::AdEvent::RewardedAdCompleted, [self](const std::string& n, const std::string& p) {
-        if (AdsManager* m = self.get()) m->RewardedAdCompletedHandler(n, p);
-    });
-    m_skippedId = ads.subscribe(platform::AdEvent::RewardedAdSkipped, [self](const std::string& n, const std::string& p) {
-        if (AdsManager* m = self.get()) m->RewardedAdSkippedHandler(n, p);
-    });
-    m_closedId = ads.subscribe(platform::AdEvent::InterstitialAdCompleted, [self](const std::string& n, const std::string& p) {
-        if (AdsManager* m = self.get()) m->InterstitialAdCompletedHandler(n, p);
-    });
+    m_completedId = ads.subscribe(platform::AdEvent::RewardedAdCompleted,
+                                  [self](const std::string& n, const std::string& p) {
+                                      if (AdsManager* m = self.get()) m->RewardedAdCompletedHandler(n, p);
+                                  });
+    m_skippedId = ads.subscribe(platform::AdEvent::RewardedAdSkipped,
+                                [self](const std::string& n, const std::string& p) {
+                                    if (AdsManager* m = self.get()) m->RewardedAdSkippedHandler(n, p);
+                                });
+    m_closedId = ads.subscribe(platform::AdEvent::InterstitialAdCompleted,
+                               [self](const std::string& n, const std::string& p) {
+                                   if (AdsManager* m = self.get()) m->InterstitialAdCompletedHandler(n, p);
+                               });
 }
 
 void AdsManager::onDisable() {
@@ -69,9 +72,13 @@ void AdsManager::ShowRewarded() {
     ShowBanner();
 }
 
-void AdsManager::HideBanner() { platform::AdsService::current().hideBannerAd(); }
+void AdsManager::HideBanner() {
+    platform::AdsService::current().hideBannerAd();
+}
 
-void AdsManager::DestroyBanner() { platform::AdsService::current().destroyBannerAd(); }
+void AdsManager::DestroyBanner() {
+    platform::AdsService::current().destroyBannerAd();
+}
 
 void AdsManager::RewardedAdCompletedHandler(const std::string&, const std::string&) {
     platform::Log::info("Rewarded ad has completed. The user should be rewarded now.");

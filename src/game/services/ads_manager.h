@@ -12,7 +12,7 @@ namespace game {
 
 /// Asks the advertising service for ads when the remote switch allows them; logs the service's events.
 class AdsManager : public platform::ComponentOf<AdsManager> {
-public:
+  public:
     static constexpr std::string_view TypeName = "AdsManager";
 
     /// The manager (the first one created).
@@ -41,7 +41,7 @@ public:
     void onStart() override;
     void onDisable() override;
 
-private:
+  private:
     static bool useAds();
 
     // Ids of this manager's subscriptions to the advertising service's events.

@@ -20,21 +20,27 @@ void AnalyticsController::onAwake() {
     }
 }
 
-void AnalyticsController::onDisable() { EndGameEvent(); }
+void AnalyticsController::onDisable() {
+    EndGameEvent();
+}
 
 // Quitting switches every component off; when the process ends without tearing the scene down the
 // disable hook would not come, so the session is closed here too (the second call sends nothing).
-void AnalyticsController::onApplicationQuit() { EndGameEvent(); }
+void AnalyticsController::onApplicationQuit() {
+    EndGameEvent();
+}
 
 void AnalyticsController::StartGameEvent() {
     if (gameIsStarted) return;
-    platform::AnalyticsService::current().addProgressionEvent(platform::ProgressionStatus::Start, Progression);
+    platform::AnalyticsService::current().addProgressionEvent(platform::ProgressionStatus::Start,
+                                                              Progression);
     gameIsStarted = true;
 }
 
 void AnalyticsController::EndGameEvent() {
     if (!gameIsStarted) return;
-    platform::AnalyticsService::current().addProgressionEvent(platform::ProgressionStatus::Complete, Progression);
+    platform::AnalyticsService::current().addProgressionEvent(platform::ProgressionStatus::Complete,
+                                                              Progression);
     gameIsStarted = false;
 }
 

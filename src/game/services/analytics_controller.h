@@ -9,7 +9,7 @@ namespace game {
 
 /// Progression events that always alternate start, complete, start, ...
 class AnalyticsController : public platform::ComponentOf<AnalyticsController> {
-public:
+  public:
     static constexpr std::string_view TypeName = "AnalyticsController";
 
     /// The controller (the first one created).

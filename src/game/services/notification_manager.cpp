@@ -7,7 +7,9 @@
 namespace game {
 
 namespace {
-platform::NotificationService& service() { return platform::NotificationService::current(); }
+platform::NotificationService& service() {
+    return platform::NotificationService::current();
+}
 }  // namespace
 
 platform::Ref<NotificationManager> NotificationManager::Instance;
@@ -58,7 +60,8 @@ void NotificationManager::ScheduleLocalNotification(int delHours, int delMinutes
 
 void NotificationManager::ScheduleRepeatLocalNotification() {
     if (!InitCheck()) return;
-    const platform::TimeSpan step = platform::TimeSpan::of(repeatDelayHours, repeatDelayMinutes, repeatDelaySeconds);
+    const platform::TimeSpan step =
+        platform::TimeSpan::of(repeatDelayHours, repeatDelayMinutes, repeatDelaySeconds);
     platform::TimeSpan offset = step;
     for (int i = 0; i < totalRepeatNotificationsCount; ++i) {
         // Days fold into the hour count: 36 h steps pass 36, 72, ... hours.

@@ -11,22 +11,22 @@ namespace game {
 
 /// Schedules and clears the game's local notifications around pause, resume and quit.
 class NotificationManager : public platform::ComponentOf<NotificationManager> {
-public:
+  public:
     static constexpr std::string_view TypeName = "NotificationManager";
 
     /// The manager (the first one created).
     static platform::Ref<NotificationManager> Instance;
 
-    bool DevMode = false;                                ///< native alert after each clear or cancel, and when not ready
-    std::string title = "Demo Notification";             ///< notification title
-    std::string subtitle = "Demo Notification Subtitle"; ///< notification subtitle
-    std::string message = "Demo notification message";  ///< notification body
-    std::string categoryId;                              ///< category passed to the service
-    bool fakeNewUpdate = true;                           ///< add the user-info entry "newUpdate" = true
-    int repeatDelayHours = 8;                            ///< interval between notifications: hours
-    int repeatDelayMinutes = 0;                          ///< interval: minutes
-    int repeatDelaySeconds = 0;                          ///< interval: seconds
-    int totalRepeatNotificationsCount = 64;              ///< notifications in a series
+    bool DevMode = false;                     ///< native alert after each clear or cancel, and when not ready
+    std::string title = "Demo Notification";  ///< notification title
+    std::string subtitle = "Demo Notification Subtitle";  ///< notification subtitle
+    std::string message = "Demo notification message";    ///< notification body
+    std::string categoryId;                               ///< category passed to the service
+    bool fakeNewUpdate = true;                            ///< add the user-info entry "newUpdate" = true
+    int repeatDelayHours = 8;                             ///< interval between notifications: hours
+    int repeatDelayMinutes = 0;                           ///< interval: minutes
+    int repeatDelaySeconds = 0;                           ///< interval: seconds
+    int totalRepeatNotificationsCount = 64;               ///< notifications in a series
 
     /// If the service is ready, schedules one notification at now plus the span.
     void ScheduleLocalNotification(int delHours, int delMinutes, int delSeconds);

@@ -16,7 +16,9 @@ std::function<void()>& refreshCoinsUIHook() {
     return hook;
 }
 
-platform::SettingsStore& store() { return platform::SettingsStore::current(); }
+platform::SettingsStore& store() {
+    return platform::SettingsStore::current();
+}
 
 // Decimal 64-bit text with optional surrounding blanks and sign, as the balance has always been written.
 bool parseMoney(std::string_view text, std::int64_t& out) {
@@ -30,17 +32,33 @@ bool parseMoney(std::string_view text, std::int64_t& out) {
 
 }  // namespace
 
-float AppData::Sound() { return store().getFloat(Constants::SoundStatePrefsTag, 1.0f); }
-void AppData::setSound(float value) { store().setFloat(Constants::SoundStatePrefsTag, value); }
+float AppData::Sound() {
+    return store().getFloat(Constants::SoundStatePrefsTag, 1.0f);
+}
+void AppData::setSound(float value) {
+    store().setFloat(Constants::SoundStatePrefsTag, value);
+}
 
-bool AppData::Vibration() { return store().getInt(Constants::VibrationPrefsTag, 1) == 1; }
-void AppData::setVibration(bool on) { store().setInt(Constants::VibrationPrefsTag, on ? 1 : 0); }
+bool AppData::Vibration() {
+    return store().getInt(Constants::VibrationPrefsTag, 1) == 1;
+}
+void AppData::setVibration(bool on) {
+    store().setInt(Constants::VibrationPrefsTag, on ? 1 : 0);
+}
 
-bool AppData::isFirstRun() { return store().getInt(Constants::IsFirstRunPrefsTag, 1) == 1; }
-void AppData::setIsFirstRun(bool firstRun) { store().setInt(Constants::IsFirstRunPrefsTag, firstRun ? 1 : 0); }
+bool AppData::isFirstRun() {
+    return store().getInt(Constants::IsFirstRunPrefsTag, 1) == 1;
+}
+void AppData::setIsFirstRun(bool firstRun) {
+    store().setInt(Constants::IsFirstRunPrefsTag, firstRun ? 1 : 0);
+}
 
-int AppData::currentLevel() { return store().getInt(Constants::CurrentLevelPrefsTag, 1); }
-void AppData::setCurrentLevel(int level) { store().setInt(Constants::CurrentLevelPrefsTag, level); }
+int AppData::currentLevel() {
+    return store().getInt(Constants::CurrentLevelPrefsTag, 1);
+}
+void AppData::setCurrentLevel(int level) {
+    store().setInt(Constants::CurrentLevelPrefsTag, level);
+}
 
 std::int64_t AppData::currentMoney() {
     const std::optional<platform::StoredValue> stored = store().get(Constants::CurrentMoneyPrefsTag);
@@ -56,8 +74,8 @@ std::int64_t AppData::currentMoney() {
     std::int64_t value = 0;
     if (parseMoney(text, value)) return value;
     // Warn once per bad text, not on every HUD refresh; the text stays for whoever repairs the store.
-    platform::Log::warningOnce("[AppData] CurrentMoney " + text,
-                               "[AppData] stored CurrentMoney \"" + text + "\" is not a whole number; reading 0");
+    platform::Log::warningOnce("[AppData] CurrentMoney " + text, "[AppData] stored CurrentMoney \"" + text +
+                                                                     "\" is not a whole number; reading 0");
     return 0;
 }
 
@@ -66,7 +84,9 @@ void AppData::setCurrentMoney(std::int64_t value) {
     if (auto hook = refreshCoinsUIHook()) hook();  // a copy: the HUD may replace the hook while refreshing
 }
 
-void AppData::setRefreshCoinsUIHook(std::function<void()> hook) { refreshCoinsUIHook() = std::move(hook); }
+void AppData::setRefreshCoinsUIHook(std::function<void()> hook) {
+    refreshCoinsUIHook() = std::move(hook);
+}
 
 std::string AppData::lastSelectedItemIndexKey(int tab) {
     return std::string(Constants::lastSelectedItemIndexPrefsTag) + std::to_string(tab);

@@ -10,7 +10,7 @@ namespace game {
 
 /// Level, coin balance, sound and vibration switches and the first-run flag.
 class AppData {
-public:
+  public:
     /// Sound switch: on when greater than 0 (the settings panel negates it). Default 1.
     static float Sound();
     /// Stores the sound switch.

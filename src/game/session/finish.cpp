@@ -4,12 +4,15 @@
 
 namespace game {
 
-void Finish::PlayWinParticles() { startRoutine(WonParticlesCorutine()); }
+void Finish::PlayWinParticles() {
+    startRoutine(WonParticlesCorutine());
+}
 
 platform::Routine Finish::WonParticlesCorutine() {
     while (index < static_cast<int>(winParticles.size())) {
         co_await platform::WaitSeconds{0.6f};
-        if (platform::ParticleSystem* effect = winParticles[static_cast<std::size_t>(index)].get()) effect->play();
+        if (platform::ParticleSystem* effect = winParticles[static_cast<std::size_t>(index)].get())
+            effect->play();
         ++index;
     }
 }

@@ -13,10 +13,10 @@ namespace game {
 
 /// The level's finish trigger and its victory effects.
 class Finish : public platform::ComponentOf<Finish> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Finish";
 
-    platform::Ref<platform::Collider> finishCollider;          ///< the trigger the climber reaches
+    platform::Ref<platform::Collider> finishCollider;                   ///< the trigger the climber reaches
     std::vector<platform::Ref<platform::ParticleSystem>> winParticles;  ///< played one after another
     int index = 0;  ///< next effect to play; each level load makes a fresh finish, so it is never reset
 
@@ -25,7 +25,7 @@ public:
     /// Stops the victory effects' routine and enables the finish trigger again.
     void ResetFinish();
 
-private:
+  private:
     platform::Routine WonParticlesCorutine();
 };
 

@@ -10,13 +10,13 @@
 #include "game/crossbow/arbalet.h"
 #include "game/crossbow/prediction.h"
 #include "game/feedback/sound_controller.h"
+#include "game/services/ads_manager.h"
+#include "game/session/app_data.h"
 #include "game/session/level_info.h"
 #include "game/shop/shop_manager.h"
 #include "game/shop/shop_tab.h"
 #include "game/ui/camera_controller.h"
 #include "game/ui/ui_manager.h"
-#include "game/services/ads_manager.h"
-#include "game/session/app_data.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/social.h"
@@ -29,7 +29,9 @@ platform::Ref<GameManager> GameManager::Instance;
 GameManager::GameManager(const GameManager& other) = default;
 GameManager::~GameManager() = default;
 
-LevelInfo* GameManager::currentLevel() const { return m_currentLevel.get(); }
+LevelInfo* GameManager::currentLevel() const {
+    return m_currentLevel.get();
+}
 
 LevelInfo* liveLevel() {
     GameManager* gm = GameManager::Instance.get();
@@ -65,8 +67,10 @@ void GameManager::onAwake() {
     }
     platform::Time::setTargetFrameRate(60);
     platform::SocialSdk& social = platform::SocialSdk::current();
-    if (social.isInitialized()) social.activateApp();
-    else social.initialize([] { platform::SocialSdk::current().activateApp(); });
+    if (social.isInitialized())
+        social.activateApp();
+    else
+        social.initialize([] { platform::SocialSdk::current().activateApp(); });
 }
 
 void GameManager::onStart() {
@@ -152,7 +156,9 @@ void GameManager::Restart() {
     if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowIntersitial();
 }
 
-void GameManager::NextLevel() { Restart(); }
+void GameManager::NextLevel() {
+    Restart();
+}
 
 void GameManager::SkipLevel() {
     Won();

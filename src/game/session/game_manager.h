@@ -28,7 +28,7 @@ class Ui_Manager;
 
 /// The session manager; the first one created stays.
 class GameManager : public platform::ComponentOf<GameManager> {
-public:
+  public:
     static constexpr std::string_view TypeName = "GameManager";
 
     GameManager() = default;
@@ -40,12 +40,12 @@ public:
     /// The session manager every part goes through.
     static platform::Ref<GameManager> Instance;
 
-    platform::Ref<Arbalet> arbalet;                      ///< the crossbow
-    platform::Ref<Prediction> prediction;                ///< the trajectory preview
-    platform::Ref<Ui_Manager> ui_Manager;                ///< HUD and panels
-    platform::Ref<CameraController> cameraController;    ///< the camera
-    platform::Ref<ShopManager> shopManager;              ///< the shop
-    std::shared_ptr<const GameData> gameData;            ///< levels, power-ups, catalogue
+    platform::Ref<Arbalet> arbalet;                    ///< the crossbow
+    platform::Ref<Prediction> prediction;              ///< the trajectory preview
+    platform::Ref<Ui_Manager> ui_Manager;              ///< HUD and panels
+    platform::Ref<CameraController> cameraController;  ///< the camera
+    platform::Ref<ShopManager> shopManager;            ///< the shop
+    std::shared_ptr<const GameData> gameData;          ///< levels, power-ups, catalogue
     // shopTabSnapper arrives with the shop's tab scroller.
     platform::Ref<platform::SceneObject> castle;          ///< scenery kept 1 unit above the finish
     platform::Ref<platform::SceneObject> arrowParent;     ///< holds every arrow
@@ -105,7 +105,7 @@ public:
     void onStart() override;
     void onDestroy() override;
 
-private:
+  private:
     /// Keeps placing power-ups near the climber's hands while the session lasts (one per StartGame).
     platform::Routine PowerUpSpawner();
     /// Creates one power-up of a drawn kind at a drawn spot near the hands.

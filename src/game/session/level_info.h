@@ -13,13 +13,13 @@ namespace game {
 
 /// What a level tells the rest of the game.
 class LevelInfo : public platform::ComponentOf<LevelInfo> {
-public:
+  public:
     static constexpr std::string_view TypeName = "LevelInfo";
 
     int arrowCount = 0;  ///< arrow allowance; a pick-up may raise it for the attempt
-    platform::Ref<platform::SceneObject> playerStartPos;  ///< where the climber is spawned
-    platform::Ref<platform::BoxCollider> wallCollider;    ///< the climbing wall
-    platform::Ref<Finish> finish;                         ///< the finish at the top
+    platform::Ref<platform::SceneObject> playerStartPos;             ///< where the climber is spawned
+    platform::Ref<platform::BoxCollider> wallCollider;               ///< the climbing wall
+    platform::Ref<Finish> finish;                                    ///< the finish at the top
     std::vector<platform::Ref<platform::SceneObject>> coinPatterns;  ///< design data, not read by the game
 
     /// Places the session manager's castle 1 unit above the finish, keeping its x and z.

@@ -10,13 +10,14 @@ void Ressetable::onAwake() {
     SetResetValues();
     // The session manager is created first in the scene, so it is there to listen to.
     if (GameManager* gm = GameManager::Instance.get()) {
-        m_call.id = gm->OnManagerRestartEvent.addBinding(this, [](platform::Component& c) {
-            static_cast<Ressetable&>(c).ResetObject();
-        });
+        m_call.id = gm->OnManagerRestartEvent.addBinding(
+            this, [](platform::Component& c) { static_cast<Ressetable&>(c).ResetObject(); });
     }
 }
 
-void Ressetable::onDestroy() { leaveRestartSignal(); }
+void Ressetable::onDestroy() {
+    leaveRestartSignal();
+}
 
 void Ressetable::leaveRestartSignal() {
     if (m_call.id == 0) return;
@@ -47,14 +48,20 @@ void Ressetable::ResetObject() {
         return;
     }
     if (resetPosition) {
-        platform::RectTransform* rect = useAnchoredPosition ? getComponent<platform::RectTransform>() : nullptr;
-        if (rect) rect->setAnchoredPosition({backupPosition.x, backupPosition.y});
-        else if (useLocalPosition) t.setLocalPosition(backupPosition);
-        else t.setPosition(backupPosition);
+        platform::RectTransform* rect =
+            useAnchoredPosition ? getComponent<platform::RectTransform>() : nullptr;
+        if (rect)
+            rect->setAnchoredPosition({backupPosition.x, backupPosition.y});
+        else if (useLocalPosition)
+            t.setLocalPosition(backupPosition);
+        else
+            t.setPosition(backupPosition);
     }
     if (resetRotation) {
-        if (useLocalRotation) t.setLocalRotation(backupRotation);
-        else t.setRotation(backupRotation);
+        if (useLocalRotation)
+            t.setLocalRotation(backupRotation);
+        else
+            t.setRotation(backupRotation);
     }
     if (resetScale) {
         if (useLocalScale) {

@@ -22,16 +22,22 @@ std::string formatOneDecimal(double v) {
     const double r = std::round(v * 10.0) / 10.0;
     char buf[512];
     if (r == 0.0) return "0";
-    if (std::fmod(r, 1.0) == 0.0) std::snprintf(buf, sizeof buf, "%.0f", r);
-    else std::snprintf(buf, sizeof buf, "%.1f", r);
+    if (std::fmod(r, 1.0) == 0.0)
+        std::snprintf(buf, sizeof buf, "%.0f", r);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f", r);
     return buf;
 }
 
 }  // namespace
 
-MoneyCount::MoneyCount(std::int64_t num) { setNumValue(static_cast<double>(num)); }
+MoneyCount::MoneyCount(std::int64_t num) {
+    setNumValue(static_cast<double>(num));
+}
 
-MoneyCount::MoneyCount(const std::string& str) { setStringValue(str); }
+MoneyCount::MoneyCount(const std::string& str) {
+    setStringValue(str);
+}
 
 MoneyCount::MoneyCount(std::int64_t num, const std::string& str) {
     setNumValue(static_cast<double>(num));
@@ -106,7 +112,9 @@ std::string MoneyCount::ConvertMoney(std::int64_t amountLong) {
     return formatOneDecimal(value) + suffix;
 }
 
-std::string MoneyCount::ToString() const { return formatOneDecimal(m_numValue) + m_stringValue; }
+std::string MoneyCount::ToString() const {
+    return formatOneDecimal(m_numValue) + m_stringValue;
+}
 
 bool MoneyCount::Equals(const MoneyCount& other) const {
     return m_numValue == other.m_numValue && m_stringValue == other.m_stringValue;

@@ -16,7 +16,7 @@ namespace game {
 
 /// A coin amount as mantissa and suffix.
 class MoneyCount {
-public:
+  public:
     /// 0 with no suffix.
     MoneyCount() = default;
     /// From a plain amount, normalised below 1000.
@@ -67,7 +67,7 @@ public:
     /// Not defined for suffix amounts: always a fresh empty amount.
     MoneyCount operator-(const MoneyCount&) const { return MoneyCount(); }
 
-private:
+  private:
     double m_numValue = 0;
     std::string m_stringValue;
 };

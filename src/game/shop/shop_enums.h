@@ -10,6 +10,8 @@ enum class shopTabsTypes { Charactetr = 0, Arrow = 1, Crossbow = 2 };
 enum class shopItemStatus { bought = 0, selected = 1, locked = 2 };
 
 /// The tab's number as it appears in settings-store keys.
-inline int tabNumber(shopTabsTypes t) { return static_cast<int>(t); }
+inline int tabNumber(shopTabsTypes t) {
+    return static_cast<int>(t);
+}
 
 }  // namespace game

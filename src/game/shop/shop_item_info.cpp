@@ -5,8 +5,8 @@
 #include "game/common/saturating.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
-#include "game/shop/shop_tab.h"
 #include "game/shop/shop_manager.h"
+#include "game/shop/shop_tab.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
@@ -21,8 +21,10 @@ ShopManager* sessionShop() {
 }  // namespace
 
 void ShopItemInfo::getData() {
-    if (unlocked) ShopManager::SetShopItemUnlockStatus(tabType, index, true);
-    else unlocked = ShopManager::GetShopItemUnlockStatus(tabType, index);
+    if (unlocked)
+        ShopManager::SetShopItemUnlockStatus(tabType, index, true);
+    else
+        unlocked = ShopManager::GetShopItemUnlockStatus(tabType, index);
 }
 
 bool ShopItemInfo::TryBuy() {
@@ -49,7 +51,9 @@ bool ShopItemInfo::TryBuy() {
     return bought;
 }
 
-void ShopItemInfo::SetData() { ShopManager::SetShopItemUnlockStatus(tabType, index, unlocked); }
+void ShopItemInfo::SetData() {
+    ShopManager::SetShopItemUnlockStatus(tabType, index, unlocked);
+}
 
 void ShopItemInfo::Refresh_UI() {
     if (platform::Text* t = priceText.get()) t->setText(std::to_string(price) + "$");

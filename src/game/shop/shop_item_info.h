@@ -10,18 +10,18 @@ namespace game {
 
 /// A shop cell.
 class ShopItemInfo : public platform::ComponentOf<ShopItemInfo> {
-public:
+  public:
     static constexpr std::string_view TypeName = "ShopItemInfo";
 
-    platform::Ref<platform::Image> Icon;         ///< the item's sprite
-    platform::Ref<platform::Image> selectImage;  ///< the selected mark
-    platform::Ref<platform::Image> lockedImage;  ///< the locked mark
-    platform::Ref<platform::Button> button;      ///< the click target
-    platform::Ref<platform::Text> priceText;     ///< the price
+    platform::Ref<platform::Image> Icon;                ///< the item's sprite
+    platform::Ref<platform::Image> selectImage;         ///< the selected mark
+    platform::Ref<platform::Image> lockedImage;         ///< the locked mark
+    platform::Ref<platform::Button> button;             ///< the click target
+    platform::Ref<platform::Text> priceText;            ///< the price
     shopTabsTypes tabType = shopTabsTypes::Charactetr;  ///< the cell's tab
-    bool unlocked = false;  ///< owned
-    int index = 0;          ///< position of the item in its tab
-    int price = 0;          ///< coins
+    bool unlocked = false;                              ///< owned
+    int index = 0;                                      ///< position of the item in its tab
+    int price = 0;                                      ///< coins
 
     /// Settles the owned flag against the store; a free item is written as owned.
     void getData();

@@ -18,7 +18,7 @@ using ShopTabsDictionary = platform::DesignMap<shopTabsTypes, ShopTab>;
 
 /// The shop.
 class ShopManager : public platform::ComponentOf<ShopManager> {
-public:
+  public:
     static constexpr std::string_view TypeName = "ShopManager";
 
     platform::TemplateRef ItemUITemplate;            ///< the cell template, rooted on a ShopItemInfo
@@ -43,7 +43,7 @@ public:
     /// Shows one tab's page (by tab number) and hides the others, then refreshes.
     void OpenShopTab(int tabType);
 
-private:
+  private:
     ShopTab* tabOf(shopTabsTypes type);
 };
 

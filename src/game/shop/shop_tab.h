@@ -19,16 +19,18 @@ struct GameData;
 
 /// A tab's page, grid and cells.
 class ShopTab {
-public:
-    shopTabsTypes tabType = shopTabsTypes::Charactetr;  ///< which tab; picks the settings-store key
-    platform::Ref<platform::SceneObject> TabObject;      ///< the page, active while the tab is open
-    platform::Ref<platform::GridLayout> layout;          ///< lays out the cells
+  public:
+    shopTabsTypes tabType = shopTabsTypes::Charactetr;    ///< which tab; picks the settings-store key
+    platform::Ref<platform::SceneObject> TabObject;       ///< the page, active while the tab is open
+    platform::Ref<platform::GridLayout> layout;           ///< lays out the cells
     platform::Ref<platform::RectTransform> scrollerRect;  ///< scrolled content, parent of the cells
 
     /// The cells, cell i showing item i; absent until the grid is first built.
     const std::optional<std::vector<platform::Ref<ShopItemInfo>>>& ItemUIs() const { return m_itemUIs; }
     /// Replaces the cells.
-    void setItemUIs(std::optional<std::vector<platform::Ref<ShopItemInfo>>> cells) { m_itemUIs = std::move(cells); }
+    void setItemUIs(std::optional<std::vector<platform::Ref<ShopItemInfo>>> cells) {
+        m_itemUIs = std::move(cells);
+    }
     /// Appends a cell (after the grid builder gave the tab a list).
     void addItemUI(ShopItemInfo* cell);
 
@@ -43,7 +45,7 @@ public:
     /// them, else item 0 (a catalogue that shrank since the selection was stored), with a warning.
     static std::size_t usableSelection(shopTabsTypes tab, int stored, std::size_t count);
 
-private:
+  private:
     std::optional<std::vector<platform::Ref<ShopItemInfo>>> m_itemUIs;
 };
 

@@ -25,13 +25,13 @@ void CameraController::MoveCmaera() {
     const float yC = climber->transform()->position().y;
     camreaTween = platform::Tween::moveY(*gameObject(), yC + distanceForCamera, speedMoving);
     if (platform::SceneObject* platformObject = arbaletAndPlatform.get())
-        platformTween = platform::Tween::moveY(*platformObject, yC + distanceForArbaletAndPlatform, speedMoving);
+        platformTween =
+            platform::Tween::moveY(*platformObject, yC + distanceForArbaletAndPlatform, speedMoving);
 }
 
 void CameraController::GameEndZoom() {
     GameManager* gm = GameManager::Instance.get();
-    if (Character* climber = gm ? gm->character.get() : nullptr)
-        ZoomTowards(climber->handsPivot());
+    if (Character* climber = gm ? gm->character.get() : nullptr) ZoomTowards(climber->handsPivot());
 }
 
 void CameraController::ZoomTowards(platform::Vector3 hands) {

@@ -11,11 +11,11 @@ namespace game {
 
 /// Follow moves and the victory zoom.
 class CameraController : public platform::ComponentOf<CameraController> {
-public:
+  public:
     static constexpr std::string_view TypeName = "CameraController";
 
     platform::Ref<platform::SceneObject> arbaletAndPlatform;  ///< rises with the camera
-    float speedMoving = 2;                    ///< seconds per follow move
+    float speedMoving = 2;                                    ///< seconds per follow move
     float distanceForCamera = 8;              ///< camera height above the climber after a move
     float distanceForArbaletAndPlatform = 5;  ///< platform height above the climber after a move
     float victoryZoomLength = 5;              ///< distance the victory zoom travels

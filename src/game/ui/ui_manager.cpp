@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "game/climber/character.h"
 #include "game/common/saturating.h"
 #include "game/crossbow/arbalet.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
-#include "game/climber/character.h"
 #include "game/session/level_info.h"
 #include "platform/registry.h"
 
@@ -25,7 +25,9 @@ void write(const platform::Ref<platform::Text>& text, const std::string& value) 
 
 }  // namespace
 
-void Ui_Manager::onAwake() { ResetUI(); }
+void Ui_Manager::onAwake() {
+    ResetUI();
+}
 
 void Ui_Manager::ResetUI() {
     show(startGamePanel, true);

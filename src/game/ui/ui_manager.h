@@ -11,7 +11,7 @@ namespace game {
 
 /// Panels and HUD texts.
 class Ui_Manager : public platform::ComponentOf<Ui_Manager> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Ui_Manager";
 
     platform::Ref<platform::SceneObject> startGamePanel;  ///< before a session
@@ -24,10 +24,10 @@ public:
     platform::Ref<platform::Text> currentLevelText;
     platform::Ref<platform::Text> nextLevelText;
     platform::Ref<platform::Text> currentArrowsText;
-    platform::Ref<platform::Text> MainCoinsText;          ///< total balance
-    platform::Ref<platform::Text> InGameCoinsText;        ///< earned this session
-    platform::Ref<platform::Text> GameWonCoinsText;       ///< earned this session
-    platform::Ref<platform::Text> GameOverCoinsText;      ///< earned this session
+    platform::Ref<platform::Text> MainCoinsText;      ///< total balance
+    platform::Ref<platform::Text> InGameCoinsText;    ///< earned this session
+    platform::Ref<platform::Text> GameWonCoinsText;   ///< earned this session
+    platform::Ref<platform::Text> GameOverCoinsText;  ///< earned this session
 
     /// Start panel only, empty bar, level numbers, coins.
     void ResetUI();

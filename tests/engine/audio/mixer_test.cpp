@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/event_recorder.h"
 #include "engine/audio/mixer_output.h"
+#include "engine/core/event_recorder.h"
 #include "engine/scene/runtime.h"
 #include "platform/audio.h"
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/runtime.h"
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
 #include "platform/assert.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -48,7 +48,8 @@ TEST(Random, IntRangeIsHalfOpenAndEmptyRangeGivesItsStart) {
     struct Case {
         int min, max;
     };
-    for (const Case c : {Case{-3, 3}, Case{0, 1}, Case{10, 12}, Case{INT_MIN, INT_MIN + 2}, Case{INT_MAX - 2, INT_MAX}}) {
+    for (const Case c :
+         {Case{-3, 3}, Case{0, 1}, Case{10, 12}, Case{INT_MIN, INT_MIN + 2}, Case{INT_MAX - 2, INT_MAX}}) {
         std::set<int> seen;
         for (int i = 0; i < 2000; ++i) {
             const int v = Random::rangeInt(c.min, c.max);
@@ -130,8 +131,10 @@ TEST(Log, EveryLineReachesTheRecorderAndCaptures) {
     std::vector<std::pair<std::string, std::string>> logged;
     for (const auto& e : recorder.since(from))
         if (e.kind == "log") logged.emplace_back(e.fields.at("level"), e.fields.at("text"));
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"info", "[test] one"}, {"warning", "[test] two"}, {"error", "[test] three"}, {"info", "[test] four"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"info", "[test] one"},
+                                                                       {"warning", "[test] two"},
+                                                                       {"error", "[test] three"},
+                                                                       {"info", "[test] four"}};
     EXPECT_EQ(logged, expected);
 }
 
@@ -139,7 +142,9 @@ TEST(Log, EveryLineReachesTheRecorderAndCaptures) {
 
 std::vector<std::string> g_failures;
 
-void recordFailure(const char* expression, const char* /*file*/, int /*line*/) { g_failures.push_back(expression); }
+void recordFailure(const char* expression, const char* /*file*/, int /*line*/) {
+    g_failures.push_back(expression);
+}
 
 TEST(Assert, HandlerIsReplaceable) {
     g_failures.clear();

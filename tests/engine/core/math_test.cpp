@@ -11,11 +11,8 @@ TEST(MathTest, EulerReadBackLiesInZeroTo360) {
     struct Case {
         Vector3 in, out;
     } cases[] = {
-        {{-10, 0, 0}, {350, 0, 0}},
-        {{0, -90, 0}, {0, 270, 0}},
-        {{30, 45, -20}, {30, 45, 340}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{10, 370, 0}, {10, 10, 0}},
+        {{-10, 0, 0}, {350, 0, 0}}, {{0, -90, 0}, {0, 270, 0}},  {{30, 45, -20}, {30, 45, 340}},
+        {{0, 0, 0}, {0, 0, 0}},     {{10, 370, 0}, {10, 10, 0}},
     };
     for (const auto& c : cases) {
         const Vector3 e = Quaternion::Euler(c.in).eulerAngles();

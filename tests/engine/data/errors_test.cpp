@@ -32,8 +32,10 @@ TEST_P(BrokenFixture, ReportsFilePointerAndExpectation) {
     const std::string file = (kBroken / c.dir / c.file).lexically_normal().generic_string();
     bool found = false;
     for (const engine::DataError& e : errors.all())
-        if (e.file == file && e.pointer == c.pointer && e.message.find(c.message) != std::string::npos) found = true;
-    EXPECT_TRUE(found) << "wanted " << file << ":" << c.pointer << ": ..." << c.message << "...\ngot:\n" << errors.text();
+        if (e.file == file && e.pointer == c.pointer && e.message.find(c.message) != std::string::npos)
+            found = true;
+    EXPECT_TRUE(found) << "wanted " << file << ":" << c.pointer << ": ..." << c.message << "...\ngot:\n"
+                       << errors.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "expected field \"to\" of AnimatorTransition, found nothing"},
         BrokenCase{"dangling_reference", "scene.json", "/objects/0/components/1/fields/onClick/0/target",
                    "expected an object at path \"Nowhere\", found none"},
-        BrokenCase{"duplicate_id", "scene.json", "/objects/1/id", "found \"x\" already used at /objects/0/id"},
+        BrokenCase{"duplicate_id", "scene.json", "/objects/1/id",
+                   "found \"x\" already used at /objects/0/id"},
         BrokenCase{"self_including_template", "templates/loop.json", "/templates/1/children/0/template",
                    "does not include itself, found \"Outer\" (Outer -> Inner -> Outer)"},
         BrokenCase{"missing_file", "levels/missing.json", "", "expected a readable JSON file, found none"},
@@ -87,11 +90,15 @@ TEST(DataErrors, OneRunReportsEveryProblemAndTheRestStillLoads) {
     engine::loadData(d.dir, runtime.scene(), errors);
     std::vector<std::string> pointers;
     for (const engine::DataError& e : errors.all()) pointers.push_back(e.pointer);
-    const std::vector<std::string> expected = {"/objects/0/layer", "/objects/0/components/0/fields/size",
-                                               "/objects/0/components/0/fields/center", "/objects/1/colour",
-                                               "/objects/1/tag", "/objects/2/components/0/fields/onClick/0/op"};
+    const std::vector<std::string> expected = {"/objects/0/layer",
+                                               "/objects/0/components/0/fields/size",
+                                               "/objects/0/components/0/fields/center",
+                                               "/objects/1/colour",
+                                               "/objects/1/tag",
+                                               "/objects/2/components/0/fields/onClick/0/op"};
     for (const std::string& p : expected)
-        EXPECT_NE(std::find(pointers.begin(), pointers.end(), p), pointers.end()) << p << "\n" << errors.text();
+        EXPECT_NE(std::find(pointers.begin(), pointers.end(), p), pointers.end()) << p << "\n"
+                                                                                  << errors.text();
 }
 
 TEST(DataErrors, BadReferencesAndBindingsNameWhatWasExpected) {
@@ -101,19 +108,23 @@ TEST(DataErrors, BadReferencesAndBindingsNameWhatWasExpected) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"content": {"path": "Holder", "component": "Image"}})", "/content", "expected a Image on \"Holder\""},
-        {R"({"content": "Holder"})", "/content", "expected a RectTransform on \"Holder\", found ParticleSystem"},
+        {R"({"content": {"path": "Holder", "component": "Image"}})", "/content",
+         "expected a Image on \"Holder\""},
+        {R"({"content": "Holder"})", "/content",
+         "expected a RectTransform on \"Holder\", found ParticleSystem"},
         {R"({"content": {"id": "ghost"}})", "/content", "(no such id)"},
         {R"({"content": {"template": "Nope"}})", "/content", "(no such template)"},
         {R"({"onValueChanged": [{"target": "Holder", "op": "Play", "arg": 3}]})", "/onValueChanged/0/arg",
          "expected no argument for Play, found an int 3"},
-        {R"({"onValueChanged": [{"target": "Holder", "op": "Play", "component": "Image"}]})", "/onValueChanged/0/op",
-         "(no such operation)"},
+        {R"({"onValueChanged": [{"target": "Holder", "op": "Play", "component": "Image"}]})",
+         "/onValueChanged/0/op", "(no such operation)"},
     };
     for (const Case& c : cases) {
         ScratchData d;
-        d.write("scene.json", std::string(R"({"objects": [{"name": "Holder", "components": [{"type": "ParticleSystem"}]},
-            {"name": "View", "components": [{"type": "ScrollView", "fields": )") + c.fields + "}]}]}");
+        d.write("scene.json",
+                std::string(R"({"objects": [{"name": "Holder", "components": [{"type": "ParticleSystem"}]},
+            {"name": "View", "components": [{"type": "ScrollView", "fields": )") +
+                    c.fields + "}]}]}");
         engine::Runtime runtime;
         engine::DataErrors errors;
         engine::loadData(d.dir, runtime.scene(), errors);

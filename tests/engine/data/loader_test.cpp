@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "engine/data/loader.h"
-#include "engine/scene/runtime.h"
 #include "engine/data/state_dump.h"
 #include "engine/data/test_probes.h"
+#include "engine/scene/runtime.h"
 
 using namespace probe;
 

@@ -31,7 +31,7 @@ struct ProbeSettings {
 
 // A field of every kind, and operations with and without an argument.
 class ProbeCounter : public platform::ComponentOf<ProbeCounter> {
-public:
+  public:
     static constexpr std::string_view TypeName = "ProbeCounter";
     bool flag = false;
     int count = 0;
@@ -62,7 +62,7 @@ public:
 
 // References inside a template, for the remapping test.
 class ProbeLink : public platform::ComponentOf<ProbeLink> {
-public:
+  public:
     static constexpr std::string_view TypeName = "ProbeLink";
     platform::Ref<platform::SceneObject> target;
     platform::Ref<ProbeCounter> gem;

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "engine/services/ads_desktop.h"
-#include "engine/scene/runtime.h"
-#include "engine/render/ui_draw.h"
-#include "engine/desktop/window_pointer.h"
 #include "engine/desktop/window.h"
+#include "engine/desktop/window_pointer.h"
+#include "engine/render/ui_draw.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/ads_desktop.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/motion/animation_system.h"
 #include "engine/core/log_capture.h"
+#include "engine/motion/animation_system.h"
 #include "engine/scene/runtime.h"
 #include "platform/animation.h"
 #include "platform/time.h"
@@ -62,7 +62,7 @@ std::shared_ptr<AnimatorController> climberController() {
 }
 
 class AnimationTest : public ::testing::Test {
-protected:
+  protected:
     engine::Runtime rt;
     platform::SceneObject* root = rt.scene().createObject("Climber");
     Animator* animator = root->addComponent<Animator>();

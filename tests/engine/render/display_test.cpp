@@ -10,11 +10,11 @@
 #include <iterator>
 #include <set>
 
-#include "engine/render/offscreen_gl.h"
 #include "engine/render/frame.h"
-#include "engine/scene/runtime.h"
+#include "engine/render/offscreen_gl.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/ui_draw.h"
+#include "engine/scene/runtime.h"
 #include "platform/camera.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
@@ -73,7 +73,6 @@ Difference compare(const engine::Picture& a, const engine::Picture& b) {
 
 class DisplayTest : public OffscreenGlTest<W, H> {
   protected:
-
     engine::Picture draw(const engine::HouseAdsView* ads = nullptr) {
         renderer->render(rt.scene(), W, H, ads);
         return engine::readFramebuffer(W, H);

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/data/loader.h"
-#include "engine/services/memory_settings_store.h"
-#include "engine/render/offscreen_gl.h"
 #include "engine/render/frame.h"
-#include "engine/scene/runtime.h"
+#include "engine/render/offscreen_gl.h"
 #include "engine/render/screenshot.h"
+#include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 #include "platform/settings_store.h"
@@ -122,8 +122,9 @@ TEST_F(DisplayGame, StartPanelThenPlayThenAShotThatTheArrowCounterShows) {
 TEST_F(DisplayGame, ANoticeIsDrawnAcrossTheTopOverEverything) {
     frames(2);
     const engine::Picture plain = draw();
-    renderer->setNotice("Progress not saved: could not save 'CurrentMoney' in /somewhere/progress.sqlite3: "
-                        "database or disk is full. Playing on from the last save.");
+    renderer->setNotice(
+        "Progress not saved: could not save 'CurrentMoney' in /somewhere/progress.sqlite3: "
+        "database or disk is full. Playing on from the last save.");
     const engine::Picture noticed = draw();
     const Rect band{0, H * 0.85f, W, H * 0.15f};
     EXPECT_GT(differences(plain, noticed, band), int(band.width * band.height) / 3);

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "engine/render/frame.h"
 #include "engine/desktop/window.h"
+#include "engine/render/frame.h"
 
 class OffscreenGl {
   public:

@@ -13,7 +13,7 @@ using namespace platform;
 namespace {
 
 class Host : public ComponentOf<Host> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Host";
     std::vector<std::string> log;
     bool flag = false;
@@ -23,11 +23,21 @@ public:
     Routine Waits(std::string name, int kind, float seconds = 0) {
         log.push_back(name + ":begin@" + std::to_string(Time::frameCount()));
         switch (kind) {
-            case 0: co_await NextFrame{}; break;
-            case 1: co_await EndOfFrame{}; break;
-            case 2: co_await WaitSeconds{seconds}; break;
-            case 3: co_await WaitRealSeconds{seconds}; break;
-            case 4: co_await WaitUntil{[this] { return flag; }}; break;
+            case 0:
+                co_await NextFrame{};
+                break;
+            case 1:
+                co_await EndOfFrame{};
+                break;
+            case 2:
+                co_await WaitSeconds{seconds};
+                break;
+            case 3:
+                co_await WaitRealSeconds{seconds};
+                break;
+            case 4:
+                co_await WaitUntil{[this] { return flag; }};
+                break;
         }
         log.push_back(name + ":end@" + std::to_string(Time::frameCount()));
     }
@@ -57,7 +67,7 @@ public:
 
 // A component whose routine runs on another component and outlives its own object.
 class Visitor : public ComponentOf<Visitor> {
-public:
+  public:
     static constexpr std::string_view TypeName = "Visitor";
     int counter = 41;
     Ref<SceneObject> mine;
@@ -73,7 +83,7 @@ public:
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     engine::Runtime rt;
     Scene& scene = rt.scene();
     Host* host = scene.createObject("host")->addComponent<Host>();
@@ -86,14 +96,14 @@ TEST_F(RoutineTest, EachWaitResumesWhenItShould) {
     host->startRoutine(host->Waits("sec", 2, 0.5f));
     host->startRoutine(host->Waits("real", 3, 0.25f));
     host->startRoutine(host->Waits("until", 4));
-    rt.runFrame();  // frame 2: end of frame passes at once
+    rt.runFrame();     // frame 2: end of frame passes at once
     rt.runFrames(13);  // frame 15: 0.25 s of real time since frame 1
     host->flag = true;
     rt.runFrames(20);  // frame 35
     const std::vector<std::string> expected{
-        "next:begin@1", "eof:begin@1", "sec:begin@1", "real:begin@1", "until:begin@1",
-        "next:end@2", "eof:end@2",  // started between frames: the next frame's end
-        "real:end@16", "until:end@16", "sec:end@31"};
+        "next:begin@1",  "eof:begin@1",  "sec:begin@1", "real:begin@1",
+        "until:begin@1", "next:end@2",   "eof:end@2",  // started between frames: the next frame's end
+        "real:end@16",   "until:end@16", "sec:end@31"};
     EXPECT_EQ(host->log, expected);
 }
 

@@ -56,9 +56,9 @@ TEST(RemoteValues, BooleanSpellings) {
         const char* text;
         std::optional<bool> value;
     };
-    const Case cases[] = {{"true", true}, {"TRUE", true}, {"1", true}, {"on", true}, {"yes", true},
-                          {"false", false}, {"0", false}, {"Off", false}, {"no", false},
-                          {"", std::nullopt}, {"2", std::nullopt}, {"truthy", std::nullopt}};
+    const Case cases[] = {{"true", true}, {"TRUE", true},     {"1", true},         {"on", true},
+                          {"yes", true},  {"false", false},   {"0", false},        {"Off", false},
+                          {"no", false},  {"", std::nullopt}, {"2", std::nullopt}, {"truthy", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(RemoteValues::parseBool(c.text), c.value) << c.text;
 }
 
@@ -110,8 +110,9 @@ TEST(HouseAds, ClosingRaisesTheEventsARealServiceRaises) {
     ads.showRewardedAd();
     rt.runFrames(300);
     ads.closeRewarded();
-    EXPECT_EQ(events, (std::vector<std::string>{"interstitialAdCompleted@HouseAds", "rewardedAdSkipped@HouseAds",
-                                                "rewardedAdCompleted@HouseAds"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"interstitialAdCompleted@HouseAds", "rewardedAdSkipped@HouseAds",
+                                        "rewardedAdCompleted@HouseAds"}));
     ads.showBannerAd(platform::BannerPosition::Bottom);
     EXPECT_TRUE(ads.view().bannerVisible);
     ads.hideBannerAd();
@@ -123,11 +124,13 @@ TEST(AdsService, HandlersMayUnsubscribeWhileAnEventIsRaised) {
     engine::RecordingAdsService ads;
     int first = 0, second = 0;
     platform::AdsService::HandlerId firstId = 0;
-    firstId = ads.subscribe(platform::AdEvent::InterstitialAdCompleted, [&](const std::string&, const std::string&) {
-        ++first;
-        ads.unsubscribe(firstId);
-    });
-    ads.subscribe(platform::AdEvent::InterstitialAdCompleted, [&](const std::string&, const std::string&) { ++second; });
+    firstId = ads.subscribe(platform::AdEvent::InterstitialAdCompleted,
+                            [&](const std::string&, const std::string&) {
+                                ++first;
+                                ads.unsubscribe(firstId);
+                            });
+    ads.subscribe(platform::AdEvent::InterstitialAdCompleted,
+                  [&](const std::string&, const std::string&) { ++second; });
     ads.simulate(platform::AdEvent::InterstitialAdCompleted);
     ads.simulate(platform::AdEvent::InterstitialAdCompleted);
     ads.simulate(platform::AdEvent::RewardedAdSkipped);
@@ -136,17 +139,16 @@ TEST(AdsService, HandlersMayUnsubscribeWhileAnEventIsRaised) {
     EXPECT_EQ(ads.handlerCount(platform::AdEvent::InterstitialAdCompleted), 1u);
     // Ids never repeat across services, so an old id cannot remove a newer service's handler.
     engine::RecordingAdsService other;
-    auto id = other.subscribe(platform::AdEvent::RewardedAdSkipped, [](const std::string&, const std::string&) {});
+    auto id =
+        other.subscribe(platform::AdEvent::RewardedAdSkipped, [](const std::string&, const std::string&) {});
     EXPECT_NE(id, firstId);
     other.unsubscribe(firstId);
     EXPECT_EQ(other.handlerCount(platform::AdEvent::RewardedAdSkipped), 1u);
 }
 
 class DesktopFiles : public testing::Test {
-protected:
-    DesktopFiles() {
-        platform::LocalClock::setCurrent(&clock);
-    }
+  protected:
+    DesktopFiles() { platform::LocalClock::setCurrent(&clock); }
     ~DesktopFiles() override { platform::LocalClock::setCurrent(nullptr); }
     engine::Runtime runtime;
     engine::RecordingClock clock;

@@ -2,11 +2,11 @@
 // are answered, what the recording back end writes, and the desktop back end without a controller.
 #include <gtest/gtest.h>
 
-#include "engine/scene/runtime.h"
 #include "engine/core/event_recorder.h"
+#include "engine/core/log_capture.h"
+#include "engine/scene/runtime.h"
 #include "engine/services/java_bridge_desktop.h"
 #include "engine/services/java_bridge_recording.h"
-#include "engine/core/log_capture.h"
 
 using namespace platform;
 using engine::EmulatedDevice;
@@ -54,12 +54,19 @@ TEST(EmulatedAndroid, JavaFailuresAnswerNullOrFalseAndAreLogged) {
     };
     const Case cases[] = {
         {"amplitude out of range",
-         [&] { return !phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(50), javaInt(300)}); },
+         [&] {
+             return !phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(50), javaInt(300)});
+         },
          "IllegalArgumentException: createOneShot: amplitude"},
-        {"zero duration", [&] { return !phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(0), javaInt(10)}); },
+        {"zero duration",
+         [&] {
+             return !phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(0), javaInt(10)});
+         },
          "timing must be positive"},
         {"int where a long is declared",
-         [&] { return !phone.bridge.callStaticObject(effects, "createOneShot", {javaInt(50), javaInt(10)}); },
+         [&] {
+             return !phone.bridge.callStaticObject(effects, "createOneShot", {javaInt(50), javaInt(10)});
+         },
          "NoSuchMethodError: android.os.VibrationEffect.createOneShot(II)"},
         {"waveform arrays of unequal length",
          [&] {
@@ -67,11 +74,15 @@ TEST(EmulatedAndroid, JavaFailuresAnswerNullOrFalseAndAreLogged) {
                                                    {javaLongArray({10, 20}), javaIntArray({0}), javaInt(-1)});
          },
          "equal length"},
-        {"unknown service", [&] { return !phone.bridge.callObject(phone.activity, "getSystemService", {javaString("radio")}); },
+        {"unknown service",
+         [&] { return !phone.bridge.callObject(phone.activity, "getSystemService", {javaString("radio")}); },
          ""},
-        {"bool asked of a void method", [&] { return !phone.bridge.callBool(phone.vibrator, "cancel"); }, "NoSuchMethodError"},
-        {"unknown class", [&] { return !phone.bridge.openClass("com.example.Missing"); }, "ClassNotFoundException"},
-        {"null target", [&] { return !phone.bridge.callBool(JavaHandle{}, "hasVibrator"); }, "NullPointerException"},
+        {"bool asked of a void method", [&] { return !phone.bridge.callBool(phone.vibrator, "cancel"); },
+         "NoSuchMethodError"},
+        {"unknown class", [&] { return !phone.bridge.openClass("com.example.Missing"); },
+         "ClassNotFoundException"},
+        {"null target", [&] { return !phone.bridge.callBool(JavaHandle{}, "hasVibrator"); },
+         "NullPointerException"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +148,8 @@ TEST(EmulatedAndroid, DeviceAbilitiesShapeTheVibration) {
         SCOPED_TRACE(c.name);
         Phone phone(c.device);
         JavaHandle effects = phone.bridge.openClass("android.os.VibrationEffect");
-        JavaHandle effect = phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(50), javaInt(60)});
+        JavaHandle effect =
+            phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(50), javaInt(60)});
         phone.bridge.callVoid(phone.vibrator, "vibrate", {javaObject(effect)});
         auto haptic = engine::Runtime::current()->recorder().ofKind("haptic");
         ASSERT_EQ(haptic.size(), c.vibrations);

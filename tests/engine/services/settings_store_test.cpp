@@ -28,7 +28,7 @@ namespace {
 
 // A fresh folder per test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "holdfast-store-XXXXXX").string();
         const char* made = ::mkdtemp(pattern.data());
@@ -40,7 +40,7 @@ public:
     }
     const fs::path& path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -60,7 +60,7 @@ fs::path withSuffix(fs::path p, const char* suffix) {
 }
 
 class StoreFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
 
     fs::path file() const { return m_dir.path() / "progress.sqlite3"; }
@@ -79,7 +79,7 @@ protected:
 
 // `reopen` stands for quitting and starting the game again; the memory store simply keeps going.
 class StoreKinds : public StoreFiles, public testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override {
         StoreFiles::SetUp();
         if (persistent()) {
@@ -119,7 +119,8 @@ TEST_P(StoreKinds, EveryKindRoundTripsAcrossReopen) {
 
     reopen();
     auto& r = store();
-    for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(r.getInt("int" + std::to_string(i), 42), ints[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(r.getInt("int" + std::to_string(i), 42), ints[i]);
     for (std::size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(r.getFloat("float" + std::to_string(i), 42.0f), floats[i]);
     for (std::size_t i = 0; i < std::size(strings); ++i)
@@ -208,7 +209,9 @@ struct Damage {
 };
 
 // Names the case in test listings instead of dumping the struct's bytes.
-void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+void PrintTo(const Damage& damage, std::ostream* os) {
+    *os << damage.name;
+}
 
 class DamagedStore : public StoreFiles, public testing::WithParamInterface<Damage> {};
 
@@ -242,25 +245,25 @@ TEST_P(DamagedStore, IsMovedAsideKeptAndAFreshStoreStarts) {
     EXPECT_EQ(readFile(result.movedAside), damaged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DamagedStore,
-    testing::Values(Damage{"GarbageBytes",
-                           [](const fs::path& f) {
-                               std::string junk;
-                               for (int i = 0; i < 512; ++i) junk += "not a database ";
-                               writeFile(f, junk);
-                           }},
-                    Damage{"SpoiltPage",
-                           [](const fs::path& f) {
-                               // Keep the header, overwrite the third page with noise.
-                               std::string bytes = readFile(f);
-                               ASSERT_GT(bytes.size(), 4u * 4096u);
-                               for (std::size_t i = 2 * 4096; i < 3 * 4096; ++i)
-                                   bytes[i] = static_cast<char>(i * 7 + 13);
-                               writeFile(f, bytes);
-                           }},
-                    Damage{"TruncatedFile", [](const fs::path& f) { fs::resize_file(f, 4096 + 100); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore,
+                         testing::Values(Damage{"GarbageBytes",
+                                                [](const fs::path& f) {
+                                                    std::string junk;
+                                                    for (int i = 0; i < 512; ++i) junk += "not a database ";
+                                                    writeFile(f, junk);
+                                                }},
+                                         Damage{"SpoiltPage",
+                                                [](const fs::path& f) {
+                                                    // Keep the header, overwrite the third page with noise.
+                                                    std::string bytes = readFile(f);
+                                                    ASSERT_GT(bytes.size(), 4u * 4096u);
+                                                    for (std::size_t i = 2 * 4096; i < 3 * 4096; ++i)
+                                                        bytes[i] = static_cast<char>(i * 7 + 13);
+                                                    writeFile(f, bytes);
+                                                }},
+                                         Damage{"TruncatedFile",
+                                                [](const fs::path& f) { fs::resize_file(f, 4096 + 100); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteStore, AWriteSurvivesTheWriterBeingKilledRightAfter) {
     int fds[2];
@@ -314,7 +317,7 @@ TEST_F(SqliteStore, APlaceThatCannotHoldTheStoreGivesAnErrorNotACrash) {
 // --- Save folder -----------------------------------------------------------------------------
 
 class SaveFolder : public StoreFiles {
-protected:
+  protected:
     std::string sub(const char* name) const { return (m_dir.path() / name).string(); }
 };
 

@@ -17,7 +17,7 @@ using platform::Vector2;
 using platform::Vector3;
 
 class LayoutPass : public ::testing::Test {
-public:  // the cases below reach in through lambdas
+  public:  // the cases below reach in through lambdas
     LayoutPass() {
         canvas = rt.scene().createObject("Canvas");
         canvas->addComponent<platform::Canvas>();
@@ -27,7 +27,8 @@ public:  // the cases below reach in through lambdas
         grid->setColumnCount(2);
         rt.runFrame();
     }
-    RectTransform* rect(SceneObject* parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size) {
+    RectTransform* rect(SceneObject* parent, const char* name, Vector2 anchor, Vector2 position,
+                        Vector2 size) {
         auto* r = rt.scene().createObject(name, parent)->addComponent<RectTransform>();
         r->setAnchorMin(anchor);
         r->setAnchorMax(anchor);
@@ -54,7 +55,10 @@ TEST_F(LayoutPass, EveryKindOfChangeIsPlacedAtTheNextFrame) {
     };
     const Case cases[] = {
         {"a cell created under the grid",
-         [](LayoutPass& t) { return t.rect(t.panel->gameObject(), "Cell", {0, 1}, {0, 0}, {10, 10}); }, firstCell},
+         [](LayoutPass& t) {
+             return t.rect(t.panel->gameObject(), "Cell", {0, 1}, {0, 0}, {10, 10});
+         },
+         firstCell},
         {"a cell moved under the grid",
          [](LayoutPass& t) {
              RectTransform* r = t.rect(t.canvas, "Loose", {0.5f, 0.5f}, {300, 300}, {10, 10});

@@ -24,7 +24,7 @@ void expectRect(const Rect& r, float x, float y, float w, float h) {
 }
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     explicit UiTest(Vector2 screen = {1080, 1920})
         : rt(engine::RuntimeConfig{1, true, 1.0f / 60.0f, screen}) {}
 
@@ -65,7 +65,7 @@ protected:
 };
 
 class HalfSizeScreen : public UiTest {
-protected:
+  protected:
     HalfSizeScreen() : UiTest({540, 960}) {}
 };
 

@@ -5,7 +5,7 @@ namespace testgame {
 namespace {
 
 class CharacterObserverTest : public ClimberFixture {
-protected:
+  protected:
     void SetUp() override { buildClimber(); }
 
     /// From the ground up to a first hold `height` above the hands, then hanging idle.

@@ -8,7 +8,7 @@ namespace testgame {
 namespace {
 
 class ClimbSequencesTest : public ClimberFixture {
-protected:
+  protected:
     void SetUp() override { buildClimber(); }
 
     Vector3 climbToFirstHold(Vector3 fromHands = {0, 2, 0}) {

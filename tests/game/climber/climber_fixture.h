@@ -43,12 +43,13 @@ inline std::shared_ptr<AnimatorController> testClimberController() {
     for (const char* trigger : {"Run", "Fall", "Climb", "Jump", "Victory", "Reset"})
         c->parameters.push_back({trigger, AnimatorParameterType::Trigger});
     c->parameters.push_back({"OnGround", AnimatorParameterType::Bool, true});
-    c->states = {clipState("Idle", 1, true),
-                 clipState("Run", 0.5f, true),
-                 clipState("Hang", 1, true),
-                 clipState("Jump", 0.4f, false, {{kPullUpAt, "PullUpDone"}}),
-                 clipState("Victory", 1, false, {{kClimbEndedAt, "ClimbEnded"}, {kStandUpAt, "StandUpEnded"}}),
-                 clipState("Fall", 1, false)};
+    c->states = {
+        clipState("Idle", 1, true),
+        clipState("Run", 0.5f, true),
+        clipState("Hang", 1, true),
+        clipState("Jump", 0.4f, false, {{kPullUpAt, "PullUpDone"}}),
+        clipState("Victory", 1, false, {{kClimbEndedAt, "ClimbEnded"}, {kStandUpAt, "StandUpEnded"}}),
+        clipState("Fall", 1, false)};
     auto any = [](std::string to, std::string trigger) {
         AnimatorTransition t;
         t.to = std::move(to);
@@ -56,13 +57,13 @@ inline std::shared_ptr<AnimatorController> testClimberController() {
         t.canTransitionToSelf = true;
         return t;
     };
-    c->transitions = {any("Idle", "Reset"), any("Fall", "Fall"),   any("Run", "Run"),
+    c->transitions = {any("Idle", "Reset"), any("Fall", "Fall"), any("Run", "Run"),
                       any("Hang", "Climb"), any("Jump", "Jump"), any("Victory", "Victory")};
     return c;
 }
 
 class ClimberFixture : public SessionFixture {
-protected:
+  protected:
     /// Builds the session scene with the climber as every character skin, then runs the first frame.
     void buildClimber(int arrowAllowance = 10) {
         build();
@@ -74,7 +75,8 @@ protected:
         SceneObject* tmpl = climberTemplate();
         for (ShopItemData& item : data->shopItems[shopTabsTypes::Charactetr].TabData)
             item.itemTemplate = TemplateRef{tmpl->name(), tmpl};
-        for (const TemplateRef& level : data->Levels) level.get()->getComponent<LevelInfo>()->arrowCount = arrowAllowance;
+        for (const TemplateRef& level : data->Levels)
+            level.get()->getComponent<LevelInfo>()->arrowCount = arrowAllowance;
 
         SceneObject* crossbowObject = scene.createObject("Crossbow");
         crossbow = crossbowObject->addComponent<Arbalet>();
@@ -149,7 +151,8 @@ protected:
         return root;
     }
 
-    /// A landed arrow at `pos` pointing along `forward`, with its tagged child collider, as a wall hit leaves it.
+    /// A landed arrow at `pos` pointing along `forward`, with its tagged child collider, as a wall hit leaves
+    /// it.
     Arrow* stuckArrow(Vector3 pos, Vector3 forward = Vector3::forward()) {
         SceneObject* o = scene.createObject("StuckArrow", arrows);
         o->setLayer(Constants::IgnorePlayerLayer);

@@ -56,10 +56,11 @@ TEST(ClimberSkinsTest, EachSkinIsACompleteClimber) {
 
         Animator& anim = *ch->animator;
         EXPECT_NE(anim.gameObject()->getComponent<CharacterAnimationCallbacks>(), nullptr);
-        for (std::string_view p : {Constants::RunCharacterAnimTrigger, Constants::FallCharacterAnimTrigger,
-                                   Constants::ClimbCharacterAnimTrigger, Constants::JumpCharacterAnimTrigger,
-                                   Constants::VictoryCharacterAnimTrigger, Constants::ResetCharacterAnimTrigger,
-                                   Constants::OnGroundCharacterAnimBool})
+        for (std::string_view p :
+             {Constants::RunCharacterAnimTrigger, Constants::FallCharacterAnimTrigger,
+              Constants::ClimbCharacterAnimTrigger, Constants::JumpCharacterAnimTrigger,
+              Constants::VictoryCharacterAnimTrigger, Constants::ResetCharacterAnimTrigger,
+              Constants::OnGroundCharacterAnimBool})
             EXPECT_TRUE(anim.hasParameter(p)) << p;
         std::set<std::string> events;
         for (const AnimatorState& s : anim.controller()->states)

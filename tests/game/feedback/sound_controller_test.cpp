@@ -20,12 +20,13 @@ namespace {
 AudioClipRef clipOf(const std::string& name, float seconds) {
     AudioClip c;
     c.name = name;
-    c.setSamples(std::vector<float>(static_cast<std::size_t>(std::lround(seconds * AudioClip::SampleRate)), 0.0f));
+    c.setSamples(
+        std::vector<float>(static_cast<std::size_t>(std::lround(seconds * AudioClip::SampleRate)), 0.0f));
     return std::make_shared<const AudioClip>(std::move(c));
 }
 
 class SoundControllerTest : public testsupport::ServiceFixture {
-protected:
+  protected:
     SoundController* make(bool limit, int maxCount, float extraDelay = 0.0f) {
         SoundController* c = spawn<SoundController>("Sound", [&](SoundController& s) {
             s.limitAudioCount = limit;

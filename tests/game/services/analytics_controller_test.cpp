@@ -9,7 +9,7 @@ using game::AnalyticsController;
 namespace {
 
 class AnalyticsTest : public testsupport::ServiceFixture {
-protected:
+  protected:
     std::vector<std::string> sent() const {
         std::vector<std::string> out;
         for (const auto& p : services.analytics.progressions()) {
@@ -42,11 +42,21 @@ TEST_F(AnalyticsTest, StartsAndCompletesAlternate) {
         AnalyticsController* a = spawn<AnalyticsController>("Analytics");
         for (Step s : c.steps) {
             switch (s) {
-                case Start: a->StartGameEvent(); break;
-                case End: a->EndGameEvent(); break;
-                case Disable: a->setEnabled(false); break;
-                case Enable: a->setEnabled(true); break;
-                case Quit: rt->applicationQuit(); break;
+                case Start:
+                    a->StartGameEvent();
+                    break;
+                case End:
+                    a->EndGameEvent();
+                    break;
+                case Disable:
+                    a->setEnabled(false);
+                    break;
+                case Enable:
+                    a->setEnabled(true);
+                    break;
+                case Quit:
+                    rt->applicationQuit();
+                    break;
                 case Destroy:
                     scene().destroy(a->gameObject());
                     rt->runFrame();

@@ -10,8 +10,8 @@
 
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "engine/services/services.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
@@ -19,7 +19,7 @@
 namespace testsupport {
 
 class ServiceFixture : public ::testing::Test {
-protected:
+  protected:
     ServiceFixture() { useFixtureBackEnds(); }
     ~ServiceFixture() override {
         rt.reset();  // components' last hooks still find the store and the services

@@ -16,7 +16,7 @@ using game::AppData;
 namespace {
 
 class AppDataTest : public ::testing::Test {
-protected:
+  protected:
     AppDataTest() { platform::SettingsStore::setCurrent(&store); }
     ~AppDataTest() override {
         AppData::setRefreshCoinsUIHook(nullptr);
@@ -36,8 +36,9 @@ TEST_F(AppDataTest, FreshStoreReadsAsANewPlayer) {
 }
 
 TEST_F(AppDataTest, BalanceIsDecimalTextAndRoundTripsBeyond32Bits) {
-    for (std::int64_t v : {std::int64_t(2'147'483'648), std::int64_t(-7), std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min()}) {
+    for (std::int64_t v :
+         {std::int64_t(2'147'483'648), std::int64_t(-7), std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
         AppData::setCurrentMoney(v);
         EXPECT_EQ(AppData::currentMoney(), v);
         EXPECT_EQ(store.getString("CurrentMoney", ""), std::to_string(v));
@@ -76,7 +77,8 @@ TEST_F(AppDataTest, UnreadableBalanceReadsZeroWarnsOnceAndIsKept) {
 }
 
 TEST_F(AppDataTest, FlagsReadTrueOnlyForOne) {
-    for (auto [key, read] : {std::pair{"Vibration", &AppData::Vibration}, std::pair{"FirstRun", &AppData::isFirstRun}}) {
+    for (auto [key, read] :
+         {std::pair{"Vibration", &AppData::Vibration}, std::pair{"FirstRun", &AppData::isFirstRun}}) {
         SCOPED_TRACE(key);
         for (int stored : {2, 0, -1}) {
             store.setInt(key, stored);

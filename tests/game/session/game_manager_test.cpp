@@ -14,7 +14,8 @@ TEST_F(GameManagerTest, LevelChoiceWrapsRoundTheTemplates) {
     } cases[] = {{3, 1, 0}, {3, 2, 1}, {3, 3, 2}, {3, 4, 0}, {3, 7, 0}, {1, 1, 0}, {1, 5, 0}};
     for (const auto& c : cases) {
         GameData d;
-        for (int i = 0; i < c.templates; ++i) d.Levels.push_back(TemplateRef{"L" + std::to_string(i), nullptr});
+        for (int i = 0; i < c.templates; ++i)
+            d.Levels.push_back(TemplateRef{"L" + std::to_string(i), nullptr});
         EXPECT_EQ(&d.levelFor(c.storedLevel), &d.Levels[std::size_t(c.expected)])
             << c.templates << " templates, level " << c.storedLevel;
     }

@@ -2,8 +2,8 @@
 // whenever they go.
 #include <gtest/gtest.h>
 
-#include "engine/services/memory_settings_store.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/session/game_manager.h"
 #include "game/session/ressetable.h"
 #include "platform/settings_store.h"
@@ -22,7 +22,7 @@ void expectNear(Vector3 a, Vector3 b) {
 }
 
 class RessetableTest : public ::testing::Test {
-protected:
+  protected:
     RessetableTest() {
         store.clear();
         SettingsStore::setCurrent(&store);
@@ -50,7 +50,8 @@ protected:
 TEST_F(RessetableTest, WorldPoseReturnsExactlyOnEveryReset) {
     SceneObject* parent = scene.createObject("Parent");
     parent->transform().setPosition({1, 2, 3});
-    Ressetable* r = make(parent, [](Ressetable& s) { s.resetPosition = s.resetRotation = s.resetScale = true; });
+    Ressetable* r =
+        make(parent, [](Ressetable& s) { s.resetPosition = s.resetRotation = s.resetScale = true; });
     Transform& t = *r->transform();
     t.setPosition({5, 6, 7});
     t.setRotation(Quaternion::Euler(0, 30, 0));

@@ -11,15 +11,15 @@
 
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/memory_settings_store.h"
 #include "game/climber/character.h"
 #include "game/climber/character_observer.h"
+#include "game/common/game_data.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
-#include "game/session/game_manager.h"
-#include "game/common/game_data.h"
 #include "game/session/finish.h"
+#include "game/session/game_manager.h"
 #include "game/session/level_info.h"
 #include "game/shop/shop_enums.h"
 #include "game/shop/shop_manager.h"
@@ -60,7 +60,7 @@ inline engine::MemorySettingsStore& testStore() {
 }
 
 class SessionFixture : public ::testing::Test {
-protected:
+  protected:
     SessionFixture() {
         testStore().clear();
         SettingsStore::setCurrent(&testStore());
@@ -68,10 +68,9 @@ protected:
     }
 
     /// Builds the scene; run a frame afterwards for the session manager's first frame.
-    void build(int levelCount = 3,
-               std::vector<TabPrices> tabs = {{shopTabsTypes::Charactetr, {0, 100, 250}},
-                                            {shopTabsTypes::Arrow, {0, 50}},
-                                            {shopTabsTypes::Crossbow, {0}}}) {
+    void build(int levelCount = 3, std::vector<TabPrices> tabs = {{shopTabsTypes::Charactetr, {0, 100, 250}},
+                                                                  {shopTabsTypes::Arrow, {0, 50}},
+                                                                  {shopTabsTypes::Crossbow, {0}}}) {
         SceneObject* gmObject = scene.createObject("GameManager");
         gm = gmObject->addComponent<GameManager>();
         data = std::make_shared<GameData>();
@@ -175,7 +174,8 @@ protected:
         shop = shopObject->addComponent<ShopManager>();
         shop->ItemUITemplate = TemplateRef{"Cell", cellTemplate};
         shop->currentMoneyText = scene.createObject("Balance", shopObject)->addComponent<Text>();
-        for (shopTabsTypes type : {shopTabsTypes::Charactetr, shopTabsTypes::Arrow, shopTabsTypes::Crossbow}) {
+        for (shopTabsTypes type :
+             {shopTabsTypes::Charactetr, shopTabsTypes::Arrow, shopTabsTypes::Crossbow}) {
             const std::string n = std::to_string(tabNumber(type));
             ShopTab tab;
             tab.tabType = type;

@@ -20,9 +20,14 @@ TEST(MoneyCountTest, ConvertMoney) {
         std::int64_t amount;
         const char* text;
     } cases[] = {
-        {0, "0"},          {999, "999"},         {1000, "1K"},       {1500, "1.5K"},
-        {1560, "1.6K"},    {2500000, "2.5M"},    {1000000000000000, "1A"},
-        {-5000, "-5000"},  // below 1000 (negative) keeps no suffix
+        {0, "0"},
+        {999, "999"},
+        {1000, "1K"},
+        {1500, "1.5K"},
+        {1560, "1.6K"},
+        {2500000, "2.5M"},
+        {1000000000000000, "1A"},
+        {-5000, "-5000"},   // below 1000 (negative) keeps no suffix
         {999999, "1000K"},  // rounding happens after the walk
     };
     for (const auto& c : cases) EXPECT_EQ(MoneyCount::ConvertMoney(c.amount), c.text) << c.amount;
@@ -92,7 +97,7 @@ TEST(MoneyCountTest, Ordering) {
     EXPECT_TRUE(k5 < k7);
     EXPECT_TRUE(aa1 > z999);  // a longer suffix is always the greater amount
     EXPECT_TRUE(z999 < aa1);
-    EXPECT_TRUE(b1 < k5);     // single letters compare in alphabet order
+    EXPECT_TRUE(b1 < k5);  // single letters compare in alphabet order
     EXPECT_TRUE(k5 >= MoneyCount(5, "K"));
     EXPECT_TRUE(k5 <= MoneyCount(5, "K"));
     EXPECT_FALSE(k5 > MoneyCount(5, "K"));

@@ -5,7 +5,7 @@ namespace testgame {
 namespace {
 
 class ShopManagerTest : public SessionFixture {
-protected:
+  protected:
     std::vector<ShopItemInfo*> cells(shopTabsTypes type) {
         std::vector<ShopItemInfo*> out;
         for (const auto& r : *shop->shopTabs.at(type).ItemUIs()) out.push_back(r.get());
@@ -16,7 +16,9 @@ protected:
         for (ShopItemInfo* c : cells(type)) n += shop->getItemUnlockStatus(*c) == shopItemStatus::selected;
         return n;
     }
-    shopItemStatus status(shopTabsTypes type, int i) { return shop->getItemUnlockStatus(*cells(type)[std::size_t(i)]); }
+    shopItemStatus status(shopTabsTypes type, int i) {
+        return shop->getItemUnlockStatus(*cells(type)[std::size_t(i)]);
+    }
     int stored(const std::string& key, int fallback = -1) { return testStore().getInt(key, fallback); }
     void click(shopTabsTypes type, int i) { shop->onButtonClick(*cells(type)[std::size_t(i)]); }
 };
@@ -52,9 +54,7 @@ TEST_F(ShopManagerTest, FirstRunSelectsItemZeroAndWritesFreeItemsAsOwned) {
 }
 
 TEST_F(ShopManagerTest, GridHeightCountsPartRowsAndRebuildsReplaceTheCells) {
-    const struct {
-        int items, rows;
-    } cases[] = {{7, 3}, {6, 2}, {1, 1}};
+    const struct { int items, rows; } cases[] = {{7, 3}, {6, 2}, {1, 1}};
     build(1, {{shopTabsTypes::Charactetr, {0}}, {shopTabsTypes::Arrow, {0}}, {shopTabsTypes::Crossbow, {0}}});
     rt.runFrame();
     ShopTab& tab = shop->shopTabs.at(shopTabsTypes::Arrow);
@@ -62,11 +62,12 @@ TEST_F(ShopManagerTest, GridHeightCountsPartRowsAndRebuildsReplaceTheCells) {
     tab.layout->setSpacing({4, 10});
     tab.layout->setCellSize({80, 100});
     for (const auto& c : cases) {
-        data->shopItems.at(shopTabsTypes::Arrow).TabData.resize(std::size_t(c.items),
-                                                               data->shopItems.at(shopTabsTypes::Arrow).TabData[0]);
+        data->shopItems.at(shopTabsTypes::Arrow)
+            .TabData.resize(std::size_t(c.items), data->shopItems.at(shopTabsTypes::Arrow).TabData[0]);
         shop->Refill();
         rt.runFrame();
-        EXPECT_FLOAT_EQ(tab.scrollerRect->sizeDelta().y, 10.0f * float(c.rows - 1) + 12.0f + 100.0f * float(c.rows))
+        EXPECT_FLOAT_EQ(tab.scrollerRect->sizeDelta().y,
+                        10.0f * float(c.rows - 1) + 12.0f + 100.0f * float(c.rows))
             << c.items;
         EXPECT_EQ(tab.scrollerRect->gameObject()->children().size(), std::size_t(c.items));
     }

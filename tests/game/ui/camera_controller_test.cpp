@@ -5,7 +5,7 @@ namespace testgame {
 namespace {
 
 class CameraControllerTest : public SessionFixture {
-protected:
+  protected:
     void SetUp() override {
         build();
         rt.runFrame();

@@ -5,7 +5,7 @@ namespace testgame {
 namespace {
 
 class UiManagerTest : public SessionFixture {
-protected:
+  protected:
     void SetUp() override {
         build();
         rt.runFrame();
@@ -43,9 +43,7 @@ TEST_F(UiManagerTest, ProgressBarMeasuresTheHeightClimbed) {
     // Start at height 1 (the level's start point), finish at 20.
     placeClimberAt(1);
     gm->StartGame();
-    const struct {
-        float y, fill;
-    } cases[] = {{1, 0}, {-5, 0}, {10.5f, 0.5f}, {20, 1}};
+    const struct { float y, fill; } cases[] = {{1, 0}, {-5, 0}, {10.5f, 0.5f}, {20, 1}};
     for (const auto& c : cases) {
         placeClimberAt(c.y);
         ui->RefreshProgressUI(false);
