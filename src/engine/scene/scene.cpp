@@ -1,6 +1,5 @@
 // The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
@@ -12,23 +11,30 @@ namespace platform {
 
 namespace {
 
-// Points references copied during one instantiation at the copies of their targets.
+// Points references copied during one instantiation at the copies of their targets. Most copies are
+// a handful of objects (a preview dot, a pick-up), so flat lists searched in order beat hash maps that
+// allocate a node per entry.
 class InstantiationRemapper final : public detail::RefRemapper {
   public:
-    void record(void* ref, void (*remap)(void*, detail::RefRemapper&)) override { m_refs[ref] = remap; }
-    void forget(void* ref) override { m_refs.erase(ref); }
-    Tracked* copyOf(const Tracked* original) const override {
-        const auto it = m_copies.find(original);
-        return it == m_copies.end() ? nullptr : it->second;
+    using Remap = void (*)(void*, detail::RefRemapper&);
+    // A reference is recorded once, as it is copied; one destroyed meanwhile is forgotten first.
+    void record(void* ref, Remap remap) override { m_refs.emplace_back(ref, remap); }
+    void forget(void* ref) override {
+        std::erase_if(m_refs, [ref](const auto& entry) { return entry.first == ref; });
     }
-    void addCopy(const Tracked* original, Tracked* copy) { m_copies[original] = copy; }
+    Tracked* copyOf(const Tracked* original) const override {
+        for (const auto& [from, to] : m_copies)
+            if (from == original) return to;
+        return nullptr;
+    }
+    void addCopy(const Tracked* original, Tracked* copy) { m_copies.emplace_back(original, copy); }
     void apply() {
         for (auto& [ref, remap] : m_refs) remap(ref, *this);
     }
 
   private:
-    std::unordered_map<void*, void (*)(void*, detail::RefRemapper&)> m_refs;
-    std::unordered_map<const Tracked*, Tracked*> m_copies;
+    std::vector<std::pair<void*, Remap>> m_refs;
+    std::vector<std::pair<const Tracked*, Tracked*>> m_copies;
 };
 
 template <class T>
