@@ -99,6 +99,13 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     /// True once the renderer holds a material of its own.
     bool hasOwnMaterial() const { return m_ownsMaterial; }
 
+    /// An outline drawn behind the mesh by the renderer (null: none): the same mesh in this material,
+    /// scaled by `outlineScale` and moved by `outlineOffset` in the object's own space. Drawing only,
+    /// so a dot made every frame costs no second object.
+    MaterialPtr outline;
+    float outlineScale = 1.0f;
+    Vector3 outlineOffset;
+
   private:
     MeshKind m_mesh = MeshKind::Box;
     MaterialPtr m_material;

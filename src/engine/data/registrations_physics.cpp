@@ -111,6 +111,9 @@ HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
 HF_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.property("mesh", &MeshRenderer::mesh, &MeshRenderer::setMesh);
     t.property("material", &MeshRenderer::sharedMaterial, &MeshRenderer::setSharedMaterial);
+    t.field("outline", &MeshRenderer::outline);
+    t.field("outlineScale", &MeshRenderer::outlineScale);
+    t.field("outlineOffset", &MeshRenderer::outlineOffset);
     // What the renderer draws with right now (its own copy once it has one), so recolouring and
     // scrolling show in the dump.
     t.state("ownMaterial", [](const MeshRenderer& r) { return r.hasOwnMaterial(); });

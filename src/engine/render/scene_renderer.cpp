@@ -262,6 +262,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         const platform::MeshRenderer* renderer;
         glm::mat4 model;
         float distance;
+        const platform::Material* material;  // the renderer's, or its outline's
     };
     std::vector<Item> opaque, transparent;
     float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
@@ -277,7 +278,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
                                                glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)),
                                            glm::vec3(s.x, s.y, s.z));
         const platform::Color color = r->sharedMaterial() ? r->sharedMaterial()->color() : platform::Color{};
-        Item item{r, model, (p - view.position).sqrMagnitude()};
+        Item item{r, model, (p - view.position).sqrMagnitude(), r->sharedMaterial().get()};
         if (const platform::MaterialPtr& m = r->sharedMaterial(); m && m->emits() && glows < MaxGlows) {
             // The renderer's world box: the unit mesh's corners through its model matrix.
             glm::vec3 lo(1e30f), hi(-1e30f);
@@ -298,6 +299,14 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
             ++glows;
         }
         (color.a < 0.999f ? transparent : opaque).push_back(item);
+        if (const platform::Material* outline = r->outline.get()) {
+            const glm::mat4 around = glm::scale(
+                glm::translate(model, glm::vec3(r->outlineOffset.x, r->outlineOffset.y, r->outlineOffset.z)),
+                glm::vec3(r->outlineScale));
+            const platform::Vector3 at{around[3].x, around[3].y, around[3].z};
+            const Item back{r, around, (at - view.position).sqrMagnitude(), outline};
+            (outline->color().a < 0.999f ? transparent : opaque).push_back(back);
+        }
     }
     gl.Uniform1i(m_uGlowCount, glows);
     gl.Uniform1f(m_uGlowRange, GlowRange);
@@ -310,7 +319,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
     auto drawItem = [&](const Item& item) {
-        const platform::MaterialPtr& mat = item.renderer->sharedMaterial();
+        const platform::Material* mat = item.material;
         const platform::Color color = mat ? mat->color() : platform::Color{};
         const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
         const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};

@@ -33,7 +33,12 @@ std::optional<MeshKind> meshKindFromName(std::string_view name) {
 }
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
-    : ComponentOf<MeshRenderer>(other), m_mesh(other.m_mesh), m_material(other.m_material) {}
+    : ComponentOf<MeshRenderer>(other),
+      outline(other.outline),
+      outlineScale(other.outlineScale),
+      outlineOffset(other.outlineOffset),
+      m_mesh(other.m_mesh),
+      m_material(other.m_material) {}
 
 void MeshRenderer::setSharedMaterial(MaterialPtr material) {
     m_material = std::move(material);
