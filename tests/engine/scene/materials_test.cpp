@@ -101,4 +101,17 @@ TEST(DesignMapTest, KeepsListedOrderAndLooksUpByKey) {
     EXPECT_EQ(tabs.keys(), (std::vector<Tab>{Tab::Crossbow, Tab::Arrow, Tab::Character}));
 }
 
+TEST_F(MaterialsTest, AnInstanceKeepsItsRenderersOutline) {
+    SceneObject* dot = scene.createTemplate("Dot");
+    auto* r = dot->addComponent<MeshRenderer>();
+    r->outline = std::make_shared<Material>("rim");
+    r->outlineScale = 1.5f;
+    r->outlineOffset = {0, 0, 0.4f};
+    const MeshRenderer* copy = scene.instantiate(*dot)->getComponent<MeshRenderer>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->outline, r->outline);
+    EXPECT_FLOAT_EQ(copy->outlineScale, 1.5f);
+    EXPECT_FLOAT_EQ(copy->outlineOffset.z, 0.4f);
+}
+
 }  // namespace
