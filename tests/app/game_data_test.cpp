@@ -206,18 +206,7 @@ TEST(GameData, ShopCellsBuyAndTabsSwitchPages) {
 // same aim for every hold (the crossbow rises with the climber) until the finish; then the next level.
 TEST(GameData, AScriptedClimbWinsLevelOneAndTheNextLevelFollows) {
     TempDir tmp;
-    json events = {{{"frame", 3}, {"click", kStart}},
-                   {{"frame", 20}, {"pointer", "down"}, {"x", 540}, {"y", 500}},
-                   {{"frame", 21}, {"pointer", "up"}},
-                   {{"frame", 110}, {"pointer", "down"}, {"x", 540}, {"y", 500}}};
-    for (int i = 1; i <= 15; ++i)
-        events.push_back({{"frame", 110 + i}, {"pointer", "move"}, {"x", 540}, {"y", 500 + 10 * i}});
-    events.push_back({{"frame", 126}, {"pointer", "up"}});
-    for (int shot = 0; shot < 5; ++shot) {
-        events.push_back({{"frame", 220 + 110 * shot}, {"pointer", "down"}, {"x", 540}, {"y", 500}});
-        events.push_back({{"frame", 221 + 110 * shot}, {"pointer", "up"}});
-    }
-    events.push_back({{"frame", 910}, {"click", "Canvas/Game Won Panel/Next Level Button"}});
+    const json events = levelOneWinEvents();
     const json dump = play(tmp, 915, {{"events", events}}, "100,900");
     ASSERT_EQ(dump.size(), 3u);
 

@@ -122,4 +122,23 @@ inline json store(const json& snapshot, const std::string& key) {
     return snapshot["store"].contains(key) ? snapshot["store"][key] : json();
 }
 
+/// A player's win of level 1 on the shipped data: start, one straight shot from the ground, one swipe up
+/// to aim higher, then the same aim for every hold (the crossbow rises with the climber), and the next
+/// level clicked at frame 910.
+inline json levelOneWinEvents() {
+    json events = {{{"frame", 3}, {"click", "Canvas/Start Panel/Start Button"}},
+                   {{"frame", 20}, {"pointer", "down"}, {"x", 540}, {"y", 500}},
+                   {{"frame", 21}, {"pointer", "up"}},
+                   {{"frame", 110}, {"pointer", "down"}, {"x", 540}, {"y", 500}}};
+    for (int i = 1; i <= 15; ++i)
+        events.push_back({{"frame", 110 + i}, {"pointer", "move"}, {"x", 540}, {"y", 500 + 10 * i}});
+    events.push_back({{"frame", 126}, {"pointer", "up"}});
+    for (int shot = 0; shot < 5; ++shot) {
+        events.push_back({{"frame", 220 + 110 * shot}, {"pointer", "down"}, {"x", 540}, {"y", 500}});
+        events.push_back({{"frame", 221 + 110 * shot}, {"pointer", "up"}});
+    }
+    events.push_back({{"frame", 910}, {"click", "Canvas/Game Won Panel/Next Level Button"}});
+    return events;
+}
+
 }  // namespace program_run

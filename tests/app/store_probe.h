@@ -175,18 +175,7 @@ inline Readback readBack(const fs::path& file) {
 /// A win of level 1 from the first shot to the finish, the next level, then the purchase of the
 /// second climber (150 coins; the script starts with 100 and the climb earns 85).
 inline json winAndBuyScript() {
-    json events = {{{"frame", 3}, {"click", "Canvas/Start Panel/Start Button"}},
-                   {{"frame", 20}, {"pointer", "down"}, {"x", 540}, {"y", 500}},
-                   {{"frame", 21}, {"pointer", "up"}},
-                   {{"frame", 110}, {"pointer", "down"}, {"x", 540}, {"y", 500}}};
-    for (int i = 1; i <= 15; ++i)
-        events.push_back({{"frame", 110 + i}, {"pointer", "move"}, {"x", 540}, {"y", 500 + 10 * i}});
-    events.push_back({{"frame", 126}, {"pointer", "up"}});
-    for (int shot = 0; shot < 5; ++shot) {
-        events.push_back({{"frame", 220 + 110 * shot}, {"pointer", "down"}, {"x", 540}, {"y", 500}});
-        events.push_back({{"frame", 221 + 110 * shot}, {"pointer", "up"}});
-    }
-    events.push_back({{"frame", 910}, {"click", "Canvas/Game Won Panel/Next Level Button"}});
+    json events = program_run::levelOneWinEvents();
     events.push_back(
         {{"frame", 915}, {"click", "Canvas/Start Panel/Shop/Pager/Strip/Climbers Page/Content/Mason"}});
     return {{"store", {{"CurrentMoney", {{"string", "100"}}}}}, {"events", events}};

@@ -4,13 +4,6 @@ namespace engine {
 
 namespace {
 
-// Value of kind T at key, or null when missing or stored as another kind.
-template <typename T, typename Map>
-const T* find(const Map& values, std::string_view key) {
-    const auto it = values.find(key);
-    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 template <typename Map>
 void put(Map& values, std::string_view key, platform::StoredValue value) {
     const auto it = values.find(key);
@@ -23,18 +16,15 @@ void put(Map& values, std::string_view key, platform::StoredValue value) {
 }  // namespace
 
 std::int32_t MemorySettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    const auto* v = find<std::int32_t>(m_values, key);
-    return v ? *v : fallback;
+    return storedInt(m_values, key, fallback);
 }
 
 float MemorySettingsStore::getFloat(std::string_view key, float fallback) const {
-    const auto* v = find<float>(m_values, key);
-    return v ? *v : fallback;
+    return storedFloat(m_values, key, fallback);
 }
 
 std::string MemorySettingsStore::getString(std::string_view key, std::string_view fallback) const {
-    const auto* v = find<std::string>(m_values, key);
-    return v ? *v : std::string(fallback);
+    return storedString(m_values, key, fallback);
 }
 
 void MemorySettingsStore::setInt(std::string_view key, std::int32_t value) {

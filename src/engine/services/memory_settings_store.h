@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/services/stored_values.h"
 #include "platform/settings_store.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ class MemorySettingsStore : public platform::SettingsStore {
     void clear() { m_values.clear(); }
 
   private:
-    std::map<std::string, platform::StoredValue, std::less<>> m_values;
+    StoredValues m_values;
     int m_batchDepth = 0;
 };
 

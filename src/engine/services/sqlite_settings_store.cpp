@@ -55,12 +55,6 @@ std::optional<platform::StoredValue> decode(sqlite3_stmt* st, int kindColumn, in
     return std::nullopt;
 }
 
-template <typename T>
-const T* find(const std::map<std::string, platform::StoredValue, std::less<>>& values, std::string_view key) {
-    const auto it = values.find(key);
-    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
-}
-
 }  // namespace
 
 StoreOpenResult SqliteSettingsStore::openInFolder(const fs::path& folder) {
@@ -111,18 +105,15 @@ std::optional<platform::StoredValue> SqliteSettingsStore::get(std::string_view k
 }
 
 std::int32_t SqliteSettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    const auto* v = find<std::int32_t>(m_values, key);
-    return v ? *v : fallback;
+    return storedInt(m_values, key, fallback);
 }
 
 float SqliteSettingsStore::getFloat(std::string_view key, float fallback) const {
-    const auto* v = find<float>(m_values, key);
-    return v ? *v : fallback;
+    return storedFloat(m_values, key, fallback);
 }
 
 std::string SqliteSettingsStore::getString(std::string_view key, std::string_view fallback) const {
-    const auto* v = find<std::string>(m_values, key);
-    return v ? *v : std::string(fallback);
+    return storedString(m_values, key, fallback);
 }
 
 bool SqliteSettingsStore::hasKey(std::string_view key) const {

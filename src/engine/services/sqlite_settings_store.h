@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/services/save_dir.h"
+#include "engine/services/stored_values.h"
 #include "platform/settings_store.h"
 
 struct sqlite3;
@@ -73,7 +74,7 @@ class SqliteSettingsStore : public platform::SettingsStore {
     const std::filesystem::path& file() const { return m_file; }
 
   private:
-    using Values = std::map<std::string, platform::StoredValue, std::less<>>;
+    using Values = StoredValues;
     using Writes = std::vector<std::pair<std::string, platform::StoredValue>>;
 
     SqliteSettingsStore(std::filesystem::path file, sqlite3* db);
