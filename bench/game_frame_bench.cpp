@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -197,9 +198,29 @@ int plays(int otherwise) {
 }
 
 // Each iteration is one whole play; its frames add up to the iteration's time.
+// With GAME_FRAME_SLOWEST=N, the N frames of the script that took longest, by their median over the
+// plays, go to the standard error: where the tail of the distribution comes from.
+void printSlowest(const std::vector<std::vector<double>>& byFrame, const char* label) {
+    const char* env = std::getenv("GAME_FRAME_SLOWEST");
+    const int n = env ? std::atoi(env) : 0;
+    if (n <= 0) return;
+    std::vector<std::pair<double, std::size_t>> medians;
+    for (std::size_t f = 0; f < byFrame.size(); ++f) {
+        if (byFrame[f].empty()) continue;
+        std::vector<double> v = byFrame[f];
+        std::sort(v.begin(), v.end());
+        medians.emplace_back(v[v.size() / 2], f + 1);
+    }
+    std::sort(medians.rbegin(), medians.rend());
+    std::fprintf(stderr, "%s: slowest frames by their median over the plays\n", label);
+    for (std::size_t i = 0; i < medians.size() && i < std::size_t(n); ++i)
+        std::fprintf(stderr, "  frame %4zu  %8.1f us\n", medians[i].second, medians[i].first);
+}
+
 void gameFrames(benchmark::State& state, Store store) {
     engine::setConsoleLogging(false);
     std::vector<double> all, later;  // later: without each play's first frame (the scene's start hooks)
+    std::vector<std::vector<double>> byFrame(Frames);
     int stuck = 0;
     for (auto _ : state) {
         Play p = play(1, 0, store);
@@ -207,11 +228,13 @@ void gameFrames(benchmark::State& state, Store store) {
             state.SkipWithError(p.error.c_str());
             return;
         }
+        for (std::size_t f = 0; f < p.frameUs.size(); ++f) byFrame[f].push_back(p.frameUs[f]);
         state.SetIterationTime(std::accumulate(p.frameUs.begin(), p.frameUs.end(), 0.0) / 1e6);
         all.insert(all.end(), p.frameUs.begin(), p.frameUs.end());
         if (!p.frameUs.empty()) later.insert(later.end(), p.frameUs.begin() + 1, p.frameUs.end());
         stuck = p.stuck;
     }
+    printSlowest(byFrame, store == Store::Sqlite ? "BM_GameFrame" : "BM_GameFrameMemoryStore");
     report(state, percentiles(all));
     state.counters["p99.9_us_from_frame2"] = percentiles(later).p999;
     state.counters["frames"] = static_cast<double>(all.size());
