@@ -9,6 +9,10 @@
 
 #include "platform/assert.h"
 
+namespace engine {
+class SceneAccess;
+}
+
 namespace platform {
 
 class Tracked;
@@ -67,7 +71,11 @@ class Tracked {
     void markDestroyed();
 
   private:
+    friend class engine::SceneAccess;
     void acquireSlot();
+    /// A destroyed object's memory taken into use again: a new slot, so references to what it was stay
+    /// absent.
+    void renewTracking();
     std::uint32_t m_slot = 0;
     std::uint32_t m_generation = 0;
     bool m_released = false;

@@ -106,6 +106,10 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     float outlineScale = 1.0f;
     Vector3 outlineOffset;
 
+  protected:
+    bool recyclable() const override { return true; }
+    void recycleFrom(const Component& original) override;
+
   private:
     MeshKind m_mesh = MeshKind::Box;
     MaterialPtr m_material;

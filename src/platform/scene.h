@@ -220,6 +220,12 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
     /// The component's own class (set by ComponentOf).
     const detail::ComponentType* m_type = nullptr;
 
+    /// True when the engine may reuse a destroyed copy of this component (see recycleFrom).
+    virtual bool recyclable() const { return false; }
+    /// Makes this destroyed component of a recyclable class a copy of `original` (of the same class),
+    /// field for field as its copy constructor would; the engine resets what the base class holds.
+    virtual void recycleFrom(const Component& original) { (void)original; }
+
   private:
     friend class SceneObject;
     friend class Scene;
@@ -395,6 +401,10 @@ class SceneObject final : public Tracked {
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;
     std::vector<std::shared_ptr<Component>> m_components;
+    // The template this copy was made from, when the copy can be reused once destroyed (see
+    // SceneAccess::instantiate).
+    Ref<SceneObject> m_recyclableCopyOf;
+    std::size_t m_storageIndex = 0;  // place in the scene's storage
     Transform m_transform;
 };
 

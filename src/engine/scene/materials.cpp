@@ -40,6 +40,17 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
       m_mesh(other.m_mesh),
       m_material(other.m_material) {}
 
+void MeshRenderer::recycleFrom(const Component& original) {
+    // As the copy constructor: the same fields, the material shared again.
+    const auto& other = static_cast<const MeshRenderer&>(original);
+    outline = other.outline;
+    outlineScale = other.outlineScale;
+    outlineOffset = other.outlineOffset;
+    m_mesh = other.m_mesh;
+    m_material = other.m_material;
+    m_ownsMaterial = false;
+}
+
 void MeshRenderer::setSharedMaterial(MaterialPtr material) {
     m_material = std::move(material);
     m_ownsMaterial = false;

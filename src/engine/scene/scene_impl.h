@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/frame_systems.h"
@@ -15,7 +16,8 @@ struct Scene::Impl {
     explicit Impl(Scene& s) : self(s) {}
 
     Scene& self;
-    std::vector<std::shared_ptr<SceneObject>> objects;   // every object and template object
+    std::vector<std::shared_ptr<SceneObject>> objects;   // owns every object and template object, unordered
+    std::vector<SceneObject*> destroyedObjects;          // destroyed, still in `objects` until frame end
     std::vector<SceneObject*> roots;                     // live roots in creation order
     std::vector<SceneObject*> templateRoots;             // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
@@ -34,6 +36,10 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;  // some entries of `components` were destroyed
+    // Destroyed copies of small templates, kept for the next copy of the same template (a template
+    // copied and destroyed every frame then costs no allocation), at most RecycledPerTemplate each.
+    static constexpr std::size_t RecycledPerTemplate = 64;
+    std::unordered_map<const SceneObject*, std::vector<std::shared_ptr<SceneObject>>> recycledCopies;
     // Bumped whenever an object changes parent (the UI lays out again when it moved).
     std::uint64_t hierarchyVersion = 0;
     // Creation counters of colliders and bodies: queries and contacts report in this order.
@@ -73,6 +79,15 @@ class SceneAccess {
     static void activateTree(platform::SceneObject& root);
     /// Runs disable hooks and stops routines down a tree that just became inactive.
     static void deactivateTree(platform::SceneObject& root);
+    /// Takes ownership of a new object.
+    static void keep(platform::Scene& scene, std::shared_ptr<platform::SceneObject> object);
+    /// Frees the objects destroyed since the last call (or keeps them for reuse).
+    static void releaseDestroyedObjects(platform::Scene& scene);
+    /// A destroyed copy of `original` made ready to be its copy again, or null when none is kept.
+    static platform::SceneObject* reuseCopy(platform::Scene& scene, const platform::SceneObject& original);
+    /// True when destroyed copies of `original` can be reused: a template root without children whose
+    /// components are all of recyclable classes.
+    static bool recyclableTemplate(const platform::SceneObject& original);
     /// Deep copy of an object or template (design data templates use the same path).
     static platform::SceneObject* instantiate(platform::Scene& scene, const platform::SceneObject& original,
                                               platform::SceneObject* parent,

@@ -40,6 +40,12 @@ void Tracked::acquireSlot() {
     m_generation = generations[m_slot];
 }
 
+void Tracked::renewTracking() {
+    if (!m_released) return;
+    m_released = false;
+    acquireSlot();
+}
+
 void Tracked::markDestroyed() {
     if (m_released) return;
     m_released = true;
