@@ -53,6 +53,22 @@ TEST(Cli, HeadlessRunPrintsItsSummary) {
         << r.out;
 }
 
+// SDL and the libraries it pulls in are opened only by the window and the mixer: a headless run of the
+// shipped game must not pay for loading them (the dynamic loader lists every library it loads).
+TEST(Cli, HeadlessRunLoadsNoSdlLibrary) {
+    TempDir tmp;
+    const fs::path err = tmp.path / "loader.txt";
+    const std::string cmd = "LD_DEBUG=libs " + quoted(HOLDFAST_BINARY) + " --headless --frames 2 --data " +
+                            quoted(HOLDFAST_DATA_DIR) + " --save-dir " + quoted(tmp.path / "save") +
+                            " >/dev/null 2>" + quoted(err);
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(err);
+    const std::string loaded = slurp(err);
+    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "the loader listed nothing:\n" << loaded;
+    for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libwayland"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " was loaded";
+}
+
 TEST(Cli, UnusableSaveFolderIsNamed) {
     TempDir tmp;
     std::ofstream(tmp.path / "file") << "x";
