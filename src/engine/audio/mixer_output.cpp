@@ -32,8 +32,7 @@ MixerAudioOutput::~MixerAudioOutput() {
 bool MixerAudioOutput::open() {
     if (m_open) return true;
     if (!sdl::mixer().api) {
-        platform::Log::warning(
-            fmt::format("[audio] no sound ({}); the game plays silently", sdl::mixer().error));
+        platform::Log::warning("[audio] no sound, the game plays silently: " + sdl::mixer().error);
         return false;
     }
     if (!sdlApi().WasInit(SDL_INIT_AUDIO)) {

@@ -24,8 +24,8 @@ SDL_GameController* ControllerRumble::controller() {
     if (!m_sdlStarted) {
         if (!sdl::sdl2().api) {
             m_sdlFailed = true;
-            platform::Log::warning(fmt::format(
-                "[java] game controllers unavailable ({}); vibrations are only logged", sdl::sdl2().error));
+            platform::Log::warning("[java] game controllers unavailable, vibrations are only logged: " +
+                                   sdl::sdl2().error);
             return nullptr;
         }
         if (sdlApi().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

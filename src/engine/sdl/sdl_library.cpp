@@ -36,8 +36,8 @@ void* openLibrary(const char* soname, std::string& error) {
     void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
-        error = fmt::format("{} cannot be loaded ({}); is the Debian package that holds it installed?",
-                            soname, why ? why : "no reason given");
+        error = fmt::format("{} cannot be loaded: {}; is the Debian package that holds it installed?", soname,
+                            why ? why : "no reason given");
     }
     return library;
 }
