@@ -53,8 +53,9 @@ void* findFunction(void* library, const char* soname, const char* name, std::str
 const Library<Sdl2>& sdl2() {
     static Sdl2 table;
     static const Library<Sdl2> library = load(Sdl2Name, table, [](void* lib, Sdl2& t, std::string& error) {
-#define HF_FIND(name) find(t.name, lib, Sdl2Name, "SDL_" #name, error)&&
-        return HF_SDL2_FUNCTIONS(HF_FIND) true;
+#define HF_FIND(name) \
+    if (!find(t.name, lib, Sdl2Name, "SDL_" #name, error)) return false;
+        HF_SDL2_FUNCTIONS(HF_FIND) return true;
 #undef HF_FIND
     });
     return library;
@@ -65,8 +66,9 @@ const Library<Ttf>& ttf() {
     static const Library<Ttf> library = [] {
         if (!sdl2().api) return Library<Ttf>{nullptr, sdl2().error};
         return load(TtfName, table, [](void* lib, Ttf& t, std::string& error) {
-#define HF_FIND(name) find(t.name, lib, TtfName, "TTF_" #name, error)&&
-            return HF_TTF_FUNCTIONS(HF_FIND) true;
+#define HF_FIND(name) \
+    if (!find(t.name, lib, TtfName, "TTF_" #name, error)) return false;
+            HF_TTF_FUNCTIONS(HF_FIND) return true;
 #undef HF_FIND
         });
     }();
@@ -78,8 +80,9 @@ const Library<Mixer>& mixer() {
     static const Library<Mixer> library = [] {
         if (!sdl2().api) return Library<Mixer>{nullptr, sdl2().error};
         return load(MixerName, table, [](void* lib, Mixer& t, std::string& error) {
-#define HF_FIND(name) find(t.name, lib, MixerName, "Mix_" #name, error)&&
-            return HF_MIX_FUNCTIONS(HF_FIND) true;
+#define HF_FIND(name) \
+    if (!find(t.name, lib, MixerName, "Mix_" #name, error)) return false;
+            HF_MIX_FUNCTIONS(HF_FIND) return true;
 #undef HF_FIND
         });
     }();
