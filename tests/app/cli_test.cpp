@@ -53,6 +53,48 @@ TEST(Cli, HeadlessRunPrintsItsSummary) {
         << r.out;
 }
 
+// SDL and the libraries it pulls in are opened only by the window and the mixer: a headless run of the
+// shipped game must not pay for loading them (the dynamic loader lists every library it loads).
+TEST(Cli, HeadlessRunLoadsNoSdlLibrary) {
+    TempDir tmp;
+    Result r = run("--headless --frames 2 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
+                       quoted(tmp.path / "save"),
+                   tmp, "LD_DEBUG=libs ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader listed nothing:\n" << r.err;
+    for (const char* library : {"libSDL2", "libasound", "libpulse", "libX11", "libwayland"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
+}
+
+// A window run whose SDL library cannot be loaded (an empty file found first on the library path)
+// names the library: without SDL2 the window does not open; without SDL2_ttf or SDL2_mixer the game
+// runs on without text or sound.
+TEST(DisplayCli, AnUnloadableSdlLibraryIsNamedAndTheRestRuns) {
+    struct Case {
+        const char* library;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"libSDL2-2.0.so.0", 1, "cannot open the window: libSDL2-2.0.so.0 cannot be loaded"},
+        {"libSDL2_ttf-2.0.so.0", 0, "[text] no text: libSDL2_ttf-2.0.so.0 cannot be loaded"},
+        {"libSDL2_mixer-2.0.so.0", 0,
+         "[audio] no sound, the game plays silently: libSDL2_mixer-2.0.so.0 cannot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        TempDir tmp(std::string("unloadable-") + c.library);
+        fs::create_directories(tmp.path / "lib");
+        std::ofstream(tmp.path / "lib" / c.library).flush();
+        Result r = run("--screenshot " + quoted(tmp.path / "shot.png") + " --frames 2 --save-dir " +
+                           quoted(tmp.path / "save"),
+                       tmp, "LD_LIBRARY_PATH=" + quoted(tmp.path / "lib") + " ");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(fs::exists(tmp.path / "shot.png"), c.status == 0);
+    }
+}
+
 TEST(Cli, UnusableSaveFolderIsNamed) {
     TempDir tmp;
     std::ofstream(tmp.path / "file") << "x";

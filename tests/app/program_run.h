@@ -57,10 +57,12 @@ struct Result {
     std::string out, err;
 };
 
-/// Runs the program with `args` (already quoted where needed), keeping its output in `tmp`.
-inline Result run(const std::string& args, const TempDir& tmp) {
+/// Runs the program with `args` (already quoted where needed), keeping its output in `tmp`; `env`
+/// ("NAME=value ") goes before the command.
+inline Result run(const std::string& args, const TempDir& tmp, const std::string& env = "") {
     const fs::path out = tmp.path / "stdout.txt", err = tmp.path / "stderr.txt";
-    const std::string cmd = quoted(HOLDFAST_BINARY) + " " + args + " >" + quoted(out) + " 2>" + quoted(err);
+    const std::string cmd =
+        env + quoted(HOLDFAST_BINARY) + " " + args + " >" + quoted(out) + " 2>" + quoted(err);
     const int raw = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <fmt/format.h>
 
+#include "engine/sdl/sdl_library.h"
 #include "platform/log.h"
 
 namespace engine {
 
+namespace {
+// For use once the device opened, which needs both libraries loaded.
+const sdl::Sdl2& sdlApi() {
+    return *sdl::sdl2().api;
+}
+const sdl::Mixer& mix() {
+    return *sdl::mixer().api;
+}
+}  // namespace
+
 void MixerAudioOutput::ChunkDeleter::operator()(Mix_Chunk* c) const {
     // The samples belong to Converted::pcm; only the chunk header is freed here.
-    if (c) Mix_FreeChunk(c);
+    if (c) mix().FreeChunk(c);
 }
 
 MixerAudioOutput::~MixerAudioOutput() {
@@ -22,36 +31,40 @@ MixerAudioOutput::~MixerAudioOutput() {
 
 bool MixerAudioOutput::open() {
     if (m_open) return true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!sdl::mixer().api) {
+        platform::Log::warning("[audio] no sound, the game plays silently: " + sdl::mixer().error);
+        return false;
+    }
+    if (!sdlApi().WasInit(SDL_INIT_AUDIO)) {
+        if (sdlApi().InitSubSystem(SDL_INIT_AUDIO) != 0) {
             platform::Log::warning(
-                fmt::format("[audio] no audio ({}); the game plays silently", SDL_GetError()));
+                fmt::format("[audio] no audio ({}); the game plays silently", sdlApi().GetError()));
             return false;
         }
         m_startedSubsystem = true;
     }
     // Clips are mono 16-bit at the clip rate; SDL converts to whatever the device wants.
-    if (Mix_OpenAudioDevice(platform::AudioClip::SampleRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
+    if (mix().OpenAudioDevice(platform::AudioClip::SampleRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         platform::Log::warning(
-            fmt::format("[audio] no audio device ({}); the game plays silently", Mix_GetError()));
-        if (m_startedSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            fmt::format("[audio] no audio device ({}); the game plays silently", sdlApi().GetError()));
+        if (m_startedSubsystem) sdlApi().QuitSubSystem(SDL_INIT_AUDIO);
         m_startedSubsystem = false;
         return false;
     }
-    Mix_AllocateChannels(Channels);
+    mix().AllocateChannels(Channels);
     m_open = true;
-    platform::Log::info(
-        fmt::format("[audio] mixing on {}", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+    const char* driver = sdlApi().GetCurrentAudioDriver();
+    platform::Log::info(fmt::format("[audio] mixing on {}", driver ? driver : "?"));
     return true;
 }
 
 void MixerAudioOutput::close() {
     if (!m_open) return;
-    Mix_HaltChannel(-1);
+    mix().HaltChannel(-1);
     m_ownChannel.clear();
     m_chunks.clear();
-    Mix_CloseAudio();
-    if (m_startedSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mix().CloseAudio();
+    if (m_startedSubsystem) sdlApi().QuitSubSystem(SDL_INIT_AUDIO);
     m_startedSubsystem = false;
     m_open = false;
 }
@@ -59,9 +72,9 @@ void MixerAudioOutput::close() {
 void MixerAudioOutput::pauseAll(bool paused) {
     if (!m_open) return;
     if (paused)
-        Mix_Pause(-1);
+        mix().Pause(-1);
     else
-        Mix_Resume(-1);
+        mix().Resume(-1);
 }
 
 Mix_Chunk* MixerAudioOutput::chunkOf(const platform::AudioClip& clip) {
@@ -69,7 +82,7 @@ Mix_Chunk* MixerAudioOutput::chunkOf(const platform::AudioClip& clip) {
     // A clip freed and another made at the same address must not play the old sound.
     if (it != m_chunks.end() &&
         (it->second->samples != clip.sampleCount() || it->second->name != clip.name)) {
-        Mix_HaltChannel(-1);  // rare; no channel may still read the old samples
+        mix().HaltChannel(-1);  // rare; no channel may still read the old samples
         m_ownChannel.clear();
         m_chunks.erase(it);
         it = m_chunks.end();
@@ -84,10 +97,11 @@ Mix_Chunk* MixerAudioOutput::chunkOf(const platform::AudioClip& clip) {
         c->pcm.resize(samples.size());
         std::transform(samples.begin(), samples.end(), c->pcm.begin(),
                        [](float s) { return short(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); });
-        c->chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
-                                         Uint32(c->pcm.size() * sizeof(short))));
+        c->chunk.reset(mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
+                                           Uint32(c->pcm.size() * sizeof(short))));
         if (!c->chunk) {
-            platform::Log::warning(fmt::format("[audio] cannot mix clip {}: {}", clip.name, Mix_GetError()));
+            platform::Log::warning(
+                fmt::format("[audio] cannot mix clip {}: {}", clip.name, sdlApi().GetError()));
             return nullptr;
         }
         it = m_chunks.emplace(&clip, std::move(c)).first;
@@ -96,14 +110,14 @@ Mix_Chunk* MixerAudioOutput::chunkOf(const platform::AudioClip& clip) {
 }
 
 int MixerAudioOutput::startOn(Mix_Chunk* chunk, int loops, float volume) {
-    int channel = Mix_PlayChannel(-1, chunk, loops);
+    int channel = mix().PlayChannel(-1, chunk, loops);
     if (channel < 0) {
         // Every channel busy: a new effect matters more than the oldest one.
-        Mix_HaltChannel(0);
-        channel = Mix_PlayChannel(-1, chunk, loops);
+        mix().HaltChannel(0);
+        channel = mix().PlayChannel(-1, chunk, loops);
     }
     if (channel < 0) return -1;
-    Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    mix().Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     ++m_started;
     return channel;
 }
@@ -135,11 +149,12 @@ void MixerAudioOutput::haltOwn(const platform::AudioSource& source) {
     if (it == m_ownChannel.end()) return;
     const OwnSound own = it->second;
     m_ownChannel.erase(it);
-    if (Mix_Playing(own.channel) && Mix_GetChunk(own.channel) == own.chunk) Mix_HaltChannel(own.channel);
+    if (mix().Playing(own.channel) && mix().GetChunk(own.channel) == own.chunk)
+        mix().HaltChannel(own.channel);
 }
 
 int MixerAudioOutput::playingChannels() const {
-    return m_open ? Mix_Playing(-1) : 0;
+    return m_open ? mix().Playing(-1) : 0;
 }
 
 }  // namespace engine

@@ -3,11 +3,16 @@
 
 #include "engine/data/json_text.h"
 #include "engine/data/numbers.h"
+#include "platform/assert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -181,6 +186,47 @@ void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, 
     }
 }
 
+// One file read ahead of its turn, with the problems it had.
+struct ReadAhead {
+    std::unique_ptr<DataFile> file;
+    DataErrors errors;
+    std::exception_ptr failure;  // thrown again when its turn comes
+};
+
+// Threads that parse at once at most (the reading thread is one of them); past a few the largest file
+// sets the time.
+constexpr unsigned MaxReaders = 6;
+
+// Reads and parses `relatives` on several threads: parsing is most of loading a data folder, and each
+// file parses on its own. Each keeps its own problems, so the caller can add them in reading order and
+// get what reading one file after the other gives.
+std::vector<ReadAhead> readAhead(const fs::path& dir, const std::vector<std::string>& relatives) {
+    std::vector<ReadAhead> out(relatives.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < relatives.size(); i = next++) {
+            try {
+                out[i].file = readDataFile(dir, relatives[i], out[i].errors);
+            } catch (...) {
+                out[i].failure = std::current_exception();
+            }
+        }
+    };
+    const unsigned wanted =
+        std::min({std::max(std::thread::hardware_concurrency(), 1u), MaxReaders, unsigned(relatives.size())});
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running share the rest
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    return out;
+}
+
 const DataEntry* findEntry(const std::vector<DataEntry>& list, std::string_view name) {
     for (const DataEntry& e : list)
         if (e.name == name) return &e;
@@ -253,12 +299,33 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
         errors.add(dir.generic_string(), "", "expected a data folder, found none");
         return set;
     }
+    set.files.push_back(readDataFile(dir, "project.json", errors));
+    set.projectFile = set.files.back().get();
+    if (set.projectFile->ok) readProject(set, errors);
+
+    // Once the project has named the scene, every other file is known: they are all read at once, then
+    // looked at one by one in this order.
+    const std::vector<std::string> templateFiles = jsonFilesIn(dir, "templates"),
+                                   levelFiles = jsonFilesIn(dir, "levels"),
+                                   animationFiles = jsonFilesIn(dir, "animations"),
+                                   assetFiles = jsonFilesIn(dir, "assets");
+    const bool hasSounds = fs::exists(dir / "sounds.json", ec);
+    const bool hasMaterials = fs::exists(dir / "materials.json", ec);
+    std::vector<std::string> order{set.project.scene};
+    for (const auto* list : {&templateFiles, &levelFiles, &animationFiles, &assetFiles})
+        order.insert(order.end(), list->begin(), list->end());
+    if (hasSounds) order.push_back("sounds.json");
+    if (hasMaterials) order.push_back("materials.json");
+    std::vector<ReadAhead> read = readAhead(dir, order);
+    std::size_t taken = 0;
     auto take = [&](const std::string& relative) -> const DataFile* {
-        set.files.push_back(readDataFile(dir, relative, errors));
+        HF_ASSERT(taken < order.size() && order[taken] == relative && "data files taken in reading order");
+        ReadAhead& r = read[taken++];
+        if (r.failure) std::rethrow_exception(r.failure);
+        for (const DataError& e : r.errors.all()) errors.add(e.file, e.pointer, e.message);
+        set.files.push_back(std::move(r.file));
         return set.files.back().get();
     };
-    set.projectFile = take("project.json");
-    if (set.projectFile->ok) readProject(set, errors);
 
     set.sceneFile = take(set.project.scene);
     if (set.sceneFile->ok) {
@@ -271,7 +338,7 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
     }
 
     for (const char* sub : {"templates", "levels"}) {
-        for (const std::string& rel : jsonFilesIn(dir, sub)) {
+        for (const std::string& rel : std::string_view(sub) == "levels" ? levelFiles : templateFiles) {
             const DataFile* f = take(rel);
             if (!f->ok) continue;
             if (!f->doc.is_object() || !f->doc.contains("templates")) {
@@ -282,7 +349,7 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
             indexList(*f, "templates", set.templates, errors, std::string_view(sub) == "levels", "template");
         }
     }
-    for (const std::string& rel : jsonFilesIn(dir, "animations")) {
+    for (const std::string& rel : animationFiles) {
         const DataFile* f = take(rel);
         if (!f->ok) continue;
         if (!f->doc.is_object()) {
@@ -295,7 +362,7 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
         if (f->doc.contains("controllers"))
             indexList(*f, "controllers", set.controllers, errors, false, "controller");
     }
-    for (const std::string& rel : jsonFilesIn(dir, "assets")) {
+    for (const std::string& rel : assetFiles) {
         const DataFile* f = take(rel);
         if (!f->ok) continue;
         if (!f->doc.is_object() || !f->doc.contains("assets")) {
@@ -305,14 +372,14 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
         checkKeys(f->doc, {"assets"}, *f, "", errors, "asset file key");
         indexList(*f, "assets", set.assets, errors, false, "asset");
     }
-    if (fs::exists(dir / "sounds.json", ec)) {
+    if (hasSounds) {
         set.soundsFile = take("sounds.json");
         if (set.soundsFile->ok && !set.soundsFile->doc.is_object())
             errors.add(set.soundsFile->display, "",
                        "expected an object of sound name to description, found " +
                            describeJson(set.soundsFile->doc));
     }
-    if (fs::exists(dir / "materials.json", ec)) {
+    if (hasMaterials) {
         set.materialsFile = take("materials.json");
         if (set.materialsFile->ok && !set.materialsFile->doc.is_object())
             errors.add(set.materialsFile->display, "",

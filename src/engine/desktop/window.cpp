@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include <SDL.h>
 #include <fmt/format.h>
 
 #include "engine/render/gl.h"
+#include "engine/sdl/sdl_library.h"
 #include "platform/log.h"
 
 namespace {
@@ -22,9 +22,17 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace engine {
 
+namespace {
+// For use once SDL is known to be loaded: the window opened, or events exist.
+const sdl::Sdl2& sdlApi() {
+    return *sdl::sdl2().api;
+}
+}  // namespace
+
 void preferOffscreenDevices() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!sdl::sdl2().api) return;  // the window will say so when it cannot open
+    sdlApi().SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    sdlApi().SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
 Window::~Window() {
@@ -34,81 +42,88 @@ Window::~Window() {
 bool Window::open(const WindowConfig& config) {
     close();
     m_error.clear();
+    if (!sdl::sdl2().api) {
+        m_error = "cannot open the window: " + sdl::sdl2().error;
+        platform::Log::error("[window] " + m_error);
+        return false;
+    }
     auto fail = [&](std::string what) {
-        m_error = what + ": " + SDL_GetError();
+        m_error = what + ": " + sdlApi().GetError();
         platform::Log::error("[window] " + m_error);
         close();
         return false;
     };
     // Touches are read as touches; the mouse copies SDL makes of them would count twice.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start the video");
+    sdlApi().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdlApi().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!sdlApi().WasInit(SDL_INIT_VIDEO)) {
+        if (sdlApi().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return fail("cannot start the video");
         m_startedVideo = true;
     }
     if (config.needsDisplay) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const char* driver = sdlApi().GetCurrentVideoDriver();
+        const char* asked = sdlApi().getenv("SDL_VIDEODRIVER");
         if (driver && std::string_view(driver) == "offscreen" &&
             !(asked && std::string_view(asked) == "offscreen")) {
-            SDL_SetError("no display to show the window on");
+            sdlApi().SetError("no display to show the window on");
             return fail("cannot open the window");
         }
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdlApi().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdlApi().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdlApi().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdlApi().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdlApi().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                config.width, config.height, flags);
+    m_window = sdlApi().CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     config.width, config.height, flags);
     if (!m_window) return fail("cannot open the window");
     m_fullscreen = config.fullscreen;
-    m_context = SDL_GL_CreateContext(m_window);
+    m_context = sdlApi().GL_CreateContext(m_window);
     if (!m_context) return fail("cannot create an OpenGL ES 3.0 context");
     g_glOpened = true;
     if (!loadGl()) {
-        SDL_SetError("the OpenGL ES 3.0 functions are incomplete");
+        sdlApi().SetError("the OpenGL ES 3.0 functions are incomplete");
         return fail("cannot load OpenGL ES");
     }
-    m_vsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!config.vsync) SDL_GL_SetSwapInterval(0);
+    m_vsync = config.vsync && sdlApi().GL_SetSwapInterval(1) == 0;
+    if (!config.vsync) sdlApi().GL_SetSwapInterval(0);
     m_minimized = false;
     m_focused = true;
     m_mouseDown = false;
     m_finger.reset();
     const platform::Vector2 size = drawableSize();
+    const char* driver = sdlApi().GetCurrentVideoDriver();
     platform::Log::info(fmt::format("[window] {}x{} on {}, {} ({})", int(size.x), int(size.y),
-                                    SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?",
+                                    driver ? driver : "?",
                                     reinterpret_cast<const char*>(gl.GetString(GL_VERSION)),
                                     reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))));
     return true;
 }
 
 void Window::close() {
-    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    if (m_context) sdlApi().GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     m_context = nullptr;
     gl = GlApi{};
-    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_window) sdlApi().DestroyWindow(m_window);
     m_window = nullptr;
-    if (m_startedVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (m_startedVideo) sdlApi().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     m_startedVideo = false;
 }
 
 platform::Vector2 Window::drawableSize() const {
     if (!m_window) return {};
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    sdlApi().GL_GetDrawableSize(m_window, &w, &h);
     return {float(w), float(h)};
 }
 
 platform::Vector2 Window::toPixels(float windowX, float windowY) const {
     int ww = 1, wh = 1;
-    SDL_GetWindowSize(m_window, &ww, &wh);
+    sdlApi().GetWindowSize(m_window, &ww, &wh);
     const platform::Vector2 d = drawableSize();
     const float sx = d.x / float(ww > 0 ? ww : 1), sy = d.y / float(wh > 0 ? wh : 1);
     // SDL counts rows from the top; the game from the bottom.
@@ -117,24 +132,25 @@ platform::Vector2 Window::toPixels(float windowX, float windowY) const {
 
 int Window::refreshRate() const {
     SDL_DisplayMode mode{};
-    if (!m_window || SDL_GetWindowDisplayMode(m_window, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    if (!m_window || sdlApi().GetWindowDisplayMode(m_window, &mode) != 0 || mode.refresh_rate <= 0) return 60;
     return mode.refresh_rate;
 }
 
 void Window::toggleFullscreen() {
     if (!m_window) return;
     m_fullscreen = !m_fullscreen;
-    SDL_SetWindowFullscreen(m_window, m_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdlApi().SetWindowFullscreen(m_window, m_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::present() {
-    if (m_window) SDL_GL_SwapWindow(m_window);
+    if (m_window) sdlApi().GL_SwapWindow(m_window);
 }
 
 WindowEvents Window::pump(const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
     WindowEvents all;
+    if (!sdl::sdl2().api) return all;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdlApi().PollEvent(&e)) {
         const WindowEvents one = handle(e, pointer);
         all.quit |= one.quit;
         all.screenshot |= one.screenshot;
@@ -145,8 +161,9 @@ WindowEvents Window::pump(const std::function<void(PointerPhase, platform::Vecto
 
 WindowEvents Window::wait(int milliseconds,
                           const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
+    if (!sdl::sdl2().api) return {};
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, milliseconds)) return {};
+    if (!sdlApi().WaitEventTimeout(&e, milliseconds)) return {};
     WindowEvents all = handle(e, pointer);
     const WindowEvents rest = pump(pointer);
     all.quit |= rest.quit;
@@ -187,7 +204,7 @@ WindowEvents Window::handle(const SDL_Event& e,
                 case SDL_WINDOWEVENT_FOCUS_LOST: {
                     // A finger or button held while the focus goes would never come up.
                     int x = 0, y = 0;
-                    SDL_GetMouseState(&x, &y);
+                    sdlApi().GetMouseState(&x, &y);
                     release(toPixels(float(x), float(y)));
                     m_focused = false;
                     break;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <fmt/format.h>
 
 #include "engine/render/shaders.h"
+#include "engine/sdl/sdl_library.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -42,15 +41,22 @@ TextRenderer::~TextRenderer() {
     if (gl.DeleteTextures)
         for (auto& [key, e] : m_cache)
             if (e.tex.texture) gl.DeleteTextures(1, &e.tex.texture);
+    if (!m_started) return;
     for (auto& [key, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
-    if (m_started) TTF_Quit();
+        if (f) sdl::ttf().api->CloseFont(f);
+    sdl::ttf().api->Quit();
 }
 
 bool TextRenderer::open() {
     if (!m_started) {
-        if (TTF_Init() != 0) {
-            platform::Log::error(fmt::format("[text] SDL_ttf did not start: {}", TTF_GetError()));
+        const sdl::Ttf* ttfApi = sdl::ttf().api;
+        if (!ttfApi) {
+            platform::Log::error("[text] no text: " + sdl::ttf().error);
+            return false;
+        }
+        if (ttfApi->Init() != 0) {
+            platform::Log::error(
+                fmt::format("[text] SDL_ttf did not start: {}", sdl::sdl2().api->GetError()));
             return false;
         }
         m_started = true;
@@ -66,9 +72,9 @@ TTF_Font* TextRenderer::font(int which, int pixelSize) {
     auto it = m_fonts.find({which, pixelSize});
     if (it != m_fonts.end()) return it->second;
     const char* path = which == TextFont ? TextFontPath : IconFontPath;
-    TTF_Font* f = m_started ? TTF_OpenFont(path, pixelSize) : nullptr;
+    TTF_Font* f = m_started ? sdl::ttf().api->OpenFont(path, pixelSize) : nullptr;
     if (!f && which == TextFont && m_started)
-        platform::Log::error(fmt::format("[text] cannot open {}: {}", path, TTF_GetError()));
+        platform::Log::error(fmt::format("[text] cannot open {}: {}", path, sdl::sdl2().api->GetError()));
     m_fonts.emplace(std::make_pair(which, pixelSize), f);
     return f;
 }
@@ -77,27 +83,30 @@ TextTexture TextRenderer::render(const Key& key) {
     const auto& [which, size, wrap, align, str] = key;
     TTF_Font* f = font(which, size);
     if (!f || str.empty()) return {};
-    TTF_SetFontWrappedAlign(f, align == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                               : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                            : TTF_WRAPPED_ALIGN_LEFT);
+    // A font opened, so both libraries are loaded.
+    const sdl::Sdl2& sdlApi = *sdl::sdl2().api;
+    const sdl::Ttf& ttfApi = *sdl::ttf().api;
+    ttfApi.SetFontWrappedAlign(f, align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                  : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                               : TTF_WRAPPED_ALIGN_LEFT);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, Uint32(wrap));
+    SDL_Surface* s = ttfApi.RenderUTF8_Blended_Wrapped(f, str.c_str(), white, Uint32(wrap));
     if (!s) return {};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R G B A
-    SDL_FreeSurface(s);
+    SDL_Surface* rgba = sdlApi.ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R G B A
+    sdlApi.FreeSurface(s);
     if (!rgba) return {};
     // GL rows run bottom up.
     std::vector<std::uint8_t> pixels(std::size_t(rgba->w) * std::size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
+    sdlApi.LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
         const auto* row =
             static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch);
         std::copy(row, row + std::size_t(rgba->w) * 4,
                   &pixels[std::size_t(rgba->h - 1 - y) * std::size_t(rgba->w) * 4]);
     }
-    SDL_UnlockSurface(rgba);
+    sdlApi.UnlockSurface(rgba);
     TextTexture t{makeTexture(rgba->w, rgba->h, pixels.data(), false), rgba->w, rgba->h};
-    SDL_FreeSurface(rgba);
+    sdlApi.FreeSurface(rgba);
     return t;
 }
 

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "engine/data/files.h"
 #include "engine/data/loader.h"
 #include "engine/scene/runtime.h"
 
@@ -99,6 +102,29 @@ TEST(DataErrors, OneRunReportsEveryProblemAndTheRestStillLoads) {
     for (const std::string& p : expected)
         EXPECT_NE(std::find(pointers.begin(), pointers.end(), p), pointers.end()) << p << "\n"
                                                                                   << errors.text();
+}
+
+// The files are parsed side by side, yet their problems come in the one reading order: the scene, the
+// templates, the levels, the animations, the assets, the sounds, the materials; each folder by name.
+TEST(DataErrors, ProblemsOfManyFilesComeInReadingOrder) {
+    ScratchData d;
+    std::vector<std::string> order = {"scene.json"};
+    for (const char* sub : {"templates", "levels", "animations", "assets"})
+        for (int i = 0; i < 6; ++i) order.push_back(std::string(sub) + "/f" + std::to_string(i) + ".json");
+    order.push_back("sounds.json");
+    order.push_back("materials.json");
+    for (std::size_t i = 0; i < order.size(); ++i)
+        d.write(order[i], i % 2 ? "{\"x\": [1, 2,]}" : "[1, 2");  // two kinds of malformed JSON
+    for (int run = 0; run < 3; ++run) {
+        engine::DataErrors errors;
+        const engine::DataSet set = engine::readDataFolder(d.dir, errors);
+        std::vector<std::string> files;
+        for (const engine::DataError& e : errors.all())
+            files.push_back(fs::path(e.file).lexically_relative(d.dir).generic_string());
+        EXPECT_EQ(files, order) << errors.text();
+        ASSERT_EQ(set.files.size(), order.size() + 1);  // and project.json first
+        for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(set.files[i + 1]->relative, order[i]);
+    }
 }
 
 TEST(DataErrors, BadReferencesAndBindingsNameWhatWasExpected) {

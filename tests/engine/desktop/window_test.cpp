@@ -3,14 +3,13 @@
 // ignored, losing the focus releases a held pointer and pauses, minimising pauses, closing quits.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 #include "engine/desktop/window.h"
 #include "engine/desktop/window_pointer.h"
 #include "engine/render/ui_draw.h"
 #include "engine/scene/runtime.h"
+#include "engine/sdl/sdl_library.h"
 #include "engine/services/ads_desktop.h"
 
 namespace {
@@ -39,6 +38,7 @@ class DisplayWindow : public ::testing::Test {
     engine::WindowEvents pump() {
         return window.pump([&](PointerPhase p, Vector2 at) { seen.push_back({p, at}); });
     }
+    static void push(SDL_Event* e) { engine::sdl::sdl2().api->PushEvent(e); }
     static void mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -50,7 +50,7 @@ class DisplayWindow : public ::testing::Test {
             e.button.x = x;
             e.button.y = y;
         }
-        SDL_PushEvent(&e);
+        push(&e);
     }
     static void finger(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
@@ -58,13 +58,13 @@ class DisplayWindow : public ::testing::Test {
         e.tfinger.fingerId = id;
         e.tfinger.x = x;
         e.tfinger.y = y;
-        SDL_PushEvent(&e);
+        push(&e);
     }
     static void windowEvent(Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = what;
-        SDL_PushEvent(&e);
+        push(&e);
     }
 
     engine::Window window;
@@ -120,7 +120,7 @@ TEST_F(DisplayWindow, FocusLossAndMinimisingPauseAndCloseQuits) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_F12;
-    SDL_PushEvent(&key);
+    push(&key);
     EXPECT_TRUE(pump().screenshot);
 }
 
