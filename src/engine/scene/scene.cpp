@@ -338,14 +338,13 @@ void SceneAccess::runStarts(platform::Scene& scene) {
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
     auto& impl = scene.impl();
     auto& list = late ? impl.lateUpdaters : impl.updaters;
-    // Components appended during this pass wait for the next frame. Indexing stays valid while the list
-    // grows, and nothing leaves it before the pass is over.
-    const std::size_t count = list.size();
-    bool drop = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
+    // Components that join during this pass wait for the next frame; nothing leaves before the pass
+    // is over.
+    bool hookless = false;
+    list.beginPass();
+    while (Component* c = list.next()) {
         if (late ? c->m_noLateUpdate : c->m_noUpdate) {
-            drop = true;
+            hookless = true;
             continue;
         }
         if (!c->m_started || c->m_destroyed || !c->m_enabled) continue;
@@ -356,10 +355,9 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
             c->onLateUpdate();
         else
             c->onUpdate();
-        drop |= late ? c->m_noLateUpdate : c->m_noUpdate;
+        hookless |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
-    if (drop)
-        std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
+    list.endPass(hookless);
 }
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
@@ -436,8 +434,8 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
         // The raw lists first: erasing from `components` may free what they point at.
-        std::erase_if(impl.updaters, [](const Component* c) { return c->m_destroyed; });
-        std::erase_if(impl.lateUpdaters, [](const Component* c) { return c->m_destroyed; });
+        impl.updaters.eraseIf([](const Component* c) { return c->m_destroyed; });
+        impl.lateUpdaters.eraseIf([](const Component* c) { return c->m_destroyed; });
         std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
         std::erase_if(impl.objects, [](const auto& o) { return o->m_destroyed; });
     }
