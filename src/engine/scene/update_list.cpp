@@ -43,17 +43,6 @@ void UpdateList::beginPass() {
     m_passLimit = lastPlace;
 }
 
-platform::Component* UpdateList::next() {
-    while (m_next < m_items.size()) {
-        platform::Component* c = m_items[m_next];
-        if (c->m_updateOrder > m_passLimit) break;
-        ++m_next;
-        if (!m_late && c->m_updateListing != Listing::Listed) continue;
-        return c;
-    }
-    return nullptr;
-}
-
 void UpdateList::endPass(bool hookless) {
     m_passLimit = 0;
     if (!hookless && (m_late || !m_leaving)) return;

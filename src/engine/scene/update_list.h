@@ -37,7 +37,15 @@ class UpdateList {
     void beginPass();
     /// The next component of the pass, or null when the pass is over. Components that are leaving
     /// are not returned.
-    platform::Component* next();
+    platform::Component* next() {
+        while (m_next < m_items.size()) {
+            platform::Component* c = m_items[m_next];
+            if (c->m_updateOrder > m_passLimit) break;
+            ++m_next;
+            if (m_late || c->m_updateListing == Listing::Listed) return c;
+        }
+        return nullptr;
+    }
     /// Ends the pass; `hookless`: some component turned out to have no hook for this list.
     void endPass(bool hookless);
 
