@@ -1,6 +1,7 @@
 // Scene objects, their transforms and components, object templates and the lifecycle hooks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 
 namespace engine {
 class SceneAccess;
-}
+class UpdateList;
+}  // namespace engine
 
 namespace platform {
 
@@ -225,12 +227,20 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
     /// Makes this destroyed component of a recyclable class a copy of `original` (of the same class),
     /// field for field as its copy constructor would; the engine resets what the base class holds.
     virtual void recycleFrom(const Component& original) { (void)original; }
+    /// Whether `onUpdate` has work to do. Told no, the engine stops visiting the component in the update
+    /// step; told yes again, it updates the component in its old place of the update order. Say no only
+    /// from the component's own update, and yes wherever its update gets work again.
+    void setNeedsUpdate(bool needed);
 
   private:
     friend class SceneObject;
     friend class Scene;
     friend class engine::SceneAccess;
+    friend class engine::UpdateList;
+    enum class UpdateListing : std::uint8_t { Listed, Leaving, Out };
     Ref<SceneObject> m_object;
+    std::uint64_t m_updateOrder = 0;  // place in the update order, given as the component joins the scene
+    UpdateListing m_updateListing = UpdateListing::Listed;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -12,6 +12,7 @@ void ParticleSystem::playAsDecoration() {
     m_playing = true;
     m_time = 0.0f;
     ++m_playCount;
+    setNeedsUpdate(true);
 }
 
 void ParticleSystem::play() {
@@ -44,7 +45,10 @@ void ParticleSystem::onAwake() {
 }
 
 void ParticleSystem::onUpdate() {
-    if (!m_playing) return;
+    if (!m_playing) {
+        setNeedsUpdate(false);  // until it plays again: a stopped effect has nothing to advance
+        return;
+    }
     m_time += Time::deltaTime();
     if (m_time + 1e-5f < m_duration) return;  // float steps of 1/60 s must end a 0.5 s cycle on frame 30
     if (m_loop && m_duration > 0.0f) {

@@ -330,6 +330,8 @@ SceneObject* SceneAccess::reuseCopy(platform::Scene& scene, const SceneObject& o
         c.m_awoken = c.m_started = c.m_enabledHookRan = false;
         c.m_destroyRequested = c.m_destroyed = false;
         c.m_noUpdate = c.m_noLateUpdate = false;
+        c.m_updateOrder = 0;  // a new place in the update order, behind everything made before it
+        c.m_updateListing = Component::UpdateListing::Listed;
         c.recycleFrom(*from);
     }
     keep(scene, std::move(object));
@@ -408,14 +410,13 @@ void SceneAccess::runStarts(platform::Scene& scene) {
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
     auto& impl = scene.impl();
     auto& list = late ? impl.lateUpdaters : impl.updaters;
-    // Components appended during this pass wait for the next frame. Indexing stays valid while the list
-    // grows, and nothing leaves it before the pass is over.
-    const std::size_t count = list.size();
-    bool drop = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
+    // Components that join during this pass wait for the next frame; nothing leaves before the pass
+    // is over.
+    bool hookless = false;
+    list.beginPass();
+    while (Component* c = list.next()) {
         if (late ? c->m_noLateUpdate : c->m_noUpdate) {
-            drop = true;
+            hookless = true;
             continue;
         }
         if (!c->m_started || c->m_destroyed || !c->m_enabled) continue;
@@ -426,10 +427,9 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
             c->onLateUpdate();
         else
             c->onUpdate();
-        drop |= late ? c->m_noLateUpdate : c->m_noUpdate;
+        hookless |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
-    if (drop)
-        std::erase_if(list, [late](const Component* c) { return late ? c->m_noLateUpdate : c->m_noUpdate; });
+    list.endPass(hookless);
 }
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
@@ -533,8 +533,8 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
         // The raw lists first: erasing from `components` may free what they point at.
-        std::erase_if(impl.updaters, [](const Component* c) { return c->m_destroyed; });
-        std::erase_if(impl.lateUpdaters, [](const Component* c) { return c->m_destroyed; });
+        impl.updaters.eraseIf([](const Component* c) { return c->m_destroyed; });
+        impl.lateUpdaters.eraseIf([](const Component* c) { return c->m_destroyed; });
         std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
         releaseDestroyedObjects(scene);
     }

@@ -8,6 +8,7 @@
 
 #include "engine/scene/frame_systems.h"
 #include "engine/scene/routine_scheduler.h"
+#include "engine/scene/update_list.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -22,9 +23,10 @@ struct Scene::Impl {
     std::vector<SceneObject*> templateRoots;             // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
     // The components that may still have an update (late update) hook, in creation order: one whose
-    // hook is the empty default leaves the list after its first call.
-    std::vector<Component*> updaters;
-    std::vector<Component*> lateUpdaters;
+    // hook is the empty default leaves the list after its first call, one without work for its update
+    // leaves the update list until it has some again.
+    engine::UpdateList updaters{false};
+    engine::UpdateList lateUpdaters{true};
     // Destroy requests made since the last destruction step (none: nothing can be doomed).
     std::size_t destroyRequests = 0;
     std::vector<Ref<Component>> pendingStart;  // created, first-frame hook not yet run

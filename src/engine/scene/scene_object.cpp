@@ -92,6 +92,16 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
+void Component::setNeedsUpdate(bool needed) {
+    SceneObject* o = m_object.get();
+    if (!o || o->m_isTemplate || m_destroyed || m_noUpdate) return;
+    auto& updaters = o->m_scene->impl().updaters;
+    if (needed)
+        updaters.rejoin(*this);
+    else
+        updaters.leave(*this);
+}
+
 RoutineHandle Component::startRoutine(Routine routine) {
     SceneObject* o = m_object.get();
     if (!o || m_destroyed) {

@@ -42,6 +42,7 @@ void Arrow::Shoot() {
         pathTransform.setParent(gm->pathsParent.get(), true);
         path->setNormalsAngle(preview->normalsAngle());
         for (std::size_t i = 0; i < 4; ++i) path->setControlPoint(i, preview->controlPoint(i));
+        setNeedsUpdate(true);
     }
 
     self.transform().setParent(gm ? gm->arrowParent.get() : nullptr, true);
@@ -58,6 +59,7 @@ void Arrow::Shoot() {
                             },
                             {s.x, s.y, s.z * LengthMultiplier}, scaleDuration, scaler);
     }
+    shot.invoke();
 }
 
 platform::Routine Arrow::Lifetime() {
@@ -67,7 +69,10 @@ platform::Routine Arrow::Lifetime() {
 
 void Arrow::onUpdate() {
     platform::BezierPath* flight = path.get();
-    if (!flight) return;
+    if (!flight) {
+        setNeedsUpdate(false);  // until the next shot gives it a path (a path once gone never returns)
+        return;
+    }
     const float d = dist + platform::Time::deltaTime() * static_cast<float>(speed);
     if (platform::Rigidbody* body = rb.get()) {
         body->movePosition(flight->pointAtDistance(d));

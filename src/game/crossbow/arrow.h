@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/signal.h"
 
 namespace game {
 
@@ -39,6 +40,8 @@ class Arrow : public platform::ComponentOf<Arrow> {
     platform::Ref<platform::BezierPath> path;  ///< own flight path; none before the shot and after landing
     float dist = 0;                            ///< distance travelled along `path`
     bool hasLanded = false;                    ///< set once by the first accepted contact
+    /// Fired by each shot: what shows a landed arrow without watching it every frame hears it fly again.
+    platform::Signal shot;
 
     /// Starts the flight along a copy of the aim preview path; the arrow leaves the crossbow.
     void Shoot();

@@ -24,7 +24,8 @@ class ArrowEffects : public platform::ComponentOf<ArrowEffects> {
     void onTriggerEnter(platform::Collider& other) override;
 
   private:
-    void showShadow();
+    // Scales the shadow to the arrow's state; true when it is stuck.
+    bool showShadow();
     bool m_landed = false;  // as the arrow was at the end of the last frame
     platform::Vector3 m_shadowScale{1, 1, 1};
 };
