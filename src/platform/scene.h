@@ -15,7 +15,7 @@
 namespace engine {
 class SceneAccess;
 struct PhysicsAccess;
-}
+}  // namespace engine
 
 namespace platform {
 

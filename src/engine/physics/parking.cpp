@@ -22,7 +22,8 @@ namespace {
 constexpr std::uint32_t LeafSize = 4;
 constexpr std::size_t RecentLimit = 8;   // parked since the last build, searched one by one
 constexpr float BroadphaseSlack = 0.2f;  // Bullet's contact threshold, shape and tree margins, and room
-constexpr float ParkDistance = 1.0f;     // further than a reach before parking, so nothing comes and goes
+constexpr float ParkDistance = 1.0f;     // further than a reach before parking, and for a while, so that
+constexpr int ParkAfterSteps = 30;       // what the climber passes does not come and go every step
 
 Vector3 vmin(Vector3 a, Vector3 b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -116,6 +117,22 @@ void ParkedIndex::forget(ColliderProxy* p) {
     remove(p);
     if (p->treeSlot >= 0) m_items[std::size_t(p->treeSlot)].proxy = nullptr;
     p->treeSlot = -1;
+}
+
+bool ParkedIndex::bounds(Vector3& lo, Vector3& hi) {
+    if (m_count == 0) return false;
+    refresh();
+    bool any = !m_nodes.empty();
+    if (any) {
+        lo = m_nodes[0].lo;
+        hi = m_nodes[0].hi;
+    }
+    for (const Item& it : m_recent) {
+        lo = any ? vmin(lo, it.lo) : it.lo;
+        hi = any ? vmax(hi, it.hi) : it.hi;
+        any = true;
+    }
+    return any;
 }
 
 void ParkedIndex::refresh() {
@@ -236,7 +253,12 @@ void parkAndWake(PhysicsState& st, float dt) {
                 near = true;
                 break;
             }
-        if (near) continue;
+        if (near) {
+            p->farSteps = 0;
+            continue;
+        }
+        if (++p->farSteps < ParkAfterSteps) continue;
+        p->farSteps = 0;
         parkCollider(st, *p);
         parkedAny = true;
     }

@@ -30,6 +30,8 @@ class ParkedIndex {
     void forget(ColliderProxy* p);
     /// Parked colliders.
     std::size_t size() const { return m_count; }
+    /// Bounds of every parked collider (or of more); false when none is parked.
+    bool bounds(platform::Vector3& lo, platform::Vector3& hi);
 
     /// Calls `visit(item)` for every parked item whose bounds pass `test(lo, hi)`; `test` must pass any box
     /// that contains a box it passes (nodes hold the union of their items).

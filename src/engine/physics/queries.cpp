@@ -107,7 +107,12 @@ void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, st
     PhysicsState& st = *m_state;
     wakeChangedParked(st);
     const bool everyLayer = layerMask == platform::Physics::AllLayers;
-    const auto& list = st.live;
+    // A sphere that holds every parked collider (the next-hold search) takes them all: one walk over every
+    // collider in creation order beats sorting the tree's answer.
+    Vector3 parkedLo, parkedHi;
+    const bool takesAllParked =
+        st.parked.bounds(parkedLo, parkedHi) && boxInsideSphere(parkedLo, parkedHi, center, radius);
+    const auto& list = takesAllParked ? st.ordered : st.live;
     const std::size_t first = out.size();
     const std::size_t n = list.size();
     out.reserve(out.size() + n);  // one allocation; the next-hold search takes nearly everything
@@ -123,7 +128,7 @@ void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, st
         if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) || sphereTouchesShape(s, center, radius))
             out.push_back(p->collider);
     }
-    if (st.parked.size() == 0) return;
+    if (st.parked.size() == 0 || takesAllParked) return;
 
     // Parked colliders have not moved since they were parked; their hits join the others in creation order.
     std::vector<ColliderProxy*>& found = st.scratch;

@@ -87,6 +87,7 @@ struct alignas(64) ColliderProxy {
     int awakeSteps = 0;   // steps to keep the object active in Bullet
     bool awake = false;   // active in the step being run
     bool parked = false;  // out of Bullet's world, in the parked index
+    int farSteps = 0;     // steps asleep and out of every reach
     int treeSlot = -1;    // item in the parked index's tree, if it has one
     int recentSlot = -1;  // item in the parked index's recent list, if it is there
 
