@@ -3,11 +3,25 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace engine {
+
+/// An event's fields, built key by key: nlohmann's nested initializer lists copy every value several
+/// times over, which made recording one service call cost thousands of instructions.
+/// fieldsOf("call", "play", "loop", true) == {{"call", "play"}, {"loop", true}}.
+inline nlohmann::json fieldsOf() {
+    return nlohmann::json::object();
+}
+template <class Value, class... Rest>
+nlohmann::json fieldsOf(const char* key, Value&& value, Rest&&... rest) {
+    nlohmann::json fields = fieldsOf(std::forward<Rest>(rest)...);
+    fields.emplace(key, std::forward<Value>(value));
+    return fields;
+}
 
 /// One recorded call or line.
 struct RecordedEvent {

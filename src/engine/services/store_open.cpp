@@ -242,7 +242,11 @@ struct StoreOpener {
         // NORMAL: a commit reaches the operating system before it returns, so a killed game loses
         // nothing; the disk sync runs off the frame, on the syncer's thread. The syncer also takes the
         // checkpoints, so none falls inside a frame.
-        if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") || !exec(SchemaSql))
+        // The table's CHECK on `kind` guards the file against other programs; this connection only ever
+        // binds the three kinds itself, and SQLite evaluates that IN list by building a temporary index
+        // on every write: two thirds of a commit's work, inside a frame.
+        if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
+            !exec("PRAGMA ignore_check_constraints=ON") || !exec(SchemaSql))
             return machine(reason(db, rc));
         if (!store->prepareStatements(why)) return machine(why);
         if (!store->loadAll(store->m_values, why)) return machine(why);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace engine {
@@ -20,10 +21,11 @@ StoreSyncer::~StoreSyncer() {
 }
 
 void StoreSyncer::request(bool urgent) {
+    m_written.store(true, std::memory_order_release);
+    if (!urgent) return;
     {
         std::lock_guard lock(m_mutex);
-        m_wanted = true;
-        m_urgent = m_urgent || urgent;
+        m_urgent = true;
     }
     m_wake.notify_all();
 }
@@ -31,7 +33,7 @@ void StoreSyncer::request(bool urgent) {
 std::string StoreSyncer::waitIdle() {
     request(true);
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return (!m_wanted && !m_busy) || m_stop; });
+    m_idle.wait(lock, [this] { return (!m_urgent && !m_busy) || m_stop; });
     return m_lastResult;
 }
 
@@ -41,17 +43,23 @@ std::string StoreSyncer::takeError() {
 }
 
 void StoreSyncer::run() {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> firstSeen;  // when unsynced commits were first noticed
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_wanted || m_stop; });
+        m_wake.wait_for(lock, std::chrono::milliseconds(PollMs), [this] { return m_urgent || m_stop; });
+        const bool written = m_written.load(std::memory_order_acquire);
+        if (written && !firstSeen) firstSeen = Clock::now();
         // Let a burst of writes settle; an urgent request or the end cuts the wait short.
-        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(DelayMs);
-        m_wake.wait_until(lock, due, [this] { return m_urgent || m_stop; });
-        if (!m_wanted) {
+        const bool settled = firstSeen && Clock::now() - *firstSeen >= std::chrono::milliseconds(DelayMs);
+        if (!m_urgent && !(written && (settled || m_stop))) {
             if (m_stop) return;
             continue;
         }
-        m_wanted = m_urgent = false;
+        // Commits made from here on wait for the next sync.
+        m_written.store(false, std::memory_order_release);
+        firstSeen.reset();
+        m_urgent = false;
         m_busy = true;
         lock.unlock();
         std::string error = syncOnce();
@@ -60,6 +68,7 @@ void StoreSyncer::run() {
         m_lastResult = error;
         if (!error.empty()) m_error = std::move(error);
         m_idle.notify_all();
+        if (m_stop && !m_written.load(std::memory_order_acquire)) return;
     }
 }
 
