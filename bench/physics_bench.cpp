@@ -83,7 +83,7 @@ struct Level {
         for (int i = 0; i < FlyingArrows; ++i)
             flying.push_back(
                 makeArrow(scene, {float(i) * 3 - 6, 10, -8}, false, shafts)->getComponent<Rigidbody>());
-        for (int i = 0; i < 3; ++i) step();  // settle: everything built, stuck arrows asleep
+        for (int i = 0; i < 60; ++i) step();  // settle: everything built, stuck arrows asleep and parked
     }
 
     // What the game does every frame: the climber climbs, the flying arrows follow their paths.
@@ -109,6 +109,7 @@ void BM_PhysicsStepStuckArrows(benchmark::State& state) {
     state.counters["colliders"] = s.colliders;
     state.counters["awake"] = s.awakeObjects;
     state.counters["touching"] = s.touchingPairs;
+    state.counters["parked"] = s.parked;
 }
 BENCHMARK(BM_PhysicsStepStuckArrows)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 namespace engine {
 class SceneAccess;
 class UpdateList;
+struct PhysicsAccess;
 }  // namespace engine
 
 namespace platform {
@@ -141,9 +142,14 @@ class Transform {
     /// Changes whenever the world pose may have changed; lets observers skip unchanged objects.
     std::uint64_t worldVersion() const { return m_worldVersion; }
 
+    /// Counts pose and layer changes of watched objects, in every scene: an observer that reads the same
+    /// count twice knows that none of the objects it watches changed in between.
+    static std::uint64_t watchedChanges() { return s_watchedChanges; }
+
   private:
     friend class SceneObject;
     friend class engine::SceneAccess;
+    friend struct engine::PhysicsAccess;
     void markWorldDirty();
     void refreshWorld() const;
 
@@ -156,6 +162,8 @@ class Transform {
     mutable Vector3 m_lossyScale = Vector3::one();
     mutable bool m_worldDirty = true;
     std::uint64_t m_worldVersion = 1;
+    std::uint32_t m_watchers = 0;  // observers that rely on this object staying put
+    inline static std::uint64_t s_watchedChanges = 0;
 };
 
 /// A behaviour attached to a scene object; the engine calls its hooks at fixed moments of the frame.

@@ -1,6 +1,8 @@
-// Raycast and sphere overlap. They run exact shape tests over the registered colliders in creation order,
-// so results are deterministic, triggers count, and each result names the collider itself (also inside a
-// compound body); bounds are checked first so a wall of a thousand arrows stays cheap.
+// Raycast and sphere overlap. They run exact shape tests over the colliders that are not parked, in creation
+// order, and over the parked ones through their tree, so results are deterministic (the nearest hit, ties to
+// the earlier collider; overlaps in creation order), triggers count, and each result names the collider
+// itself (also inside a compound body); bounds are checked first so a wall of a thousand arrows stays cheap.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +59,8 @@ bool boxInsideSphere(Vector3 lo, Vector3 hi, Vector3 c, float r) {
 bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastHit& hit, float maxDistance,
                            int layerMask) {
     hit = {};
+    PhysicsState& st = *m_state;
+    wakeChangedParked(st);
     const float length = direction.magnitude();
     if (!(length > 0.0f) || std::isnan(maxDistance) || maxDistance < 0.0f) return false;
     const Vector3 dir = direction / length;
@@ -65,7 +69,7 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
     float best = reach;
     ColliderProxy* bestProxy = nullptr;
     Vector3 bestNormal;
-    for (ColliderProxy* p : m_state->ordered) {
+    for (ColliderProxy* p : st.live) {
         if (!inMask(layerMask, p->object->layer())) continue;
         refreshGeometry(*p);
         if (!rayMeetsBox(p->shape.aabbMin, p->shape.aabbMax, origin, dir, best)) continue;
@@ -77,6 +81,19 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
         bestProxy = p;
         bestNormal = n;
     }
+    // Parked colliders have not moved since they were parked: their placement is current.
+    st.parked.visit([&](Vector3 lo, Vector3 hi) { return rayMeetsBox(lo, hi, origin, dir, best); },
+                    [&](const ParkedIndex::Item& it) {
+                        if (!inMask(layerMask, it.layer)) return;
+                        ColliderProxy* p = it.proxy;
+                        float t = 0;
+                        Vector3 n;
+                        if (!rayShape(p->shape, origin, dir, best, t, n)) return;
+                        if (bestProxy && !(t < best || (t == best && p->order < bestProxy->order))) return;
+                        best = t;
+                        bestProxy = p;
+                        bestNormal = n;
+                    });
     if (!bestProxy) return false;
     hit.collider = bestProxy->collider;
     hit.distance = best;
@@ -87,8 +104,16 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
 
 void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& out) {
     if (!(radius >= 0.0f)) return;
+    PhysicsState& st = *m_state;
+    wakeChangedParked(st);
     const bool everyLayer = layerMask == platform::Physics::AllLayers;
-    const auto& list = m_state->ordered;
+    // A sphere that holds every parked collider (the next-hold search) takes them all: one walk over every
+    // collider in creation order beats sorting the tree's answer.
+    Vector3 parkedLo, parkedHi;
+    const bool takesAllParked =
+        st.parked.bounds(parkedLo, parkedHi) && boxInsideSphere(parkedLo, parkedHi, center, radius);
+    const auto& list = takesAllParked ? st.ordered : st.live;
+    const std::size_t first = out.size();
     const std::size_t n = list.size();
     out.reserve(out.size() + n);  // one allocation; the next-hold search takes nearly everything
     for (std::size_t i = 0; i < n; ++i) {
@@ -102,6 +127,32 @@ void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, st
         if (!sphereMeetsBox(s.aabbMin, s.aabbMax, center, radius)) continue;
         if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) || sphereTouchesShape(s, center, radius))
             out.push_back(p->collider);
+    }
+    if (st.parked.size() == 0 || takesAllParked) return;
+
+    // Parked colliders have not moved since they were parked; their hits join the others in creation order.
+    std::vector<ColliderProxy*>& found = st.scratch;
+    found.clear();
+    st.parked.visit([&](Vector3 lo, Vector3 hi) { return sphereMeetsBox(lo, hi, center, radius); },
+                    [&](const ParkedIndex::Item& it) {
+                        if (!everyLayer && !inMask(layerMask, it.layer)) return;
+                        const WorldShape& s = it.proxy->shape;
+                        if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) ||
+                            sphereTouchesShape(s, center, radius))
+                            found.push_back(it.proxy);
+                    });
+    if (found.empty()) return;
+    std::sort(found.begin(), found.end(),
+              [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });
+    const std::size_t ownHits = out.size() - first;
+    out.resize(out.size() + found.size());
+    // Merge from the back: the walked hits move up, parked hits fill in between.
+    std::size_t i = first + ownHits, j = found.size(), k = out.size();
+    while (j > 0) {
+        if (i > first && out[i - 1]->creationOrder() > found[j - 1]->order)
+            out[--k] = out[--i];
+        else
+            out[--k] = found[--j]->collider;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/geometry.h"
+#include "engine/physics/parking.h"
 #include "engine/physics/world.h"
 #include "platform/physics.h"
 
@@ -40,6 +41,7 @@ struct PhysicsAccess {
     static platform::Vector3& pendingAcceleration(platform::Rigidbody& b) { return b.m_pendingAcceleration; }
     static platform::Vector3& lastPosition(platform::Rigidbody& b) { return b.m_lastPosition; }
     static platform::Quaternion& lastRotation(platform::Rigidbody& b) { return b.m_lastRotation; }
+    static std::uint32_t& watchers(platform::Transform& t) { return t.m_watchers; }
 };
 
 /// Keeps Bullet's world-space kinematic pose for one collider of a kinematic body.
@@ -82,8 +84,12 @@ struct alignas(64) ColliderProxy {
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> btObject;  // none for a solid part of a dynamic body (in the compound)
     std::unique_ptr<KinematicMotion> motion;
-    int awakeSteps = 0;  // steps to keep the object active in Bullet
-    bool awake = false;  // active in the step being run
+    int awakeSteps = 0;   // steps to keep the object active in Bullet
+    bool awake = false;   // active in the step being run
+    bool parked = false;  // out of Bullet's world, in the parked index
+    int farSteps = 0;     // steps asleep and out of every reach
+    int treeSlot = -1;    // item in the parked index's tree, if it has one
+    int recentSlot = -1;  // item in the parked index's recent list, if it is there
 
     std::vector<ColliderProxy*> partners;  // colliders it counts as touching
 };
@@ -106,6 +112,11 @@ struct BodyProxy {
     std::uint64_t poseVersion = 0;                  // object world version after the last write-back
 
     bool dynamic() const { return !builtKinematic; }
+};
+
+/// Where an awake collider may meet something in the coming step.
+struct Reach {
+    platform::Vector3 lo, hi;
 };
 
 /// Key of an unordered collider pair.
@@ -135,6 +146,11 @@ struct PhysicsState {
     std::vector<std::unique_ptr<ColliderProxy>> slots;
     std::vector<std::uint32_t> freeSlots;
     std::vector<ColliderProxy*> ordered;  // registered colliders in creation order
+    std::vector<ColliderProxy*> live;     // of those, the ones not parked, in creation order
+    ParkedIndex parked;
+    std::uint64_t seenWatchedChanges = 0;  // parked objects cannot have changed while this holds
+    std::vector<Reach> reaches;            // scratch of the parking pass
+    std::vector<ColliderProxy*> scratch;
     std::unordered_map<const platform::Collider*, ColliderProxy*> byCollider;
     std::vector<std::unique_ptr<BodyProxy>> bodies;  // in creation order
     std::unordered_map<const platform::Rigidbody*, BodyProxy*> byBody;
@@ -171,6 +187,16 @@ void dropBulletObjects(PhysicsState& st, ColliderProxy& p);
 void dropBodyObjects(PhysicsState& st, BodyProxy& b);
 /// Asks for a body's Bullet side to be made anew at the next step.
 void markRebuild(PhysicsState& st, BodyProxy& b);
+
+// parking.cpp
+/// Brings a parked collider back (into Bullet, asleep, unless it is about to be dropped).
+void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet = true);
+/// Brings every parked collider back.
+void unparkAll(PhysicsState& st);
+/// Brings back parked colliders whose object moved or changed layer since they were parked.
+void wakeChangedParked(PhysicsState& st);
+/// Brings back what the awake colliders may reach in the coming step and parks sleepers far from them all.
+void parkAndWake(PhysicsState& st, float dt);
 
 // physics_contacts.cpp
 /// Finds the pairs that started touching in the last step, updates the touching set and delivers the events.

@@ -300,6 +300,11 @@ void recomputeGeometry(ColliderProxy& p) {
 }
 
 void dropBulletObjects(PhysicsState& st, ColliderProxy& p) {
+    if (p.parked) {
+        unpark(st, p, false);  // out of Bullet already
+        st.parked.forget(&p);
+        p.btObject.reset();
+    }
     if (p.btObject) {
         if (auto* r = btRigidBody::upcast(p.btObject.get()))
             st.world.removeRigidBody(r);
@@ -323,6 +328,7 @@ void dropBodyObjects(PhysicsState& st, BodyProxy& b) {
 }
 
 void markRebuild(PhysicsState& st, BodyProxy& b) {
+    for (ColliderProxy* m : b.members) unpark(st, *m);
     b.rebuild = true;
     if (b.rebuildQueued) return;
     b.rebuildQueued = true;
@@ -364,11 +370,11 @@ void applyPendingMoves(PhysicsState& st) {
 
 // The one pass over every collider: only a moved object, a new layer or a changed setting needs more.
 void queueChangedColliders(PhysicsState& st, bool refilter) {
-    const std::size_t count = st.ordered.size();
+    const std::size_t count = st.live.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + 24 < count) __builtin_prefetch(st.ordered[i + 24]);
-        if (i + 12 < count) prefetchCollider(st.ordered[i + 12]);
-        ColliderProxy* p = st.ordered[i];
+        if (i + 24 < count) __builtin_prefetch(st.live[i + 24]);
+        if (i + 12 < count) prefetchCollider(st.live[i + 12]);
+        ColliderProxy* p = st.live[i];
         if (refilter || p->settingsDirty || p->resolveBody ||
             p->object->transform().worldVersion() != p->bodyWorldVersion ||
             p->object->layer() != p->builtLayer)
@@ -462,6 +468,7 @@ void settleSleep(PhysicsState& st) {
 }  // namespace
 
 void syncBeforeStep(PhysicsState& st, float dt) {
+    wakeChangedParked(st);
     st.work.clear();
     // What was awake decides again whether it sleeps; parts of dynamic bodies are placed every step.
     for (ColliderProxy* p : st.awakeList) queueCollider(st, p);
@@ -469,14 +476,17 @@ void syncBeforeStep(PhysicsState& st, float dt) {
 
     const bool refilter = st.builtMatrixVersion != st.matrixVersion;
     st.builtMatrixVersion = st.matrixVersion;
-    if (refilter)
+    if (refilter) {
+        unparkAll(st);
         for (auto& b : st.bodies) markRebuild(st, *b);
+    }
     applyPendingMoves(st);
     queueChangedColliders(st, refilter);
     resolveMembership(st, refilter);
     rebuildColliders(st);
     updateDynamicBodies(st, dt);
     settleSleep(st);
+    parkAndWake(st, dt);
 }
 
 void writeBackAfterStep(PhysicsState& st) {

@@ -68,7 +68,10 @@ bool validLayer(int layer) {
 void markSubtreeColliders(PhysicsState& st, SceneObject& o) {
     for (const auto& c : o.components())
         if (auto* col = SceneObject::componentAs<Collider>(*c))
-            if (auto it = st.byCollider.find(col); it != st.byCollider.end()) it->second->resolveBody = true;
+            if (auto it = st.byCollider.find(col); it != st.byCollider.end()) {
+                unpark(st, *it->second);
+                it->second->resolveBody = true;
+            }
     for (SceneObject* child : o.children()) markSubtreeColliders(st, *child);
 }
 
@@ -106,8 +109,14 @@ PhysicsState::PhysicsState() {
 PhysicsState::~PhysicsState() {
     // Bullet's world must not outlive its objects' removal; take everything out first.
     for (auto& b : bodies) dropBodyObjects(*this, *b);
-    for (auto& p : slots)
-        if (p) dropBulletObjects(*this, *p);
+    for (auto& p : slots) {
+        if (!p) continue;
+        if (p->parked) {  // out of Bullet already; its object may be gone
+            p->parked = false;
+            p->btObject.reset();
+        }
+        dropBulletObjects(*this, *p);
+    }
 }
 
 PhysicsWorld::PhysicsWorld() : m_state(std::make_unique<PhysicsState>()) {}
@@ -154,6 +163,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
     p->slot = slot;
     refreshGeometry(*p);
     insertOrdered(st.ordered, p);
+    insertOrdered(st.live, p);
     st.byCollider[&collider] = p;
     PhysicsAccess::registered(collider) = true;
 }
@@ -170,8 +180,10 @@ void PhysicsWorld::removeCollider(Collider& collider) {
         markRebuild(st, *b);
     }
     dropBulletObjects(st, *p);
+    st.parked.forget(p);
     forgetPairs(st, *p);
     std::erase(st.ordered, p);
+    std::erase(st.live, p);
     std::erase(st.awakeList, p);
     st.byCollider.erase(it);
     const std::uint32_t slot = p->slot;
@@ -227,6 +239,7 @@ void PhysicsWorld::removeBody(Rigidbody& body) {
 void PhysicsWorld::colliderChanged(Collider& collider) {
     const auto it = m_state->byCollider.find(&collider);
     if (it == m_state->byCollider.end()) return;
+    unpark(*m_state, *it->second);
     it->second->settingsDirty = true;
     it->second->shapeStale = true;
 }
@@ -296,6 +309,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     for (int i = 0; i < objects.size(); ++i)
         if (objects[i]->isActive()) ++s.awakeObjects;
     s.manifolds = st.dispatcher.getNumManifolds();
+    s.parked = int(st.parked.size());
     s.touchingPairs = int(st.touching.size());
     return s;
 }

@@ -79,6 +79,7 @@ class PhysicsWorld final : public FixedStepSystem {
         int awakeObjects = 0;   ///< of those, active in the last step
         int manifolds = 0;      ///< contact manifolds after the last step
         int touchingPairs = 0;  ///< collider pairs counted as touching
+        int parked = 0;         ///< sleeping colliders kept out of the Bullet world
     };
     /// Counts as of the last step.
     Stats stats() const;

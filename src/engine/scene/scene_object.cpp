@@ -138,6 +138,7 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::setLayer(int layer) {
     m_layer = std::clamp(layer, 0, 31);
+    if (m_transform.m_watchers) ++Transform::s_watchedChanges;
 }
 
 bool SceneObject::activeInHierarchy() const {

@@ -4,6 +4,7 @@ namespace platform {
 
 void Transform::markWorldDirty() {
     ++m_worldVersion;
+    if (m_watchers) ++s_watchedChanges;
     if (m_worldDirty) {
         // Descendants of a dirty transform are dirty already; only their versions move on.
         for (SceneObject* c : m_owner->m_children) c->m_transform.markWorldDirty();
