@@ -280,6 +280,15 @@ class ComponentOf : public Base {
 /// A node of the scene: name, tag, layer, active flag, transform, children and components.
 class SceneObject final : public Tracked {
   public:
+    /// Only the scene and the engine make objects; the key lets them do it with std::make_shared (the
+    /// object and its count in one allocation).
+    class ConstructionKey {
+        ConstructionKey() = default;
+        friend class Scene;
+        friend class engine::SceneAccess;
+    };
+    SceneObject(ConstructionKey, Scene& scene, std::string name, bool isTemplate)
+        : SceneObject(scene, std::move(name), isTemplate) {}
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;

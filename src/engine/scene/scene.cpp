@@ -58,7 +58,8 @@ Scene* Scene::current() {
 }
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
-    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), false));
+    auto object =
+        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), false);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     if (parent && !parent->m_isTemplate) {
@@ -72,7 +73,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Scene::createTemplate(std::string name) {
-    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), true));
+    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     m_impl->templateRoots.push_back(raw);
@@ -81,7 +82,7 @@ SceneObject* Scene::createTemplate(std::string name) {
 
 SceneObject* Scene::createTemplateChild(std::string name, SceneObject& templateParent) {
     HF_ASSERT(templateParent.m_isTemplate);
-    auto object = std::shared_ptr<SceneObject>(new SceneObject(*this, std::move(name), true));
+    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     raw->m_parent = &templateParent;
@@ -248,8 +249,11 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
                                     platform::detail::RefRemapper& baseRemapper,
                                     std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
-    auto object = std::shared_ptr<SceneObject>(new SceneObject(scene, original.m_name, false));
+    auto object =
+        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, scene, original.m_name, false);
     SceneObject* copy = object.get();
+    copy->m_components.reserve(original.m_components.size());
+    copy->m_children.reserve(original.m_children.size());
     keep(scene, std::move(object));
     made.push_back(copy);
     remapper.addCopy(&original, copy);
