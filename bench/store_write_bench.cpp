@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,13 +30,20 @@ struct TempFolder {
     }
 };
 
-void BM_StoreWrite(benchmark::State& state) {
+// A store in a fresh temp folder; on failure the bench is skipped with the reason.
+struct FreshStore {
     TempFolder folder;
-    engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(folder.path);
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
-        return;
+    std::unique_ptr<engine::SqliteSettingsStore> store;
+    explicit FreshStore(benchmark::State& state) {
+        engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(folder.path);
+        if (!opened.store) state.SkipWithError(opened.error.c_str());
+        store = std::move(opened.store);
     }
+};
+
+void BM_StoreWrite(benchmark::State& state) {
+    FreshStore opened(state);
+    if (!opened.store) return;
     int money = 0;
     for (auto _ : state) opened.store->setString("CurrentMoney", std::to_string(money += 5));
 }
@@ -43,12 +51,8 @@ BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMicrosecond);
 
 // Writes as the game makes them: one now and then, the store's own thread idle in between.
 void BM_StoreWriteSpaced(benchmark::State& state) {
-    TempFolder folder;
-    engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(folder.path);
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
-        return;
-    }
+    FreshStore opened(state);
+    if (!opened.store) return;
     int money = 0;
     std::vector<double> us;
     for (auto _ : state) {
@@ -67,12 +71,8 @@ void BM_StoreWriteSpaced(benchmark::State& state) {
 BENCHMARK(BM_StoreWriteSpaced)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreRead(benchmark::State& state) {
-    TempFolder folder;
-    engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(folder.path);
-    if (!opened.store) {
-        state.SkipWithError(opened.error.c_str());
-        return;
-    }
+    FreshStore opened(state);
+    if (!opened.store) return;
     opened.store->setInt("Vibration", 1);
     for (auto _ : state) benchmark::DoNotOptimize(opened.store->getInt("Vibration", 0));
 }

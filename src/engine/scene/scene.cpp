@@ -1,5 +1,6 @@
 // The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
 #include <algorithm>
+#include <span>
 
 #include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
@@ -345,10 +346,8 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (parent && parent->m_isTemplate) parent = nullptr;
     const bool recyclable = recyclableTemplate(original);
     SceneObject* root = recyclable ? reuseCopy(scene, original) : nullptr;
-    std::vector<SceneObject*> made;
-    if (root) {
-        made.push_back(root);
-    } else {
+    std::vector<SceneObject*> made;  // stays empty for a reused copy: no allocation
+    if (!root) {
         platform::InstantiationRemapper remapper;
         auto& active = platform::detail::activeRemapper();
         platform::detail::RefRemapper* previous = active;
@@ -370,17 +369,21 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
-    for (SceneObject* o : made)
+    SceneObject* const reused[] = {root};
+    const std::span<SceneObject* const> copies =
+        made.empty() ? std::span<SceneObject* const>(reused) : std::span<SceneObject* const>(made);
+    for (SceneObject* o : copies)
         for (const auto& c : o->m_components) {
             impl.components.push_back(c);
             impl.updaters.push_back(c.get());
             impl.lateUpdaters.push_back(c.get());
             impl.pendingStart.emplace_back(c.get());
         }
-    for (SceneObject* o : made) {
+    for (SceneObject* o : copies) {
         if (!o->isAlive() || !o->activeInHierarchy()) continue;
-        const auto components = o->m_components;
-        for (const auto& c : components) awaken(*c);
+        // By index: a hook may add a component (it wakes itself), which moves the list but not the
+        // components in it; the ones there before are woken in order.
+        for (std::size_t i = 0, n = o->m_components.size(); i < n; ++i) awaken(*o->m_components[i]);
     }
     return root;
 }
