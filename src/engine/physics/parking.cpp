@@ -37,33 +37,61 @@ bool boxesOverlap(const Reach& r, Vector3 lo, Vector3 hi, float grow) {
            r.lo.z - grow <= hi.z && lo.z <= r.hi.z + grow;
 }
 
-// Where an awake collider may meet something in the coming step.
+// Where an awake collider may meet something in the coming step, and what.
 Reach reachOf(const PhysicsState& st, const ColliderProxy& p, float dt) {
     Reach r{p.shape.aabbMin, p.shape.aabbMax};
-    if (p.btObject)
-        if (const auto* h = static_cast<const btDbvtProxy*>(p.btObject->getBroadphaseHandle())) {
-            r.lo = vmin(r.lo, fromBt(h->m_aabbMin));
-            r.hi = vmax(r.hi, fromBt(h->m_aabbMax));
-            if (h->leaf) {
-                r.lo = vmin(r.lo, fromBt(h->leaf->volume.Mins()));
-                r.hi = vmax(r.hi, fromBt(h->leaf->volume.Maxs()));
-            }
+    // The Bullet object that meets things for it: its own, or its dynamic body's compound.
+    const btCollisionObject* o = p.btObject.get();
+    const bool inCompound = !o && p.body && p.body->rigid;
+    if (inCompound) o = p.body->rigid.get();
+    if (const auto* h = o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr) {
+        r.lo = vmin(r.lo, fromBt(h->m_aabbMin));
+        r.hi = vmax(r.hi, fromBt(h->m_aabbMax));
+        if (h->leaf) {
+            r.lo = vmin(r.lo, fromBt(h->leaf->volume.Mins()));
+            r.hi = vmax(r.hi, fromBt(h->leaf->volume.Maxs()));
         }
+        r.side.group = std::uint32_t(h->m_collisionFilterGroup);
+        r.side.mask = std::uint32_t(h->m_collisionFilterMask);
+        r.side.body = p.body;
+        r.side.trigger = !inCompound && p.builtTrigger;
+        r.side.dynamic = p.body && p.body->dynamic();
+        r.known = true;
+    }
     const Vector3 size = r.hi - r.lo;
-    // The broadphase fattens a moved box by half its half size in the direction of travel.
-    float grow = 0.5f * std::max({size.x, size.y, size.z}) + BroadphaseSlack;
+    // A moved box's new leaf in the broadphase: its bounds, a margin, and its half size times the
+    // broadphase's velocity prediction on each axis.
+    const float predict = 0.5f * float(st.broadphase.getVelocityPrediction());
+    Vector3 grow{predict * size.x, predict * size.y, predict * size.z};
+    float extra = BroadphaseSlack;
     if (p.body && p.body->rigid) {
         const btRigidBody& b = *p.body->rigid;
         const float speed = float(b.getLinearVelocity().length()) + st.gravity.magnitude() * dt;
-        const Vector3 centre = (p.shape.aabbMin + p.shape.aabbMax) * 0.5f;
+        const Vector3 centre = (r.lo + r.hi) * 0.5f;
         const float arm =
             (centre - fromBt(b.getWorldTransform().getOrigin())).magnitude() + 0.5f * size.magnitude();
-        grow += 2.0f * dt * (speed + float(b.getAngularVelocity().length()) * arm);
+        extra += 2.0f * dt * (speed + float(b.getAngularVelocity().length()) * arm);
     }
-    if (!(grow < 1e30f)) grow = 1e30f;
-    r.lo = r.lo - Vector3{grow, grow, grow};
-    r.hi = r.hi + Vector3{grow, grow, grow};
+    grow = grow + Vector3{extra, extra, extra};
+    if (!(grow.x < 1e30f && grow.y < 1e30f && grow.z < 1e30f)) {
+        grow = {1e30f, 1e30f, 1e30f};
+        r.known = false;
+    }
+    r.lo = r.lo - grow;
+    r.hi = r.hi + grow;
     return r;
+}
+
+// Whether Bullet would pair a parked collider with what a reach stands for.
+bool canMeet(const Reach& r, const ColliderProxy& q) {
+    if (!r.known) return true;
+    PairSide side;
+    side.body = q.body;
+    side.trigger = q.builtTrigger;
+    side.dynamic = q.body && q.body->dynamic();
+    side.group = std::uint32_t(q.group);
+    side.mask = std::uint32_t(q.mask);
+    return sidesMeet(r.side, side);
 }
 
 void takeOutOfBullet(PhysicsState& st, ColliderProxy& p) {
@@ -164,12 +192,15 @@ std::uint32_t ParkedIndex::build(std::uint32_t begin, std::uint32_t end, int dep
     const std::uint32_t at = std::uint32_t(m_nodes.size());
     m_nodes.emplace_back();
     Vector3 lo = m_items[begin].lo, hi = m_items[begin].hi;
-    for (std::uint32_t i = begin + 1; i < end; ++i) {
+    std::uint32_t layers = 0;
+    for (std::uint32_t i = begin; i < end; ++i) {
         lo = vmin(lo, m_items[i].lo);
         hi = vmax(hi, m_items[i].hi);
+        layers |= 1u << m_items[i].layer;
     }
     m_nodes[at].lo = lo;
     m_nodes[at].hi = hi;
+    m_nodes[at].layers = layers;
     if (end - begin <= LeafSize) {
         m_nodes[at].first = begin;
         m_nodes[at].count = end - begin;
@@ -233,23 +264,27 @@ void parkAndWake(PhysicsState& st, float dt) {
     reaches.clear();
     for (const ColliderProxy* p : st.awakeList) reaches.push_back(reachOf(st, *p, dt));
 
-    // Whatever a reach touches comes back before the step.
+    // Whatever a reach touches and could meet comes back before the step.
     if (st.parked.size() > 0 && !reaches.empty()) {
         std::vector<ColliderProxy*>& back = st.scratch;
         back.clear();
         for (const Reach& r : reaches)
-            st.parked.visit([&r](Vector3 lo, Vector3 hi) { return boxesOverlap(r, lo, hi, 0.0f); },
-                            [&back](const ParkedIndex::Item& it) { back.push_back(it.proxy); });
+            st.parked.visit(
+                r.known ? r.side.mask : ~0u,
+                [&r](Vector3 lo, Vector3 hi) { return boxesOverlap(r, lo, hi, 0.0f); },
+                [&](const ParkedIndex::Item& it) {
+                    if (canMeet(r, *it.proxy)) back.push_back(it.proxy);
+                });
         for (ColliderProxy* p : back) unpark(st, *p);
     }
 
-    // Sleepers well out of every reach leave Bullet.
+    // Sleepers well out of every reach that could meet them leave Bullet.
     bool parkedAny = false;
     for (ColliderProxy* p : st.live) {
         if (p->awake || !p->btObject || p->rebuild || (p->body && p->body->dynamic())) continue;
         bool near = false;
         for (const Reach& r : reaches)
-            if (boxesOverlap(r, p->shape.aabbMin, p->shape.aabbMax, ParkDistance)) {
+            if (boxesOverlap(r, p->shape.aabbMin, p->shape.aabbMax, ParkDistance) && canMeet(r, *p)) {
                 near = true;
                 break;
             }

@@ -33,25 +33,25 @@ class ParkedIndex {
     /// Bounds of every parked collider (or of more); false when none is parked.
     bool bounds(platform::Vector3& lo, platform::Vector3& hi);
 
-    /// Calls `visit(item)` for every parked item whose bounds pass `test(lo, hi)`; `test` must pass any box
-    /// that contains a box it passes (nodes hold the union of their items).
+    /// Calls `visit(item)` for every parked item on a layer in `layers` whose bounds pass `test(lo, hi)`;
+    /// `test` must pass any box that contains a box it passes (nodes hold the union of their items).
     template <class Test, class Visit>
-    void visit(Test&& test, Visit&& visit) {
+    void visit(std::uint32_t layers, Test&& test, Visit&& visit) {
         if (m_count == 0) return;
         refresh();
         for (const Item& it : m_recent)
-            if (test(it.lo, it.hi)) visit(it);
+            if (onLayers(it, layers) && test(it.lo, it.hi)) visit(it);
         if (m_nodes.empty()) return;
         std::uint32_t stack[128];  // the tree halves at every level: far deeper than it can get
         int top = 0;
         stack[top++] = 0;
         while (top > 0) {
             const Node& n = m_nodes[stack[--top]];
-            if (!test(n.lo, n.hi)) continue;
+            if (!(n.layers & layers) || !test(n.lo, n.hi)) continue;
             if (n.count > 0) {
                 for (std::uint32_t i = n.first; i < n.first + n.count; ++i) {
                     const Item& it = m_items[i];
-                    if (it.parked && test(it.lo, it.hi)) visit(it);
+                    if (it.parked && onLayers(it, layers) && test(it.lo, it.hi)) visit(it);
                 }
             } else {
                 stack[top++] = n.right;
@@ -63,10 +63,12 @@ class ParkedIndex {
   private:
     struct Node {
         platform::Vector3 lo, hi;
-        std::uint32_t first = 0;  // leaf: first item; inner: left child
-        std::uint32_t count = 0;  // leaf: items; inner: 0
-        std::uint32_t right = 0;  // inner: right child
+        std::uint32_t first = 0;   // leaf: first item; inner: left child
+        std::uint32_t count = 0;   // leaf: items; inner: 0
+        std::uint32_t right = 0;   // inner: right child
+        std::uint32_t layers = 0;  // layers of its items, one bit each
     };
+    static bool onLayers(const Item& it, std::uint32_t layers) { return (layers >> it.layer) & 1u; }
     void refresh();
     void rebuild();
     std::uint32_t build(std::uint32_t begin, std::uint32_t end, int depth);

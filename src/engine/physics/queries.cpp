@@ -82,18 +82,19 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
         bestNormal = n;
     }
     // Parked colliders have not moved since they were parked: their placement is current.
-    st.parked.visit([&](Vector3 lo, Vector3 hi) { return rayMeetsBox(lo, hi, origin, dir, best); },
-                    [&](const ParkedIndex::Item& it) {
-                        if (!inMask(layerMask, it.layer)) return;
-                        ColliderProxy* p = it.proxy;
-                        float t = 0;
-                        Vector3 n;
-                        if (!rayShape(p->shape, origin, dir, best, t, n)) return;
-                        if (bestProxy && !(t < best || (t == best && p->order < bestProxy->order))) return;
-                        best = t;
-                        bestProxy = p;
-                        bestNormal = n;
-                    });
+    st.parked.visit(
+        std::uint32_t(layerMask),
+        [&](Vector3 lo, Vector3 hi) { return rayMeetsBox(lo, hi, origin, dir, best); },
+        [&](const ParkedIndex::Item& it) {
+            ColliderProxy* p = it.proxy;
+            float t = 0;
+            Vector3 n;
+            if (!rayShape(p->shape, origin, dir, best, t, n)) return;
+            if (bestProxy && !(t < best || (t == best && p->order < bestProxy->order))) return;
+            best = t;
+            bestProxy = p;
+            bestNormal = n;
+        });
     if (!bestProxy) return false;
     hit.collider = bestProxy->collider;
     hit.distance = best;
@@ -133,14 +134,15 @@ void PhysicsWorld::overlapSphere(Vector3 center, float radius, int layerMask, st
     // Parked colliders have not moved since they were parked; their hits join the others in creation order.
     std::vector<ColliderProxy*>& found = st.scratch;
     found.clear();
-    st.parked.visit([&](Vector3 lo, Vector3 hi) { return sphereMeetsBox(lo, hi, center, radius); },
-                    [&](const ParkedIndex::Item& it) {
-                        if (!everyLayer && !inMask(layerMask, it.layer)) return;
-                        const WorldShape& s = it.proxy->shape;
-                        if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) ||
-                            sphereTouchesShape(s, center, radius))
-                            found.push_back(it.proxy);
-                    });
+    st.parked.visit(
+        std::uint32_t(layerMask),
+        [&](Vector3 lo, Vector3 hi) { return sphereMeetsBox(lo, hi, center, radius); },
+        [&](const ParkedIndex::Item& it) {
+            const WorldShape& s = it.proxy->shape;
+            if (boxInsideSphere(s.aabbMin, s.aabbMax, center, radius) ||
+                sphereTouchesShape(s, center, radius))
+                found.push_back(it.proxy);
+        });
     if (found.empty()) return;
     std::sort(found.begin(), found.end(),
               [](const ColliderProxy* a, const ColliderProxy* b) { return a->order < b->order; });

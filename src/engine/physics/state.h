@@ -114,9 +114,28 @@ struct BodyProxy {
     bool dynamic() const { return !builtKinematic; }
 };
 
-/// Where an awake collider may meet something in the coming step.
+/// One side of a broadphase pair as the pair filter sees it.
+struct PairSide {
+    const BodyProxy* body = nullptr;
+    bool trigger = false;
+    bool dynamic = false;
+    std::uint32_t group = 0, mask = 0;  // broadphase filter
+};
+
+/// Whether Bullet keeps a broadphase pair of these two: layers, same body, and whether a trigger or a moving
+/// body is involved.
+inline bool sidesMeet(const PairSide& a, const PairSide& b) {
+    if (!(a.group & b.mask) || !(b.group & a.mask)) return false;
+    if (a.body && a.body == b.body) return false;         // parts of one body never meet
+    if (a.trigger || b.trigger) return a.body || b.body;  // a trigger needs a body on either side
+    return a.dynamic || b.dynamic;                        // solids only matter when something is simulated
+}
+
+/// Where an awake collider may meet something in the coming step, and what it can meet there.
 struct Reach {
     platform::Vector3 lo, hi;
+    PairSide side;       // the Bullet object it belongs to
+    bool known = false;  // false: it may meet anything
 };
 
 /// Key of an unordered collider pair.

@@ -28,14 +28,11 @@ bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     return (pa->group & pb->mask) && (pb->group & pa->mask);
 }
 
-struct PairSide {
-    const BodyProxy* body = nullptr;
-    bool trigger = false;
-    bool dynamic = false;
-};
-
-PairSide describe(const btCollisionObject* o) {
+PairSide describe(const btBroadphaseProxy* proxy) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     PairSide s;
+    s.group = std::uint32_t(proxy->m_collisionFilterGroup);
+    s.mask = std::uint32_t(proxy->m_collisionFilterMask);
     if (o->getUserIndex2() == RoleCompound) {
         s.body = static_cast<const BodyProxy*>(o->getUserPointer());
         s.dynamic = true;
@@ -88,11 +85,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-    const PairSide a = describe(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    const PairSide b = describe(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (a.body && a.body == b.body) return false;         // parts of one body never meet
-    if (a.trigger || b.trigger) return a.body || b.body;  // a trigger needs a body on either side
-    return a.dynamic || b.dynamic;                        // solids only matter when something is simulated
+    return sidesMeet(describe(p0), describe(p1));
 }
 
 PhysicsState::PhysicsState() {

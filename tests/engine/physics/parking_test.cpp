@@ -67,6 +67,49 @@ TEST_F(PhysicsTest, ParkedColliderMovedBetweenStepsIsFoundWhereItIsNow) {
     EXPECT_EQ(Physics::overlapSphere({0, 3, 5}, 0.1f, 1 << 4).size(), 1u);
 }
 
+// A spinning coin among stuck arrows that its layer ignores leaves them parked; a wide slab rising slowly
+// through them still meets each one at the very step their bounds first overlap.
+TEST_F(PhysicsTest, SleepersStayParkedBesideWhatCannotMeetThemAndAreMetOnTimeByWhatCan) {
+    constexpr int CoinLayer = 3, ArrowLayer = 4;
+    Physics::ignoreLayerCollision(CoinLayer, ArrowLayer);
+    SceneObject* coin = triggerBall("coin", {0, 0, 0}, 0.3f);
+    coin->setLayer(CoinLayer);
+    auto* coinBody = coin->getComponent<Rigidbody>();
+    std::vector<SceneObject*> arrows;
+    for (int i = 0; i < 6; ++i) {
+        const float x = -1.25f + 0.5f * float(i);
+        SceneObject* a = triggerBall("arrow" + std::to_string(i), {x, 0.525f + 0.1f * float(i), 0}, 0.1f);
+        a->setLayer(ArrowLayer);
+        arrows.push_back(a);
+    }
+    auto spin = [&](int frame) { coinBody->movePosition({0, 0.01f * float(frame % 2), 0}); };
+    for (int f = 0; f < ParkingFrames; ++f) {
+        spin(f);
+        frames(1);
+    }
+    EXPECT_EQ(world().stats().parked, 6) << "the coin is awake beside every arrow but cannot meet one";
+
+    // The slab's top starts at y = -1 and climbs 0.05 a step; an arrow's bottom at y0 - 0.1 lies
+    // halfway between two steps, so the first overlapping step is clear-cut.
+    SceneObject* slab = object("slab", {0, -3, 0});
+    box(slab, {40, 4, 4}, true);
+    auto* slabBody = body(slab, true);
+    std::vector<int> metAt(arrows.size(), -1);
+    for (int step = 1; step <= 60; ++step) {
+        spin(step);
+        slabBody->movePosition({0, -3 + 0.05f * float(step), 0});
+        frames(1);
+        for (std::size_t i = 0; i < arrows.size(); ++i)
+            if (metAt[i] < 0 && !arrows[i]->getComponent<ContactProbe>()->triggers.empty()) metAt[i] = step;
+    }
+    for (std::size_t i = 0; i < arrows.size(); ++i) {
+        const float bottom = arrows[i]->transform().position().y - 0.1f;
+        const int expected = int(std::ceil((bottom + 1.0f) / 0.05f));
+        EXPECT_EQ(metAt[i], expected) << arrows[i]->name();
+    }
+    for (Collider* c : coin->getComponent<ContactProbe>()->triggers) EXPECT_EQ(c->gameObject(), slab);
+}
+
 // What the queries answered before colliders could be parked: every collider, in creation order.
 struct BruteForce {
     std::vector<Collider*> colliders;  // creation order
@@ -138,7 +181,8 @@ TEST_F(PhysicsTest, QueriesOverParkedAndAwakeCollidersMatchEveryColliderInOrder)
         for (int q = 0; q < 200; ++q) {
             const Vector3 o{u(rng) * 10, u(rng) * 10, -5};
             const Vector3 d{std::round(u(rng) * 2) * 0.5f, std::round(u(rng) * 2) * 0.5f, 1};
-            const int mask = q % 4 == 0 ? ~(1 << (q % 3)) : Physics::AllLayers;
+            // All layers, all but one, or one alone (which skips whole parts of the parked tree).
+            const int mask = q % 4 == 0 ? ~(1 << (q % 3)) : q % 4 == 1 ? 1 << (q % 3) : Physics::AllLayers;
             Collider* expected = nullptr;
             float expectedT = 0;
             const bool expectHit = all.raycast(o, d, mask, expected, expectedT);
