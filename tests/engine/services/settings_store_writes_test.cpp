@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,30 @@ TEST_F(StoreWrites, ASyncPutsEveryCommittedWriteIntoTheDatabaseFileItself) {
     ASSERT_TRUE(alone.store) << alone.error;
     EXPECT_EQ(alone.store->getInt("CurrentLevel", 0), 6);
     EXPECT_EQ(alone.store->getString("CurrentMoney", "0"), "4294967296");
+}
+
+TEST_F(StoreWrites, ACommitReachesTheDatabaseFileWithoutBeingAsked) {
+    // Nobody asks for a sync: the syncer finds the commit on its own look, half a second later.
+    auto store = open();
+    store->setInt("CurrentLevel", 7);
+    const fs::path copy = m_dir / "copy.sqlite3";
+    int level = 0;
+    for (int tries = 0; tries < 100 && level != 7; ++tries) {  // gives up after ten seconds
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The database file alone, as a power cut that lost the log would leave it.
+        fs::remove(copy);
+        fs::copy_file(file(), copy);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'CurrentLevel'", -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            level = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(level, 7);
 }
 
 }  // namespace
