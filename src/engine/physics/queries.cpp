@@ -19,18 +19,30 @@ bool inMask(int layerMask, int layer) {
     return (std::uint32_t(layerMask) >> layer) & 1u;
 }
 
+// A ray prepared for slab tests against many boxes: the divisions are made once per ray (the same
+// quotients a test per box would compute).
+struct SlabRay {
+    float origin[3], inverse[3];
+    bool parallel[3];
+    explicit SlabRay(Vector3 o, Vector3 d) : origin{o.x, o.y, o.z} {
+        const float ds[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i) {
+            parallel[i] = std::abs(ds[i]) < 1e-12f;
+            inverse[i] = parallel[i] ? 0.0f : 1.0f / ds[i];
+        }
+    }
+};
+
 // Slab test of a ray against a box; true when the ray meets it within [0, maxDistance].
-bool rayMeetsBox(Vector3 lo, Vector3 hi, Vector3 o, Vector3 d, float maxDistance) {
+inline bool rayMeetsBox(Vector3 lo, Vector3 hi, const SlabRay& ray, float maxDistance) {
     float tmin = 0, tmax = maxDistance;
-    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
     const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
     for (int i = 0; i < 3; ++i) {
-        if (std::abs(ds[i]) < 1e-12f) {
-            if (os[i] < los[i] || os[i] > his[i]) return false;
+        if (ray.parallel[i]) {
+            if (ray.origin[i] < los[i] || ray.origin[i] > his[i]) return false;
             continue;
         }
-        const float inv = 1.0f / ds[i];
-        float t1 = (los[i] - os[i]) * inv, t2 = (his[i] - os[i]) * inv;
+        float t1 = (los[i] - ray.origin[i]) * ray.inverse[i], t2 = (his[i] - ray.origin[i]) * ray.inverse[i];
         if (t1 > t2) std::swap(t1, t2);
         tmin = std::max(tmin, t1);
         tmax = std::min(tmax, t2);
@@ -67,12 +79,13 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
     // A ray without end still needs finite arithmetic; this is far beyond any level.
     const float reach = std::min(maxDistance, 1e30f);
     float best = reach;
+    const SlabRay slab(origin, dir);
     ColliderProxy* bestProxy = nullptr;
     Vector3 bestNormal;
     for (ColliderProxy* p : st.live) {
         if (!inMask(layerMask, p->object->layer())) continue;
         refreshGeometry(*p);
-        if (!rayMeetsBox(p->shape.aabbMin, p->shape.aabbMax, origin, dir, best)) continue;
+        if (!rayMeetsBox(p->shape.aabbMin, p->shape.aabbMax, slab, best)) continue;
         float t = 0;
         Vector3 n;
         if (!rayShape(p->shape, origin, dir, best, t, n)) continue;
@@ -83,8 +96,7 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, platform::RaycastH
     }
     // Parked colliders have not moved since they were parked: their placement is current.
     st.parked.visit(
-        std::uint32_t(layerMask),
-        [&](Vector3 lo, Vector3 hi) { return rayMeetsBox(lo, hi, origin, dir, best); },
+        std::uint32_t(layerMask), [&](Vector3 lo, Vector3 hi) { return rayMeetsBox(lo, hi, slab, best); },
         [&](const ParkedIndex::Item& it) {
             ColliderProxy* p = it.proxy;
             float t = 0;
