@@ -1,7 +1,9 @@
 // UI containers: scroll views that move their content under the finger, and grids that place children.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/handle.h"
 #include "platform/math.h"
@@ -166,12 +168,48 @@ class GridLayout final : public ComponentOf<GridLayout> {
     void onDisable() override;
 
   private:
+    friend class RectTransform;
+    friend class engine::UiSystem;
+
+    // What the last placement read: the grid's rectangle and, child by child, whether it was a cell
+    // and where the placement left it. A copy of a grid has placed nothing yet.
+    struct PlacedChild {
+        const SceneObject* object = nullptr;
+        bool active = false;                  // active and not being destroyed
+        const RectTransform* cell = nullptr;  // null: not a cell
+        std::uint64_t worldVersion = 0;
+        std::uint32_t changes = 0;
+    };
+    struct Placement {
+        Placement() = default;
+        Placement(const Placement&) {}
+        Placement& operator=(const Placement&) {
+            valid = false;
+            children.clear();
+            return *this;
+        }
+
+        bool valid = false;
+        std::uint64_t structure = 0;
+        const RectTransform* self = nullptr;
+        std::uint64_t selfId = 0;
+        std::vector<PlacedChild> children;
+    };
+
+    // Placing the children now would change nothing (the grid's rectangle is up to date too).
+    bool upToDate() const;
+    bool placementHolds(bool selfUpToDate) const;  // upToDate(), told whether the grid's rectangle is
+    void remember(const RectTransform& self, bool selfUpToDate, const std::vector<RectTransform*>& cells);
+
     Padding m_padding;
     Vector2 m_spacing;
     Vector2 m_cellSize{100, 100};
     int m_columnCount = 1;
     Alignment m_alignment = Alignment::UpperLeft;
     bool m_applying = false;
+    Placement m_placement;
+    std::vector<RectTransform*> m_cells;  // scratch of applyLayout, kept for its capacity
+    detail::CountedInUiStructure m_counted;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // when rectangles are measured on the screen.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/handle.h"
@@ -22,6 +23,37 @@ namespace platform {
 
 class GridLayout;
 class RectTransform;
+
+namespace detail {
+
+/// Counts changes to which canvases and grids exist and how they are set up, and frees of UI
+/// components: a rectangle remembers the count its last sync saw and syncs again once it moved on.
+struct UiStructure {
+    static void changed() { ++s_version; }
+    static std::uint64_t version() { return s_version; }
+
+  private:
+    inline static std::uint64_t s_version = 1;
+};
+
+/// A member that counts its owner's making, copying and freeing as a change of the UI's structure.
+struct CountedInUiStructure {
+    CountedInUiStructure() { UiStructure::changed(); }
+    CountedInUiStructure(const CountedInUiStructure&) { UiStructure::changed(); }
+    CountedInUiStructure& operator=(const CountedInUiStructure&) = default;
+    ~CountedInUiStructure() { UiStructure::changed(); }
+};
+
+/// A member that counts its owner's freeing as a change of the UI's structure (what remembered the
+/// owner then no longer looks at it).
+struct CountedInUiStructureWhenFreed {
+    CountedInUiStructureWhenFreed() = default;
+    CountedInUiStructureWhenFreed(const CountedInUiStructureWhenFreed&) = default;
+    CountedInUiStructureWhenFreed& operator=(const CountedInUiStructureWhenFreed&) = default;
+    ~CountedInUiStructureWhenFreed() { UiStructure::changed(); }
+};
+
+}  // namespace detail
 
 /// Axis-aligned rectangle: lower-left corner and size.
 struct Rect {
@@ -91,14 +123,20 @@ class Canvas final : public ComponentOf<Canvas> {
 
     /// Adds the rectangle the canvas needs and joins the scene's UI.
     void onAwake() override;
+    /// Rectangles below lay out without it.
+    void onDestroy() override;
 
   private:
     friend class RectTransform;
     void fit() const;  // lays the canvas's own rectangle and transform over the screen
 
+    // The canvas's rectangle counts as fitted (nothing left to move) when its transform sits there.
+    bool fitted() const;
+
     Vector2 m_referenceResolution{1080, 1920};
     float m_match = 0;
     int m_sortingOrder = 0;
+    detail::CountedInUiStructure m_counted;
 };
 
 /// A rectangle anchored in its parent's rectangle.
@@ -148,19 +186,60 @@ class RectTransform final : public ComponentOf<RectTransform> {
     void onDisable() override;
 
     /// The layout pass's step for this rectangle, given its parent's rectangle already laid out (a root
-    /// canvas fits the screen instead); returns the own rectangle for the children.
-    Rect layOut(const Rect& parentRect, bool rootCanvas) const;
+    /// canvas fits the screen instead); returns the own rectangle for the children. `parent` and
+    /// `parentGrid` are the parent's rectangle and grid (null when it has none).
+    /// `parentUpToDate` says the parent's rectangle is up to date and `upToDate` is set to whether this
+    /// one is now (so the pass can skip what did not change).
+    Rect layOut(const Rect& parentRect, bool rootCanvas, const RectTransform* parent,
+                const GridLayout* parentGrid, bool parentUpToDate, bool& upToDate) const;
 
   private:
     friend class Canvas;
     friend class GridLayout;
     friend class engine::UiSystem;
 
+    // What the last sync read and found. While none of it changed, syncing again would change nothing
+    // and find the same parent rectangle. A copy of a rectangle has synced nothing yet.
+    struct SyncRecord {
+        SyncRecord() = default;
+        SyncRecord(const SyncRecord&) {}
+        SyncRecord& operator=(const SyncRecord&) {
+            *this = SyncRecord();
+            return *this;
+        }
+        SyncRecord& operator=(SyncRecord&&) = default;
+
+        bool valid = false;
+        bool rootCanvas = false;  // fitted to the screen as a root canvas
+        bool gridActive = false;  // `grid` placed this rectangle
+        bool canvas = false;      // on an object with a canvas below another: every ancestor matters
+        std::uint64_t id = 0;     // changes whenever the record is made with another own rectangle
+        Rect ownRect;             // the own rectangle it was made with
+        std::uint64_t structure = 0;
+        std::uint64_t hierarchy = 0;  // read only with `canvas`
+        const SceneObject* parentObject = nullptr;
+        std::uint64_t worldVersion = 0;  // of the own transform (moves on with any ancestor's too)
+        const RectTransform* parent = nullptr;
+        std::uint64_t parentId = 0;        // the parent's record this one was made in
+        const GridLayout* grid = nullptr;  // the parent's grid, if it has one
+        Rect parentRect;
+        Vector2 screen;
+    };
+
+    bool upToDate() const;        // a sync now would change nothing and return m_sync.parentRect
+    bool ownRecordHolds() const;  // upToDate() but for the parent's own record
+    void record(const RectTransform* parent, const GridLayout* grid, bool gridActive, const Rect& parentRect,
+                bool rootCanvas, bool hasCanvas) const;
+    Rect sync(bool& upToDateAfter) const;  // sync(), also telling whether it is now up to date
+    void fieldsChanged() const;            // the anchors, pivot, anchored position or size delta changed
+    const RectTransform* parentRectTransform() const;
+    GridLayout* parentGrid() const;
     Rect parentRect() const;
     Vector2 anchorReference(const Rect& parentRect) const;
     Rect sync() const;  // takes over transform moves, else writes the transform; returns the parent's rect
-    Rect syncWith(const Rect& parentRect) const;  // sync() in a known parent rectangle
-    Rect ownRect(const Rect& parentRect) const;   // the own rectangle in that parent rectangle
+    bool syncWith(
+        const Rect& parentRect) const;  // sync() in a known parent rectangle; false: took a move over
+    Rect ownRect(const Rect& parentRect) const;  // the own rectangle in that parent rectangle
     void writeTransform(const Rect& parentRect) const;
     void setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax, Vector2 anchoredPosition,
                    Vector2 sizeDelta);
@@ -172,6 +251,9 @@ class RectTransform final : public ComponentOf<RectTransform> {
     Vector2 m_sizeDelta{100, 100};
     mutable Vector2 m_lastWritten;  // local position this rectangle last gave its transform
     mutable bool m_written = false;
+    mutable SyncRecord m_sync;
+    mutable std::uint32_t m_changes = 0;  // counts changes of the fields above (a grid watches its cells')
+    detail::CountedInUiStructureWhenFreed m_counted;
 };
 
 }  // namespace platform

@@ -8,13 +8,16 @@ namespace platform {
 
 namespace {
 
-std::vector<RectTransform*> cellsOf(const SceneObject* grid) {
-    std::vector<RectTransform*> cells;
-    if (!grid) return cells;
-    for (SceneObject* child : grid->children())
-        if (child->activeSelf() && !child->isDestroyRequested())
-            if (RectTransform* rt = child->getComponent<RectTransform>()) cells.push_back(rt);
-    return cells;
+bool mayBeCell(const SceneObject& child) {
+    return child.activeSelf() && !child.isDestroyRequested();
+}
+
+int countCells(const SceneObject* grid) {
+    int n = 0;
+    if (!grid) return n;
+    for (const SceneObject* child : grid->children())
+        if (mayBeCell(*child) && child->getComponent<RectTransform>()) ++n;
+    return n;
 }
 
 // Fractions of the free space left of and above the block of cells.
@@ -26,7 +29,7 @@ Vector2 alignmentFractions(Alignment a) {
 }  // namespace
 
 int GridLayout::cellCount() const {
-    return int(cellsOf(gameObject()).size());
+    return countCells(gameObject());
 }
 
 int GridLayout::rowCount() const {
@@ -44,26 +47,31 @@ Vector2 GridLayout::preferredSize() const {
 
 void GridLayout::setPadding(Padding p) {
     m_padding = p;
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
 void GridLayout::setSpacing(Vector2 s) {
     m_spacing = s;
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
 void GridLayout::setCellSize(Vector2 s) {
     m_cellSize = s;
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
 void GridLayout::setColumnCount(int n) {
     m_columnCount = n < 1 ? 1 : n;
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
 void GridLayout::setChildAlignment(Alignment a) {
     m_alignment = a;
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
@@ -77,12 +85,18 @@ void GridLayout::onDisable() {
 
 void GridLayout::applyLayout() {
     // Reading a cell's rectangle asks its grid to lay out; do not start over while placing.
-    if (m_applying) return;
+    if (m_applying || upToDate()) return;  // placing again would change nothing
     RectTransform* self = getComponent<RectTransform>();
     if (!self) return;
     m_applying = true;
-    const Rect r = self->rect();
-    const std::vector<RectTransform*> cells = cellsOf(gameObject());
+    bool selfUpToDate = false;
+    const Rect r = self->ownRect(self->sync(selfUpToDate));
+    const SceneObject* o = gameObject();
+    std::vector<RectTransform*>& cells = m_cells;
+    cells.clear();
+    for (SceneObject* child : o->children())
+        if (mayBeCell(*child))
+            if (RectTransform* rt = child->getComponent<RectTransform>()) cells.push_back(rt);
     const int n = int(cells.size());
     const int cols = m_columnCount;
     const int usedCols = std::clamp(cols, 1, std::max(1, n));
@@ -103,6 +117,58 @@ void GridLayout::applyLayout() {
         cells[std::size_t(i)]->setLayout(r, {0, 1}, {0, 1}, anchored, m_cellSize);
     }
     m_applying = false;
+    remember(*self, selfUpToDate, cells);
+}
+
+void GridLayout::remember(const RectTransform& self, bool selfUpToDate,
+                          const std::vector<RectTransform*>& cells) {
+    Placement& p = m_placement;
+    p.children.clear();
+    p.valid = selfUpToDate;
+    if (!p.valid) return;
+    p.structure = detail::UiStructure::version();
+    p.self = &self;
+    p.selfId = self.m_sync.id;
+    std::size_t next = 0;
+    for (const SceneObject* child : gameObject()->children()) {
+        PlacedChild placed{child, mayBeCell(*child)};
+        if (next < cells.size() && cells[next]->gameObject() == child) {
+            const RectTransform* cell = cells[next++];
+            placed = {child, true, cell, child->transform().worldVersion(), cell->m_changes};
+        }
+        p.children.push_back(placed);
+    }
+}
+
+bool GridLayout::upToDate() const {
+    const Placement& p = m_placement;
+    if (!p.valid || p.structure != detail::UiStructure::version()) return false;
+    return placementHolds(p.self->upToDate());
+}
+
+bool GridLayout::placementHolds(bool selfUpToDate) const {
+    const Placement& p = m_placement;
+    if (!selfUpToDate || !p.valid || m_applying || p.structure != detail::UiStructure::version())
+        return false;
+    if (!p.self->isAlive() || p.self->m_sync.id != p.selfId) return false;
+    const SceneObject* o = gameObject();
+    if (!o) return false;
+    const std::vector<SceneObject*>& children = o->children();
+    if (children.size() != p.children.size()) return false;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const PlacedChild& placed = p.children[i];
+        const SceneObject* child = children[i];
+        if (child != placed.object) return false;
+        // A cell that moved or changed, or a child that became or stopped being a cell.
+        if (mayBeCell(*child) != placed.active) return false;
+        if (!placed.cell) {
+            if (placed.active && child->getComponent<RectTransform>()) return false;  // gained a rectangle
+        } else if (!placed.cell->isAlive() || child->transform().worldVersion() != placed.worldVersion ||
+                   placed.cell->m_changes != placed.changes) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -1,23 +1,46 @@
 // Canvases and rectangles: the canvas fits the screen, each rectangle follows its parent's and mirrors
 // itself in its object's transform.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/scene/scene_impl.h"
 #include "engine/ui/ui_system.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 
 namespace platform {
 
+namespace {
+
+// Bit for bit: a cached result stands only for exactly the same inputs (0 and -0 differ).
+bool identical(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool identical(Vector2 a, Vector2 b) {
+    return identical(a.x, b.x) && identical(a.y, b.y);
+}
+bool identical(const Rect& a, const Rect& b) {
+    return identical(a.x, b.x) && identical(a.y, b.y) && identical(a.width, b.width) &&
+           identical(a.height, b.height);
+}
+
+std::uint64_t s_lastSyncRecord = 0;  // ids of sync records, never reused
+
+}  // namespace
+
 // ---- Canvas ----
 
 void Canvas::setReferenceResolution(Vector2 r) {
     m_referenceResolution = {std::max(1.0f, r.x), std::max(1.0f, r.y)};
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
 void Canvas::setMatchWidthOrHeight(float m) {
     m_match = Mathf::Clamp01(m);
+    detail::UiStructure::changed();
     engine::UiSystem::markLayoutDirty(*this);
 }
 
@@ -47,35 +70,48 @@ void Canvas::onAwake() {
     engine::UiSystem::of(o->scene()).add(*this);
 }
 
+void Canvas::onDestroy() {
+    detail::UiStructure::changed();  // the rectangles below are no longer on it
+}
+
 void Canvas::fit() const {
     SceneObject* o = gameObject();
     RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr;
     if (!rt) return;
     const Vector2 screen = Input::screenSize();
     const float s = scaleFactor();
-    rt->m_anchorMin = rt->m_anchorMax = {0, 0};
-    rt->m_pivot = {0.5f, 0.5f};
-    rt->m_sizeDelta = screen / s;
+    const Vector2 size = screen / s;
     Transform& t = o->transform();
     const Vector3 center{screen.x * 0.5f, screen.y * 0.5f, 0};
     const Vector3 scale{s, s, 1};
     if (!(t.position() == center)) t.setPosition(center);
     if (!(t.localScale() == scale)) t.setLocalScale(scale);
     const Vector3 local = t.localPosition();
-    rt->m_anchoredPosition = {local.x, local.y};
+    const Vector2 anchored{local.x, local.y};
+    if (!(identical(rt->m_anchorMin, {0, 0}) && identical(rt->m_anchorMax, {0, 0}) &&
+          identical(rt->m_pivot, {0.5f, 0.5f}) && identical(rt->m_sizeDelta, size) &&
+          identical(rt->m_anchoredPosition, anchored)))
+        rt->fieldsChanged();
+    rt->m_anchorMin = rt->m_anchorMax = {0, 0};
+    rt->m_pivot = {0.5f, 0.5f};
+    rt->m_sizeDelta = size;
+    rt->m_anchoredPosition = anchored;
     rt->m_lastWritten = rt->m_anchoredPosition;
     rt->m_written = true;
+}
+
+bool Canvas::fitted() const {
+    const SceneObject* o = gameObject();
+    if (!o) return false;
+    const Vector2 screen = Input::screenSize();
+    const float s = scaleFactor();
+    const Transform& t = o->transform();
+    return t.position() == Vector3{screen.x * 0.5f, screen.y * 0.5f, 0} && t.localScale() == Vector3{s, s, 1};
 }
 
 // ---- RectTransform ----
 
 namespace {
-
-RectTransform* parentRectTransform(const Component& c) {
-    const SceneObject* o = c.gameObject();
-    const SceneObject* p = o ? o->parent() : nullptr;
-    return p ? p->getComponent<RectTransform>() : nullptr;
-}
 
 Vector2 lerp(Vector2 a, Vector2 b, Vector2 t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
@@ -83,8 +119,20 @@ Vector2 lerp(Vector2 a, Vector2 b, Vector2 t) {
 
 }  // namespace
 
+const RectTransform* RectTransform::parentRectTransform() const {
+    const SceneObject* o = gameObject();
+    const SceneObject* p = o ? o->parent() : nullptr;
+    return p ? p->getComponent<RectTransform>() : nullptr;
+}
+
+GridLayout* RectTransform::parentGrid() const {
+    const SceneObject* o = gameObject();
+    const SceneObject* p = o ? o->parent() : nullptr;
+    return p ? p->getComponent<GridLayout>() : nullptr;
+}
+
 Rect RectTransform::parentRect() const {
-    const RectTransform* p = parentRectTransform(*this);
+    const RectTransform* p = parentRectTransform();
     return p ? p->rect() : Rect{};
 }
 
@@ -105,41 +153,134 @@ Rect RectTransform::rect() const {
     return ownRect(sync());
 }
 
+// A sync reads: which canvases, grids and rectangles exist (the structure count), the parents (the
+// hierarchy version), the own transform and its ancestors' (the world version), the screen for a
+// root canvas, and the parent's rectangle and grid, which must be up to date themselves.
+bool RectTransform::ownRecordHolds() const {
+    const SyncRecord& r = m_sync;
+    if (!r.valid || r.structure != detail::UiStructure::version()) return false;
+    const SceneObject* o = gameObject();
+    if (!o || o->transform().worldVersion() != r.worldVersion) return false;
+    const Scene::Impl& impl = o->scene().impl();
+    // While destruction is under way a component may be gone before its count moves on.
+    if (impl.componentsDirty || o->parent() != r.parentObject) return false;
+    // Whether a canvas is the root one depends on all its ancestors.
+    if (r.canvas && impl.hierarchyVersion != r.hierarchy) return false;
+    if (r.rootCanvas) return identical(Input::screenSize(), r.screen);
+    if (r.grid && (!r.grid->isAlive() || r.grid->isActiveAndEnabled() != r.gridActive)) return false;
+    if (r.parent) return r.parent->isAlive() && r.parent->m_sync.id == r.parentId;
+    // Laid out on its own: still so while the parent has no rectangle.
+    const SceneObject* p = o->parent();
+    return !p || !p->getComponent<RectTransform>();
+}
+
+bool RectTransform::upToDate() const {
+    if (!ownRecordHolds()) return false;
+    const SyncRecord& r = m_sync;
+    if (!r.parent) return true;
+    const bool parentUpToDate = r.parent->upToDate();
+    return r.gridActive ? r.grid->placementHolds(parentUpToDate) : parentUpToDate;
+}
+
+void RectTransform::record(const RectTransform* parent, const GridLayout* grid, bool gridActive,
+                           const Rect& parentRect, bool rootCanvas, bool hasCanvas) const {
+    const SceneObject* o = gameObject();
+    SyncRecord& r = m_sync;
+    r.valid = o != nullptr;
+    if (!o) return;
+    // The rectangles below read only the own rectangle: the same one keeps their records.
+    const Rect own = ownRect(parentRect);
+    if (r.id == 0 || !identical(own, r.ownRect)) r.id = ++s_lastSyncRecord;
+    r.ownRect = own;
+    r.rootCanvas = rootCanvas;
+    r.gridActive = gridActive;
+    r.structure = detail::UiStructure::version();
+    r.canvas = hasCanvas && o->parent();
+    r.hierarchy = o->scene().impl().hierarchyVersion;
+    r.parentObject = o->parent();
+    r.worldVersion = o->transform().worldVersion();
+    r.parent = parent;
+    r.parentId = parent ? parent->m_sync.id : 0;
+    r.grid = grid;
+    r.parentRect = parentRect;
+    r.screen = Input::screenSize();
+}
+
+void RectTransform::fieldsChanged() const {
+    m_sync.valid = false;
+    ++m_changes;
+}
+
 Rect RectTransform::sync() const {
+    bool upToDateAfter = false;
+    return sync(upToDateAfter);
+}
+
+Rect RectTransform::sync(bool& upToDateAfter) const {
+    upToDateAfter = upToDate();
+    if (upToDateAfter) return m_sync.parentRect;
     SceneObject* o = gameObject();
     if (!o) return {};
-    if (const Canvas* c = o->getComponent<Canvas>(); c && c->isRootCanvas()) {
+    const Canvas* c = o->getComponent<Canvas>();
+    if (c && c->isRootCanvas()) {
         c->fit();
+        upToDateAfter = c->fitted();
+        if (upToDateAfter) record(nullptr, nullptr, false, {}, true, true);
         return {};
     }
     // A grid parent places its children first (it guards against being re-entered while it does).
-    if (SceneObject* p = o->parent())
-        if (GridLayout* grid = p->getComponent<GridLayout>(); grid && grid->isActiveAndEnabled())
-            grid->applyLayout();
-    return syncWith(parentRect());
+    GridLayout* grid = parentGrid();
+    const bool gridActive = grid && grid->isActiveAndEnabled();
+    if (gridActive) grid->applyLayout();
+    const RectTransform* parent = parentRectTransform();
+    bool parentUpToDate = true;
+    const Rect pr = parent ? parent->ownRect(parent->sync(parentUpToDate)) : Rect{};
+    upToDateAfter = syncWith(pr) && parentUpToDate && (!gridActive || grid->placementHolds(parentUpToDate));
+    if (upToDateAfter) record(parent, grid, gridActive, pr, false, c != nullptr);
+    return pr;
 }
 
-Rect RectTransform::layOut(const Rect& pr, bool rootCanvas) const {
+Rect RectTransform::layOut(const Rect& pr, bool rootCanvas, const RectTransform* parent,
+                           const GridLayout* parentGrid, bool parentUpToDate, bool& upToDateAfter) const {
     // The pass walks down from the root canvas, so the parent (and its grid) is already laid out.
     if (rootCanvas) {
-        if (const Canvas* c = getComponent<Canvas>()) c->fit();
+        upToDateAfter = ownRecordHolds() && m_sync.rootCanvas;
+        if (upToDateAfter) return ownRect({});
+        if (const Canvas* c = getComponent<Canvas>()) {
+            c->fit();
+            upToDateAfter = c->fitted();
+            if (upToDateAfter) record(nullptr, nullptr, false, {}, true, true);
+        }
         return ownRect({});
     }
-    return ownRect(syncWith(pr));
+    // Kept or recorded only when the handed rectangle is the parent's own, as a sync would find it.
+    const bool gridActive = parentGrid && parentGrid->isActiveAndEnabled();
+    const bool inParent = parent ? parentUpToDate && identical(parent->ownRect(parent->m_sync.parentRect), pr)
+                                 : identical(pr, Rect{});
+    const auto placed = [&] { return !gridActive || parentGrid->placementHolds(parentUpToDate); };
+    if (inParent && ownRecordHolds() && !m_sync.rootCanvas && m_sync.parent == parent &&
+        m_sync.gridActive == gridActive && identical(m_sync.parentRect, pr) && placed()) {
+        upToDateAfter = true;
+        return ownRect(pr);
+    }
+    upToDateAfter = syncWith(pr) && inParent && placed();
+    if (upToDateAfter) record(parent, parentGrid, gridActive, pr, false, getComponent<Canvas>() != nullptr);
+    return ownRect(pr);
 }
 
-Rect RectTransform::syncWith(const Rect& pr) const {
+bool RectTransform::syncWith(const Rect& pr) const {
     SceneObject* o = gameObject();
-    if (!o) return pr;
+    if (!o) return false;
     const Vector3 local = o->transform().localPosition();
     if (m_written && (local.x != m_lastWritten.x || local.y != m_lastWritten.y)) {
         // Moved through the transform since we last wrote it: that is the new anchored position.
         m_anchoredPosition = Vector2{local.x, local.y} - anchorReference(pr);
         m_lastWritten = {local.x, local.y};
-        return pr;
+        fieldsChanged();
+        return false;
     }
     writeTransform(pr);
-    return pr;
+    return true;
 }
 
 void RectTransform::writeTransform(const Rect& pr) const {
@@ -160,6 +301,7 @@ Vector2 RectTransform::anchoredPosition() const {
 
 void RectTransform::setAnchorMin(Vector2 a) {
     const Rect pr = sync();
+    if (!identical(m_anchorMin, a)) fieldsChanged();
     m_anchorMin = a;
     writeTransform(pr);
     engine::UiSystem::markLayoutDirty(*this);
@@ -167,6 +309,7 @@ void RectTransform::setAnchorMin(Vector2 a) {
 
 void RectTransform::setAnchorMax(Vector2 a) {
     const Rect pr = sync();
+    if (!identical(m_anchorMax, a)) fieldsChanged();
     m_anchorMax = a;
     writeTransform(pr);
     engine::UiSystem::markLayoutDirty(*this);
@@ -174,6 +317,7 @@ void RectTransform::setAnchorMax(Vector2 a) {
 
 void RectTransform::setPivot(Vector2 p) {
     const Rect pr = sync();
+    if (!identical(m_pivot, p)) fieldsChanged();
     m_pivot = p;
     writeTransform(pr);
     engine::UiSystem::markLayoutDirty(*this);
@@ -181,6 +325,7 @@ void RectTransform::setPivot(Vector2 p) {
 
 void RectTransform::setAnchoredPosition(Vector2 p) {
     const Rect pr = sync();
+    if (!identical(m_anchoredPosition, p)) fieldsChanged();
     m_anchoredPosition = p;
     writeTransform(pr);
     engine::UiSystem::markLayoutDirty(*this);
@@ -188,6 +333,7 @@ void RectTransform::setAnchoredPosition(Vector2 p) {
 
 void RectTransform::setSizeDelta(Vector2 s) {
     const Rect pr = sync();
+    if (!identical(m_sizeDelta, s)) fieldsChanged();
     m_sizeDelta = s;
     writeTransform(pr);
     engine::UiSystem::markLayoutDirty(*this);
@@ -196,6 +342,9 @@ void RectTransform::setSizeDelta(Vector2 s) {
 void RectTransform::setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax,
                               Vector2 anchoredPosition, Vector2 sizeDelta) {
     // Driven by a layout: whatever the transform says is overridden.
+    if (!(identical(m_anchorMin, anchorMin) && identical(m_anchorMax, anchorMax) &&
+          identical(m_anchoredPosition, anchoredPosition) && identical(m_sizeDelta, sizeDelta)))
+        fieldsChanged();
     m_anchorMin = anchorMin;
     m_anchorMax = anchorMax;
     m_anchoredPosition = anchoredPosition;

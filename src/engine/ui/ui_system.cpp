@@ -38,12 +38,12 @@ T* enabledInParents(SceneObject* o) {
     return nullptr;
 }
 
-// Walks a canvas in draw order and keeps the last target that contains the point.
-void hitWalk(SceneObject& o, Vector2 point, Rect clip, bool clipped, SceneObject*& hit) {
-    if (!o.activeInHierarchy()) return;
+// Walks a canvas in draw order and keeps the last target that contains the point. Measuring never
+// changes the tree, so the children are walked in place.
+void hitWalk(const SceneObject& o, Vector2 point, Rect clip, bool clipped, SceneObject*& hit) {
     if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>()) {
         if ((!clipped || clip.contains(point)) && takesPointer(o) && rt->worldRect().contains(point))
-            hit = &o;
+            hit = const_cast<SceneObject*>(&o);
         if (const platform::ScrollView* sv = o.getComponent<platform::ScrollView>();
             sv && sv->isActiveAndEnabled()) {
             const Rect view = sv->viewRect();
@@ -51,22 +51,33 @@ void hitWalk(SceneObject& o, Vector2 point, Rect clip, bool clipped, SceneObject
             clipped = true;
         }
     }
-    const auto children = o.children();  // copy: measuring never changes the tree, but stay safe
-    for (SceneObject* child : children) hitWalk(*child, point, clip, clipped, hit);
+    for (const SceneObject* child : o.children())
+        if (child->activeSelf()) hitWalk(*child, point, clip, clipped, hit);
 }
 
-// Lays out `o` in `parentRect` (its parent's rectangle; empty when the parent has none), then its
-// children in its own rectangle.
-void layoutWalk(SceneObject& o, const Rect& parentRect, bool rootCanvas) {
-    if (!o.activeInHierarchy()) return;
-    if (platform::GridLayout* grid = o.getComponent<platform::GridLayout>();
-        grid && grid->isActiveAndEnabled())
-        grid->applyLayout();
-    Rect own;
-    if (const platform::RectTransform* rt = o.getComponent<platform::RectTransform>())
-        own = rt->layOut(parentRect, rootCanvas);
-    const auto children = o.children();
-    for (SceneObject* child : children) layoutWalk(*child, own, false);
+// Where the walk stands: the parent's rectangle (empty when the parent has none), the parent's
+// rectangle and grid components, and whether the parent's rectangle is up to date.
+struct LayoutStep {
+    Rect parentRect;
+    bool rootCanvas = false;
+    const platform::RectTransform* parent = nullptr;
+    const platform::GridLayout* parentGrid = nullptr;
+    bool parentUpToDate = true;
+};
+
+// Lays out `o` (active, as its parent is), then its children in its own rectangle. Laying out moves
+// transforms but never changes the tree, so the children are walked in place.
+void layoutWalk(const SceneObject& o, const LayoutStep& step) {
+    platform::GridLayout* grid = o.getComponent<platform::GridLayout>();
+    if (grid && grid->isActiveAndEnabled()) grid->applyLayout();
+    LayoutStep next;
+    next.parent = o.getComponent<platform::RectTransform>();
+    next.parentGrid = grid;
+    if (next.parent)
+        next.parentRect = next.parent->layOut(step.parentRect, step.rootCanvas, step.parent, step.parentGrid,
+                                              step.parentUpToDate, next.parentUpToDate);
+    for (const SceneObject* child : o.children())
+        if (child->activeSelf()) layoutWalk(*child, next);
 }
 
 }  // namespace
@@ -102,7 +113,7 @@ void UiSystem::layout() {
     m_laidOutHierarchy = hierarchy;
     m_laidOutScreen = screen;
     for (Canvas* c : canvasesInDrawOrder())
-        if (SceneObject* o = c->gameObject()) layoutWalk(*o, {}, true);
+        if (SceneObject* o = c->gameObject(); o && o->activeInHierarchy()) layoutWalk(*o, {{}, true});
 }
 
 void UiSystem::markLayoutDirty(const platform::Component& changed) {
@@ -114,7 +125,7 @@ void UiSystem::markLayoutDirty(const platform::Component& changed) {
 SceneObject* UiSystem::raycast(Vector2 point) {
     SceneObject* hit = nullptr;
     for (Canvas* c : canvasesInDrawOrder())
-        if (SceneObject* o = c->gameObject()) hitWalk(*o, point, {}, false, hit);
+        if (SceneObject* o = c->gameObject(); o && o->activeInHierarchy()) hitWalk(*o, point, {}, false, hit);
     return hit;
 }
 
