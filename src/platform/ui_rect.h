@@ -231,7 +231,10 @@ class RectTransform final : public ComponentOf<RectTransform> {
     void record(const RectTransform* parent, const GridLayout* grid, bool gridActive, const Rect& parentRect,
                 bool rootCanvas, bool hasCanvas) const;
     Rect sync(bool& upToDateAfter) const;  // sync(), also telling whether it is now up to date
-    void fieldsChanged() const;            // the anchors, pivot, anchored position or size delta changed
+    void fieldsChanged() const;
+    void setField(Vector2 RectTransform::*field,
+                  Vector2 value);  // what every setter does            // the anchors, pivot, anchored
+                                   // position or size delta changed
     const RectTransform* parentRectTransform() const;
     GridLayout* parentGrid() const;
     Rect parentRect() const;

@@ -299,44 +299,38 @@ Vector2 RectTransform::anchoredPosition() const {
     return m_anchoredPosition;
 }
 
-void RectTransform::setAnchorMin(Vector2 a) {
-    const Rect pr = sync();
-    if (!identical(m_anchorMin, a)) fieldsChanged();
-    m_anchorMin = a;
+void RectTransform::setField(Vector2 RectTransform::*field, Vector2 value) {
+    bool wasUpToDate = false;
+    const Rect pr = sync(wasUpToDate);
+    const bool changed = !identical(this->*field, value);
+    if (changed) fieldsChanged();
+    this->*field = value;
     writeTransform(pr);
+    // Up to date again in the same parent: what the record read stays as it was (a root canvas is
+    // fitted again instead).
+    const SyncRecord& r = m_sync;
+    if (changed && wasUpToDate && !r.rootCanvas) record(r.parent, r.grid, r.gridActive, pr, false, r.canvas);
     engine::UiSystem::markLayoutDirty(*this);
+}
+
+void RectTransform::setAnchorMin(Vector2 a) {
+    setField(&RectTransform::m_anchorMin, a);
 }
 
 void RectTransform::setAnchorMax(Vector2 a) {
-    const Rect pr = sync();
-    if (!identical(m_anchorMax, a)) fieldsChanged();
-    m_anchorMax = a;
-    writeTransform(pr);
-    engine::UiSystem::markLayoutDirty(*this);
+    setField(&RectTransform::m_anchorMax, a);
 }
 
 void RectTransform::setPivot(Vector2 p) {
-    const Rect pr = sync();
-    if (!identical(m_pivot, p)) fieldsChanged();
-    m_pivot = p;
-    writeTransform(pr);
-    engine::UiSystem::markLayoutDirty(*this);
+    setField(&RectTransform::m_pivot, p);
 }
 
 void RectTransform::setAnchoredPosition(Vector2 p) {
-    const Rect pr = sync();
-    if (!identical(m_anchoredPosition, p)) fieldsChanged();
-    m_anchoredPosition = p;
-    writeTransform(pr);
-    engine::UiSystem::markLayoutDirty(*this);
+    setField(&RectTransform::m_anchoredPosition, p);
 }
 
 void RectTransform::setSizeDelta(Vector2 s) {
-    const Rect pr = sync();
-    if (!identical(m_sizeDelta, s)) fieldsChanged();
-    m_sizeDelta = s;
-    writeTransform(pr);
-    engine::UiSystem::markLayoutDirty(*this);
+    setField(&RectTransform::m_sizeDelta, s);
 }
 
 void RectTransform::setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax,
