@@ -98,6 +98,12 @@ TEST(RectReads, SeeEveryChangeMadeBetweenThem) {
              l.cells[0]->gameObject()->transform().setLocalPosition({500, 0, 0});
          },
          -100, -100},
+        {"a sibling cell resized by hand",
+         [](Layout& l) { return (void)l.cells[2]->rect(), l.cells[0]->sizeDelta().x; },
+         [](Layout& l) {
+             l.cells[0]->setSizeDelta({30, 30});
+         },
+         100, 100},
         {"the screen resized", [](Layout& l) { return l.stretched->worldRect().width; },
          [](Layout& l) {
              l.rt.setScreenSize({540, 960});
