@@ -226,6 +226,22 @@ class RectTransform final : public ComponentOf<RectTransform> {
         Vector2 screen;
     };
 
+    // The last rectangle on the screen, good while the own rectangle and the transforms up the chain
+    // (the world version) are the same. A copy of a rectangle has measured nothing yet.
+    struct ScreenRect {
+        ScreenRect() = default;
+        ScreenRect(const ScreenRect&) {}
+        ScreenRect& operator=(const ScreenRect&) {
+            valid = false;
+            return *this;
+        }
+
+        bool valid = false;
+        std::uint64_t worldVersion = 0;
+        Rect own;
+        Rect onScreen;
+    };
+
     bool upToDate() const;        // a sync now would change nothing and return m_sync.parentRect
     bool ownRecordHolds() const;  // upToDate() but for the parent's own record
     void record(const RectTransform* parent, const GridLayout* grid, bool gridActive, const Rect& parentRect,
@@ -255,6 +271,7 @@ class RectTransform final : public ComponentOf<RectTransform> {
     mutable Vector2 m_lastWritten;  // local position this rectangle last gave its transform
     mutable bool m_written = false;
     mutable SyncRecord m_sync;
+    mutable ScreenRect m_screenRect;
     mutable std::uint32_t m_changes = 0;  // counts changes of the fields above (a grid watches its cells')
     detail::CountedInUiStructureWhenFreed m_counted;
 };

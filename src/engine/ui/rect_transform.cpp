@@ -351,6 +351,8 @@ Rect RectTransform::worldRect() const {
     const SceneObject* o = gameObject();
     if (!o) return r;
     const Transform& t = o->transform();
+    ScreenRect& memo = m_screenRect;
+    if (memo.valid && memo.worldVersion == t.worldVersion() && identical(memo.own, r)) return memo.onScreen;
     const Vector3 corners[4] = {t.transformPoint({r.x, r.y, 0}), t.transformPoint({r.x + r.width, r.y, 0}),
                                 t.transformPoint({r.x, r.y + r.height, 0}),
                                 t.transformPoint({r.x + r.width, r.y + r.height, 0})};
@@ -359,7 +361,11 @@ Rect RectTransform::worldRect() const {
         lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
         hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
     }
-    return Rect::MinMax(lo, hi);
+    memo.valid = true;
+    memo.worldVersion = t.worldVersion();
+    memo.own = r;
+    memo.onScreen = Rect::MinMax(lo, hi);
+    return memo.onScreen;
 }
 
 Canvas* RectTransform::canvas() const {

@@ -21,9 +21,10 @@ using platform::Vector2;
 
 namespace {
 
+// `o` is active in the hierarchy: a component of it is active and enabled when enabled and alive.
 bool takesPointer(const SceneObject& o) {
     for (const auto& c : o.components()) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->enabled() || !c->isAlive()) continue;
         if (auto* g = SceneObject::componentAs<platform::Graphic>(*c); g && g->raycastTarget()) return true;
         if (SceneObject::componentAs<platform::Selectable>(*c)) return true;
     }

@@ -67,6 +67,11 @@ TEST(RectReads, SeeEveryChangeMadeBetweenThem) {
              l.big->gameObject()->transform().setLocalPosition({25, 0, 0});
          },
          0, 25},
+        {"the parent's transform moved", [](Layout& l) { return l.stretched->worldRect().x; },
+         [](Layout& l) {
+             l.big->gameObject()->transform().setLocalPosition({100, 0, 0});
+         },
+         340, 440},
         {"a reparent", [](Layout& l) { return l.stretched->rect().width; },
          [](Layout& l) { l.stretched->gameObject()->transform().setParent(l.small->gameObject(), false); },
          400, 200},
