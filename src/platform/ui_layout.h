@@ -169,7 +169,6 @@ class GridLayout final : public ComponentOf<GridLayout> {
 
   private:
     friend class RectTransform;
-    friend class engine::UiSystem;
 
     // What the last placement read: the grid's rectangle and, child by child, whether it was a cell
     // and where the placement left it. A copy of a grid has placed nothing yet.

@@ -247,17 +247,17 @@ class RectTransform final : public ComponentOf<RectTransform> {
     void record(const RectTransform* parent, const GridLayout* grid, bool gridActive, const Rect& parentRect,
                 bool rootCanvas, bool hasCanvas) const;
     Rect sync(bool& upToDateAfter) const;  // sync(), also telling whether it is now up to date
+    // The anchors, pivot, anchored position or size delta changed.
     void fieldsChanged() const;
-    void setField(Vector2 RectTransform::*field,
-                  Vector2 value);  // what every setter does            // the anchors, pivot, anchored
-                                   // position or size delta changed
+    // What every setter does.
+    void setField(Vector2 RectTransform::*field, Vector2 value);
     const RectTransform* parentRectTransform() const;
     GridLayout* parentGrid() const;
     Rect parentRect() const;
     Vector2 anchorReference(const Rect& parentRect) const;
     Rect sync() const;  // takes over transform moves, else writes the transform; returns the parent's rect
-    bool syncWith(
-        const Rect& parentRect) const;  // sync() in a known parent rectangle; false: took a move over
+    // sync() in a known parent rectangle; false when it took a move of the transform over.
+    bool syncWith(const Rect& parentRect) const;
     Rect ownRect(const Rect& parentRect) const;  // the own rectangle in that parent rectangle
     void writeTransform(const Rect& parentRect) const;
     void setLayout(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax, Vector2 anchoredPosition,

@@ -153,9 +153,10 @@ Rect RectTransform::rect() const {
     return ownRect(sync());
 }
 
-// A sync reads: which canvases, grids and rectangles exist (the structure count), the parents (the
-// hierarchy version), the own transform and its ancestors' (the world version), the screen for a
-// root canvas, and the parent's rectangle and grid, which must be up to date themselves.
+// A sync reads: which canvases and grids exist and how they are set up (the structure count), the
+// parent (and, for a canvas, every ancestor: the hierarchy version), the own transform and its
+// ancestors' (the world version), the screen for a root canvas, and the parent's rectangle and
+// grid, which must be up to date themselves.
 bool RectTransform::ownRecordHolds() const {
     const SyncRecord& r = m_sync;
     if (!r.valid || r.structure != detail::UiStructure::version()) return false;
