@@ -11,6 +11,7 @@
 
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/object_pool.h"
 #include "platform/routine.h"
 
 namespace engine {
@@ -273,15 +274,16 @@ class ComponentOf : public Base {
     std::string_view typeName() const override { return Derived::TypeName; }
     /// Copy-constructs Derived (references inside the copied tree are remapped by the engine).
     std::shared_ptr<Component> cloneComponent() const override {
-        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+        return std::allocate_shared<Derived>(detail::PoolAllocator<Derived>{},
+                                             static_cast<const Derived&>(*this));
     }
 };
 
 /// A node of the scene: name, tag, layer, active flag, transform, children and components.
 class SceneObject final : public Tracked {
   public:
-    /// Only the scene and the engine make objects; the key lets them do it with std::make_shared (the
-    /// object and its count in one allocation).
+    /// Only the scene and the engine make objects; the key lets them do it with std::allocate_shared
+    /// (the object and its count in one block of the object pool).
     class ConstructionKey {
         ConstructionKey() = default;
         friend class Scene;
@@ -337,7 +339,7 @@ class SceneObject final : public Tracked {
     /// Adds a component; its created and enable hooks run now when the object is active.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = std::allocate_shared<T>(detail::PoolAllocator<T>{}, std::forward<Args>(args)...);
         T* raw = c.get();
         attachComponent(std::move(c));
         return raw;

@@ -1,6 +1,5 @@
 // The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
 #include <algorithm>
-#include <span>
 
 #include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
@@ -14,10 +13,15 @@ namespace {
 
 // Points references copied during one instantiation at the copies of their targets. Most copies are
 // a handful of objects (a preview dot, a pick-up), so flat lists searched in order beat hash maps that
-// allocate a node per entry.
+// allocate a node per entry; the lists are the scene's, kept from one instantiation to the next.
 class InstantiationRemapper final : public detail::RefRemapper {
   public:
     using Remap = void (*)(void*, detail::RefRemapper&);
+    explicit InstantiationRemapper(Scene::Impl::CopyBookkeeping& books)
+        : m_refs(books.refs), m_copies(books.copies) {
+        m_refs.clear();
+        m_copies.clear();
+    }
     // A reference is recorded once, as it is copied; one destroyed meanwhile is forgotten first.
     void record(void* ref, Remap remap) override { m_refs.emplace_back(ref, remap); }
     void forget(void* ref) override {
@@ -34,8 +38,26 @@ class InstantiationRemapper final : public detail::RefRemapper {
     }
 
   private:
-    std::vector<std::pair<void*, Remap>> m_refs;
-    std::vector<std::pair<const Tracked*, Tracked*>> m_copies;
+    std::vector<std::pair<void*, Remap>>& m_refs;
+    std::vector<std::pair<const Tracked*, Tracked*>>& m_copies;
+};
+
+// A pass's copy of a list, pushed on a snapshot stack of the scene and popped when the pass ends.
+// Entries are read by index: passes nested inside (run by hooks) push on top and may move the stack.
+template <class T>
+struct Snapshot {
+    template <class List>
+    Snapshot(std::vector<T*>& stack, const List& list) : stack(stack), first(stack.size()) {
+        for (const auto& entry : list) stack.push_back(&*entry);
+        last = stack.size();
+    }
+    ~Snapshot() { stack.resize(first); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    std::vector<T*>& stack;
+    std::size_t first;
+    std::size_t last = 0;
 };
 
 template <class T>
@@ -58,8 +80,7 @@ Scene* Scene::current() {
 }
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
-    auto object =
-        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), false);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), false);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     if (parent && !parent->m_isTemplate) {
@@ -73,7 +94,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Scene::createTemplate(std::string name) {
-    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     m_impl->templateRoots.push_back(raw);
@@ -82,7 +103,7 @@ SceneObject* Scene::createTemplate(std::string name) {
 
 SceneObject* Scene::createTemplateChild(std::string name, SceneObject& templateParent) {
     HF_ASSERT(templateParent.m_isTemplate);
-    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     raw->m_parent = &templateParent;
@@ -197,6 +218,7 @@ namespace engine {
 using platform::Component;
 using platform::Ref;
 using platform::SceneObject;
+using platform::Snapshot;
 
 void SceneAccess::awaken(Component& c) {
     if (c.m_destroyed) return;
@@ -223,34 +245,38 @@ bool SceneAccess::destructionPending(const Component& c) {
 
 void SceneAccess::activateTree(SceneObject& root) {
     if (!root.activeInHierarchy()) return;
-    const auto components = root.m_components;  // hooks may add or remove components
-    for (const auto& c : components) awaken(*c);
-    const auto children = root.m_children;
-    for (SceneObject* child : children)
-        if (child->isAlive() && child->m_activeSelf) activateTree(*child);
+    // Hooks may add or remove components and children: the pass walks the lists as they were.
+    auto& impl = root.m_scene->impl();
+    const Snapshot<Component> components(impl.componentSnapshots, root.m_components);
+    for (std::size_t i = components.first; i < components.last; ++i) awaken(*impl.componentSnapshots[i]);
+    const Snapshot<SceneObject> children(impl.objectSnapshots, root.m_children);
+    for (std::size_t i = children.first; i < children.last; ++i)
+        if (SceneObject* child = impl.objectSnapshots[i]; child->isAlive() && child->m_activeSelf)
+            activateTree(*child);
 }
 
 void SceneAccess::deactivateTree(SceneObject& root) {
-    auto& routines = root.m_scene->impl().routines;
-    const auto components = root.m_components;
-    for (const auto& c : components) {
-        routines.stopAllOf(c.get());
+    auto& impl = root.m_scene->impl();
+    const Snapshot<Component> components(impl.componentSnapshots, root.m_components);
+    for (std::size_t i = components.first; i < components.last; ++i) {
+        Component* c = impl.componentSnapshots[i];
+        impl.routines.stopAllOf(c);
         if (c->m_enabledHookRan) {
             c->m_enabledHookRan = false;
             c->onDisable();
         }
     }
-    const auto children = root.m_children;
-    for (SceneObject* child : children)
-        if (child->isAlive() && child->m_activeSelf) deactivateTree(*child);
+    const Snapshot<SceneObject> children(impl.objectSnapshots, root.m_children);
+    for (std::size_t i = children.first; i < children.last; ++i)
+        if (SceneObject* child = impl.objectSnapshots[i]; child->isAlive() && child->m_activeSelf)
+            deactivateTree(*child);
 }
 
 SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
                                     platform::detail::RefRemapper& baseRemapper,
                                     std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
-    auto object =
-        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, scene, original.m_name, false);
+    auto object = newObject(scene, original.m_name, false);
     SceneObject* copy = object.get();
     copy->m_components.reserve(original.m_components.size());
     copy->m_children.reserve(original.m_children.size());
@@ -284,17 +310,28 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (parent && parent->m_isTemplate) parent = nullptr;
     const bool recyclable = recyclableTemplate(original);
     SceneObject* root = recyclable ? reuseCopy(scene, original) : nullptr;
-    std::vector<SceneObject*> made;  // stays empty for a reused copy: no allocation
-    if (!root) {
-        platform::InstantiationRemapper remapper;
+    // The copies, in tree order, on top of the snapshot stack (hooks run below may instantiate too).
+    auto& copies = impl.objectSnapshots;
+    const std::size_t first = copies.size();
+    if (root) {
+        copies.push_back(root);
+    } else {
+        // Copying runs no hooks, so the scene's bookkeeping is free unless a copy constructor
+        // itself instantiates.
+        platform::Scene::Impl::CopyBookkeeping spare;
+        auto& books = impl.copyBookkeeping.inUse ? spare : impl.copyBookkeeping;
+        books.inUse = true;
+        platform::InstantiationRemapper remapper(books);
         auto& active = platform::detail::activeRemapper();
         platform::detail::RefRemapper* previous = active;
         active = &remapper;
-        root = cloneTree(scene, original, nullptr, remapper, made);
+        root = cloneTree(scene, original, nullptr, remapper, copies);
         active = previous;
         remapper.apply();
+        if (&books != &spare) books.inUse = false;
         if (recyclable) root->m_recyclableCopyOf = Ref<SceneObject>(const_cast<SceneObject*>(&original));
     }
+    const std::size_t last = copies.size();
 
     // Attach, pose, then register and wake the copies in tree order.
     root->m_parent = parent;
@@ -307,22 +344,21 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
-    SceneObject* const reused[] = {root};
-    const std::span<SceneObject* const> copies =
-        made.empty() ? std::span<SceneObject* const>(reused) : std::span<SceneObject* const>(made);
-    for (SceneObject* o : copies)
-        for (const auto& c : o->m_components) {
+    for (std::size_t i = first; i < last; ++i)
+        for (const auto& c : copies[i]->m_components) {
             impl.components.push_back(c);
             impl.updaters.push_back(c.get());
             impl.lateUpdaters.push_back(c.get());
             impl.pendingStart.emplace_back(c.get());
         }
-    for (SceneObject* o : copies) {
+    for (std::size_t i = first; i < last; ++i) {
+        SceneObject* o = copies[i];
         if (!o->isAlive() || !o->activeInHierarchy()) continue;
         // By index: a hook may add a component (it wakes itself), which moves the list but not the
         // components in it; the ones there before are woken in order.
-        for (std::size_t i = 0, n = o->m_components.size(); i < n; ++i) awaken(*o->m_components[i]);
+        for (std::size_t k = 0, n = o->m_components.size(); k < n; ++k) awaken(*o->m_components[k]);
     }
+    copies.resize(first);
     return root;
 }
 
@@ -390,11 +426,16 @@ void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
 void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
     if (o.m_destroyed) return;
     o.m_destroyRequested = true;
-    const auto children = o.m_children;
-    for (SceneObject* child : children) destroyObjectNow(scene, *child);
-    const auto components = o.m_components;
-    for (const auto& c : components) destroyComponentNow(scene, *c);
     auto& impl = scene.impl();
+    {
+        // Each child leaves the list as it goes, and hooks may change the lists: walk them as they were.
+        const Snapshot<SceneObject> children(impl.objectSnapshots, o.m_children);
+        for (std::size_t i = children.first; i < children.last; ++i)
+            destroyObjectNow(scene, *impl.objectSnapshots[i]);
+        const Snapshot<Component> components(impl.componentSnapshots, o.m_components);
+        for (std::size_t i = components.first; i < components.last; ++i)
+            destroyComponentNow(scene, *impl.componentSnapshots[i]);
+    }
     if (o.m_parent)
         platform::eraseValue(o.m_parent->m_children, &o);
     else if (o.m_isTemplate)
@@ -412,20 +453,20 @@ void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
 void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
     auto& impl = scene.impl();
     if (!impl.delayedDestroys.empty()) {
-        std::vector<platform::Scene::Impl::DelayedDestroy> waiting;
-        for (auto& d : impl.delayedDestroys) {
-            if (!d.object) continue;
-            if (d.dueTime <= gameTime + 1e-9)
-                impl.destroyQueue.push_back(d.object);
-            else
-                waiting.push_back(d);
-        }
-        impl.delayedDestroys = std::move(waiting);
+        // The ones due join the queue in the order they were asked for; the others keep waiting.
+        std::erase_if(impl.delayedDestroys, [&](const platform::Scene::Impl::DelayedDestroy& d) {
+            if (!d.object) return true;
+            if (d.dueTime > gameTime + 1e-9) return false;
+            impl.destroyQueue.push_back(d.object);
+            return true;
+        });
     }
-    // Destroy hooks may ask for more destruction; it all happens in this frame.
+    // Destroy hooks may ask for more destruction; it all happens in this frame. The queues being
+    // carried out swap with the scene's spare lists, which keeps both lists' memory.
+    auto& components = impl.destroyingComponents;
+    auto& objects = impl.destroyingObjects;
     while (!impl.destroyQueue.empty() || !impl.componentDestroyQueue.empty()) {
-        auto components = std::move(impl.componentDestroyQueue);
-        impl.componentDestroyQueue.clear();
+        components.swap(impl.componentDestroyQueue);
         for (auto& ref : components)
             if (Component* c = ref.get()) {
                 destroyComponentNow(scene, *c);
@@ -436,13 +477,14 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
                         list.end());
                 }
             }
-        auto objects = std::move(impl.destroyQueue);
-        impl.destroyQueue.clear();
+        components.clear();
+        objects.swap(impl.destroyQueue);
         for (auto& ref : objects)
             if (SceneObject* o = ref.get(); o && !o->m_destroyed) {
                 if (auto* observer = lifecycleObserver()) observer->destroying(*o);
                 destroyObjectNow(scene, *o);
             }
+        objects.clear();
     }
     impl.destroyRequests = 0;
     if (impl.componentsDirty) {

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/frame_systems.h"
@@ -42,6 +44,19 @@ struct Scene::Impl {
     // copied and destroyed every frame then costs no allocation), at most RecycledPerTemplate each.
     static constexpr std::size_t RecycledPerTemplate = 64;
     std::unordered_map<const SceneObject*, std::vector<std::shared_ptr<SceneObject>>> recycledCopies;
+    // Buffers kept from one use to the next, so instantiating and destroying allocate nothing for
+    // their bookkeeping. The snapshot stacks hold what a pass walks while hooks may change the
+    // lists: each pass pushes its snapshot on top and pops it when done, so passes can nest.
+    struct CopyBookkeeping {
+        std::vector<std::pair<void*, void (*)(void*, detail::RefRemapper&)>> refs;  // copied references
+        std::vector<std::pair<const Tracked*, Tracked*>> copies;                    // original, copy
+        bool inUse = false;
+    };
+    CopyBookkeeping copyBookkeeping;
+    std::vector<SceneObject*> objectSnapshots;
+    std::vector<Component*> componentSnapshots;
+    std::vector<Ref<SceneObject>> destroyingObjects;   // the destroy queue being carried out
+    std::vector<Ref<Component>> destroyingComponents;  // the component queue being carried out
     // Bumped whenever an object changes parent (the UI lays out again when it moved).
     std::uint64_t hierarchyVersion = 0;
     // Creation counters of colliders and bodies: queries and contacts report in this order.
@@ -81,6 +96,13 @@ class SceneAccess {
     static void activateTree(platform::SceneObject& root);
     /// Runs disable hooks and stops routines down a tree that just became inactive.
     static void deactivateTree(platform::SceneObject& root);
+    /// A new object in a block of the object pool (not yet kept by the scene).
+    static std::shared_ptr<platform::SceneObject> newObject(platform::Scene& scene, std::string name,
+                                                            bool isTemplate) {
+        return std::allocate_shared<platform::SceneObject>(
+            platform::detail::PoolAllocator<platform::SceneObject>{},
+            platform::SceneObject::ConstructionKey{}, scene, std::move(name), isTemplate);
+    }
     /// Takes ownership of a new object.
     static void keep(platform::Scene& scene, std::shared_ptr<platform::SceneObject> object);
     /// Frees the objects destroyed since the last call (or keeps them for reuse).
