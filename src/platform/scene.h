@@ -27,6 +27,12 @@ class Scene;
 class SceneObject;
 class Component;
 
+/// Children of an object, roots of a scene (lists in pooled memory).
+using ObjectList = std::vector<SceneObject*, detail::PoolAllocator<SceneObject*>>;
+/// Components of an object (a list in pooled memory).
+using ComponentList =
+    std::vector<std::shared_ptr<Component>, detail::PoolAllocator<std::shared_ptr<Component>>>;
+
 namespace detail {
 
 /// The identity of a component class, and a cache of which other classes a component of it was
@@ -324,7 +330,7 @@ class SceneObject final : public Tracked {
     /// Parent object, or null for a root.
     SceneObject* parent() const { return m_parent; }
     /// Children in child order.
-    const std::vector<SceneObject*>& children() const { return m_children; }
+    const ObjectList& children() const { return m_children; }
     /// Direct child by name, or a descendant by a "a/b/c" path; null when missing.
     SceneObject* findChild(std::string_view path) const;
     /// Owning scene.
@@ -335,7 +341,7 @@ class SceneObject final : public Tracked {
     bool isDestroyRequested() const { return m_destroyRequested; }
 
     /// Components in the order they were added.
-    const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
+    const ComponentList& components() const { return m_components; }
     /// Adds a component; its created and enable hooks run now when the object is active.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
@@ -428,8 +434,8 @@ class SceneObject final : public Tracked {
     bool m_destroyRequested = false;
     bool m_destroyed = false;
     SceneObject* m_parent = nullptr;
-    std::vector<SceneObject*> m_children;
-    std::vector<std::shared_ptr<Component>> m_components;
+    ObjectList m_children;
+    ComponentList m_components;
     // The template this copy was made from, when the copy can be reused once destroyed (see
     // SceneAccess::instantiate).
     Ref<SceneObject> m_recyclableCopyOf;
@@ -471,9 +477,9 @@ class Scene {
     void destroy(Component* component);
 
     /// Root objects in creation order.
-    const std::vector<SceneObject*>& rootObjects() const;
+    const ObjectList& rootObjects() const;
     /// Template roots by creation order.
-    const std::vector<SceneObject*>& templates() const;
+    const ObjectList& templates() const;
     /// Template root by name, or null.
     SceneObject* findTemplate(std::string_view name) const;
     /// Object by "root/child/..." path, or null.

@@ -60,8 +60,8 @@ struct Snapshot {
     std::size_t last = 0;
 };
 
-template <class T>
-void eraseValue(std::vector<T*>& v, const T* value) {
+template <class List, class T>
+void eraseValue(List& v, const T* value) {
     const auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
 }
@@ -138,10 +138,10 @@ void Scene::destroy(Component* component) {
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
-const std::vector<SceneObject*>& Scene::rootObjects() const {
+const ObjectList& Scene::rootObjects() const {
     return m_impl->roots;
 }
-const std::vector<SceneObject*>& Scene::templates() const {
+const ObjectList& Scene::templates() const {
     return m_impl->templateRoots;
 }
 

@@ -21,8 +21,8 @@ struct Scene::Impl {
     Scene& self;
     std::vector<std::shared_ptr<SceneObject>> objects;   // owns every object and template object, unordered
     std::vector<SceneObject*> destroyedObjects;          // destroyed, still in `objects` until frame end
-    std::vector<SceneObject*> roots;                     // live roots in creation order
-    std::vector<SceneObject*> templateRoots;             // template roots in creation order
+    ObjectList roots;                                    // live roots in creation order
+    ObjectList templateRoots;                            // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
     // The components that may still have an update (late update) hook, in creation order: one whose
     // hook is the empty default leaves the list after its first call, one without work for its update
