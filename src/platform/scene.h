@@ -187,7 +187,7 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
 
     /// Object this component is attached to; null once the component was destroyed.
-    SceneObject* gameObject() const;
+    SceneObject* gameObject() const { return m_object.get(); }
     /// Transform of the object; null once the component was destroyed.
     Transform* transform() const;
     /// Own enabled flag.

@@ -1,5 +1,6 @@
 // The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
@@ -23,8 +24,16 @@ class InstantiationRemapper final : public detail::RefRemapper {
         m_copies.clear();
     }
     // A reference is recorded once, as it is copied; one destroyed meanwhile is forgotten first.
-    void record(void* ref, Remap remap) override { m_refs.emplace_back(ref, remap); }
+    void record(void* ref, Remap remap) override {
+        m_refs.emplace_back(ref, remap);
+        const auto at = reinterpret_cast<std::uintptr_t>(ref);
+        m_lowest = std::min(m_lowest, at);
+        m_highest = std::max(m_highest, at);
+    }
     void forget(void* ref) override {
+        // Most references that go away meanwhile are temporaries that were never recorded.
+        const auto at = reinterpret_cast<std::uintptr_t>(ref);
+        if (at < m_lowest || at > m_highest) return;
         std::erase_if(m_refs, [ref](const auto& entry) { return entry.first == ref; });
     }
     Tracked* copyOf(const Tracked* original) const override {
@@ -40,6 +49,8 @@ class InstantiationRemapper final : public detail::RefRemapper {
   private:
     std::vector<std::pair<void*, Remap>>& m_refs;
     std::vector<std::pair<const Tracked*, Tracked*>>& m_copies;
+    std::uintptr_t m_lowest = ~std::uintptr_t{0};  // bounds of the recorded addresses
+    std::uintptr_t m_highest = 0;
 };
 
 // A pass's copy of a list, pushed on a snapshot stack of the scene and popped when the pass ends.
@@ -294,7 +305,7 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     for (const auto& c : original.m_components) {
         if (c->m_destroyed) continue;
         auto cloned = c->cloneComponent();
-        cloned->m_object = Ref<SceneObject>(copy);
+        cloned->m_object.assign(copy);
         remapper.addCopy(c.get(), cloned.get());
         copy->m_components.push_back(std::move(cloned));
     }
