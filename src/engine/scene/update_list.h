@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/scene.h"
 
 namespace engine {
@@ -18,7 +19,11 @@ class UpdateList {
 
     /// Appends a component that just joined the scene; it gets its place in the order now (one place
     /// for every list, since a component joins them all at once).
-    void push_back(platform::Component* c);
+    void push_back(platform::Component* c) {
+        if (c->m_updateOrder == 0) c->m_updateOrder = ++s_lastPlace;
+        HF_ASSERT(m_items.empty() || m_items.back()->m_updateOrder < c->m_updateOrder);
+        m_items.push_back(c);
+    }
     /// Takes a component out from the end of the current (or next) pass on; it is not visited meanwhile.
     void leave(platform::Component& c);
     /// Puts a component that left back at its place. During a pass it is visited in this pass when its
@@ -51,6 +56,8 @@ class UpdateList {
 
   private:
     using Listing = platform::Component::UpdateListing;
+    // Places only grow, over every scene of the process: a list compares places of its own components only.
+    inline static constinit std::uint64_t s_lastPlace = 0;
 
     std::vector<platform::Component*> m_items;  // by place in the order
     const bool m_late;
