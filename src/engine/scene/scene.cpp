@@ -431,7 +431,9 @@ void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
     scene.impl().routines.stopAllOf(&c);  // the hooks may have started new ones
     c.m_destroyed = true;
     c.markDestroyed();
-    scene.impl().componentsDirty = true;
+    auto& impl = scene.impl();
+    impl.componentsDirty = true;
+    impl.firstDestroyedPlace = std::min(impl.firstDestroyedPlace, c.m_updateOrder);
 }
 
 void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
@@ -500,10 +502,19 @@ void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
     impl.destroyRequests = 0;
     if (impl.componentsDirty) {
         impl.componentsDirty = false;
+        // Every list is in the update order and holds no destroyed component before the first one
+        // destroyed since the last cleaning: each is cleaned from there on (copies destroyed soon
+        // after they were made, like the aim's preview dots, sit at the end).
+        const std::uint64_t from = impl.firstDestroyedPlace;
+        impl.firstDestroyedPlace = UINT64_MAX;
         // The raw lists first: erasing from `components` may free what they point at.
-        impl.updaters.eraseIf([](const Component* c) { return c->m_destroyed; });
-        impl.lateUpdaters.eraseIf([](const Component* c) { return c->m_destroyed; });
-        std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
+        impl.updaters.eraseIf([](const Component* c) { return c->m_destroyed; }, from);
+        impl.lateUpdaters.eraseIf([](const Component* c) { return c->m_destroyed; }, from);
+        auto& all = impl.components;
+        const auto start =
+            std::lower_bound(all.begin(), all.end(), from,
+                             [](const auto& c, std::uint64_t place) { return c->m_updateOrder < place; });
+        all.erase(std::remove_if(start, all.end(), [](const auto& c) { return c->m_destroyed; }), all.end());
         releaseDestroyedObjects(scene);
     }
 }

@@ -40,6 +40,9 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;  // some entries of `components` were destroyed
+    // Lowest place in the update order of a component destroyed since the lists were last cleaned:
+    // `components` and the update lists are in that order, so cleaning starts there.
+    std::uint64_t firstDestroyedPlace = UINT64_MAX;
     // Destroyed copies of small templates, kept for the next copy of the same template (a template
     // copied and destroyed every frame then costs no allocation), at most RecycledPerTemplate each.
     static constexpr std::size_t RecycledPerTemplate = 64;

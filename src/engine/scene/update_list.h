@@ -3,6 +3,7 @@
 // updates run never changes, and a pass visits only the components that have work.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,10 +30,14 @@ class UpdateList {
     /// Puts a component that left back at its place. During a pass it is visited in this pass when its
     /// place lies ahead of the pass.
     void rejoin(platform::Component& c);
-    /// Removes every component for which `gone` holds (never during a pass).
+    /// Removes every component for which `gone` holds (never during a pass), looking only at those
+    /// whose place in the order is `fromPlace` or later.
     template <class Pred>
-    void eraseIf(Pred gone) {
-        std::erase_if(m_items, gone);
+    void eraseIf(Pred gone, std::uint64_t fromPlace = 0) {
+        const auto from = std::lower_bound(
+            m_items.begin(), m_items.end(), fromPlace,
+            [](const platform::Component* c, std::uint64_t place) { return c->m_updateOrder < place; });
+        m_items.erase(std::remove_if(from, m_items.end(), gone), m_items.end());
     }
     void clear() { m_items.clear(); }
     std::size_t size() const { return m_items.size(); }
