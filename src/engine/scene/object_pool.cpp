@@ -1,85 +1,45 @@
-// Free lists of blocks by size class, over slabs carved as blocks are asked for. Freed blocks wait
-// for the next block of their class and are never given back (the scene's peak is small and comes again at
-// every play). Under AddressSanitizer every block comes from the general allocator, so use after
-// free is still caught.
+// The slow side of the object pool: carving slabs as blocks are asked for. Freed blocks wait on their
+// class's free list (platform/object_pool.h) for the next block of their size and are never given
+// back: the scene's peak is small and comes again at every play.
 #include "platform/object_pool.h"
-
-#include <cstdint>
 
 namespace platform::detail {
 
+constinit PoolClass poolClasses[PoolLargest / PoolGranule] = {};
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Pooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Pooled = false;
-#else
-constexpr bool Pooled = true;
-#endif
-#else
-constexpr bool Pooled = true;
-#endif
-
-constexpr std::size_t Granule = alignof(std::max_align_t);
-constexpr std::size_t LargestPooled = 1024;  // bigger blocks are rare: the general allocator serves them
-constexpr std::size_t ClassCount = LargestPooled / Granule;
 constexpr std::size_t SlabBytes = 16 * 1024;
 constexpr std::size_t MinBlocksPerSlab = 8;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
 
 // A slab starts with a link to the previous one (one granule), so every slab stays reachable.
 struct SlabHeader {
     SlabHeader* previous;
 };
-static_assert(sizeof(SlabHeader) <= Granule);
+static_assert(sizeof(SlabHeader) <= PoolGranule);
+constinit SlabHeader* g_slabs = nullptr;
 
-// One size class: freed blocks first, then the untouched rest of its newest slab.
-struct SizeClass {
-    FreeBlock* free;
-    unsigned char* next;
-    unsigned char* end;
-};
-
-// Plain data with no destructor: objects freed while the program exits still find it intact.
-struct Pool {
-    SizeClass classes[ClassCount];
-    SlabHeader* slabs;
-};
-Pool g_pool{};
-
-std::size_t classOf(std::size_t bytes) {
-    return bytes == 0 ? 0 : (bytes - 1) / Granule;
-}
-
-// A new slab for `cls`; its blocks are handed out in address order as they are asked for, so the
+// A new slab for a class; its blocks are handed out in address order as they are asked for, so the
 // memory is touched only when used and a tree copied at once lands side by side.
-void* fromNewSlab(SizeClass& sizeClass, std::size_t blockBytes) {
+void* fromNewSlab(PoolClass& sizeClass, std::size_t blockBytes) {
     std::size_t count = SlabBytes / blockBytes;
     if (count < MinBlocksPerSlab) count = MinBlocksPerSlab;
-    auto* raw = static_cast<unsigned char*>(::operator new(Granule + count * blockBytes));
+    auto* raw = static_cast<unsigned char*>(::operator new(PoolGranule + count * blockBytes));
     auto* header = reinterpret_cast<SlabHeader*>(raw);
-    header->previous = g_pool.slabs;
-    g_pool.slabs = header;
-    sizeClass.next = raw + Granule + blockBytes;
-    sizeClass.end = raw + Granule + count * blockBytes;
-    return raw + Granule;
+    header->previous = g_slabs;
+    g_slabs = header;
+    sizeClass.next = raw + PoolGranule + blockBytes;
+    sizeClass.end = raw + PoolGranule + count * blockBytes;
+    return raw + PoolGranule;
 }
 
 }  // namespace
 
-void* poolAllocate(std::size_t bytes) {
-    if (!Pooled || bytes > LargestPooled) return ::operator new(bytes);
-    SizeClass& sizeClass = g_pool.classes[classOf(bytes)];
-    if (FreeBlock* block = sizeClass.free) {
-        sizeClass.free = block->next;
-        return block;
-    }
-    const std::size_t blockBytes = (classOf(bytes) + 1) * Granule;
+void* poolAllocateSlow(std::size_t bytes) {
+    if (!HOLDFAST_POOLED_BLOCKS || bytes - 1 >= PoolLargest) return ::operator new(bytes == 0 ? 1 : bytes);
+    const std::size_t index = (bytes - 1) / PoolGranule;
+    PoolClass& sizeClass = poolClasses[index];
+    const std::size_t blockBytes = (index + 1) * PoolGranule;
     if (sizeClass.next != sizeClass.end) {
         void* block = sizeClass.next;
         sizeClass.next += blockBytes;
@@ -88,16 +48,8 @@ void* poolAllocate(std::size_t bytes) {
     return fromNewSlab(sizeClass, blockBytes);
 }
 
-void poolFree(void* block, std::size_t bytes) noexcept {
-    if (!block) return;
-    if (!Pooled || bytes > LargestPooled) {
-        ::operator delete(block);
-        return;
-    }
-    auto* freed = static_cast<FreeBlock*>(block);
-    SizeClass& sizeClass = g_pool.classes[classOf(bytes)];
-    freed->next = sizeClass.free;
-    sizeClass.free = freed;
+void poolFreeSlow(void* block) noexcept {
+    ::operator delete(block);
 }
 
 }  // namespace platform::detail
