@@ -153,7 +153,7 @@ bool GridLayout::placementHolds(bool selfUpToDate) const {
     if (!p.self->isAlive() || p.self->m_sync.id != p.selfId) return false;
     const SceneObject* o = gameObject();
     if (!o) return false;
-    const std::vector<SceneObject*>& children = o->children();
+    const auto& children = o->children();
     if (children.size() != p.children.size()) return false;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const PlacedChild& placed = p.children[i];
