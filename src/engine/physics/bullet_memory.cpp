@@ -1,0 +1,123 @@
+// Bullet's memory. Bullet allocates and frees small blocks all through a step and whenever a collider is
+// built, moved between trees or parked: broadphase proxies, tree nodes, the search stack of every new
+// proxy, shapes, objects. Its own allocator takes each from calloc, which passes by the C library's fast
+// per-thread caches, so each block costs hundreds of instructions. Here freed blocks wait on per-size
+// lists of the thread and are handed out again, zeroed as calloc's would be: Bullet gets the same memory
+// contents, only at other addresses.
+#include "engine/physics/bullet_memory.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Every block starts with a header; its last word, just before what Bullet gets, is odd and says which
+// list the block belongs to. Bullet's own allocator keeps the (even) address of its calloc block there,
+// which is how blocks made before the pool was installed are told apart.
+constexpr std::size_t HeaderSize = 16;
+constexpr std::size_t SmallestBlock = 32;
+constexpr int ClassCount = 10;                   // blocks of 32 bytes to 16 KiB, header included
+constexpr std::uintptr_t OwnBlock = ClassCount;  // a block of its own: large or aligned beyond 16
+constexpr std::size_t KeptBytesLimit = std::size_t(4) << 20;  // per thread; beyond, blocks go back
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Pool {
+    FreeBlock* lists[ClassCount] = {};
+    std::size_t keptBytes = 0;
+    ~Pool();
+};
+
+thread_local bool t_poolGone = false;  // set once the thread's pool has been torn down
+thread_local Pool t_pool;
+
+Pool::~Pool() {
+    t_poolGone = true;
+    for (FreeBlock*& list : lists)
+        while (list) {
+            FreeBlock* next = list->next;
+            std::free(list);
+            list = next;
+        }
+}
+
+int classOf(std::size_t block) {
+    std::size_t size = SmallestBlock;
+    for (int c = 0; c < ClassCount; ++c, size <<= 1)
+        if (block <= size) return c;
+    return -1;
+}
+
+std::uintptr_t& tagOf(void* payload) {
+    return static_cast<std::uintptr_t*>(payload)[-1];
+}
+
+void* allocate(std::size_t size, int alignment) {
+    const int c = alignment <= int(HeaderSize) ? classOf(size + HeaderSize) : -1;
+    if (c >= 0) {
+        char* raw = nullptr;
+        if (!t_poolGone && t_pool.lists[c]) {
+            FreeBlock* b = t_pool.lists[c];
+            t_pool.lists[c] = b->next;
+            t_pool.keptBytes -= SmallestBlock << c;
+            raw = reinterpret_cast<char*>(b);
+        } else {
+            raw = static_cast<char*>(std::malloc(SmallestBlock << c));
+            if (!raw) return nullptr;
+        }
+        char* payload = raw + HeaderSize;
+        tagOf(payload) = (std::uintptr_t(c) << 1) | 1;
+        std::memset(payload, 0, size);
+        return payload;
+    }
+    const std::size_t align = std::size_t(alignment) > HeaderSize ? std::size_t(alignment) : HeaderSize;
+    char* raw = static_cast<char*>(std::malloc(size + HeaderSize + align));
+    if (!raw) return nullptr;
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + HeaderSize + align - 1) & ~(align - 1);
+    char* payload = reinterpret_cast<char*>(at);
+    tagOf(payload) = (OwnBlock << 1) | 1;
+    static_cast<void**>(static_cast<void*>(payload))[-2] = raw;
+    std::memset(payload, 0, size);
+    return payload;
+}
+
+void release(void* payload) {
+    if (!payload) return;
+    const std::uintptr_t tag = tagOf(payload);
+    if (!(tag & 1)) {  // made by Bullet's own allocator
+        std::free(static_cast<void**>(payload)[-1]);
+        return;
+    }
+    const std::uintptr_t c = tag >> 1;
+    if (c == OwnBlock) {
+        std::free(static_cast<void**>(payload)[-2]);
+        return;
+    }
+    char* raw = static_cast<char*>(payload) - HeaderSize;
+    const std::size_t bytes = SmallestBlock << c;
+    if (t_poolGone || t_pool.keptBytes + bytes > KeptBytesLimit) {
+        std::free(raw);
+        return;
+    }
+    auto* b = reinterpret_cast<FreeBlock*>(raw);
+    b->next = t_pool.lists[c];
+    t_pool.lists[c] = b;
+    t_pool.keptBytes += bytes;
+}
+
+}  // namespace
+
+void installBulletMemory() {
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer must see every block come and go
+    btAlignedAllocSetCustomAligned(allocate, release);
+#endif
+}
+
+}  // namespace engine
