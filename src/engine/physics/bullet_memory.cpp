@@ -1,6 +1,6 @@
 // Bullet's memory. Bullet allocates and frees small blocks all through a step and whenever a collider is
 // built, moved between trees or parked: broadphase proxies, tree nodes, the search stack of every new
-// proxy, shapes, objects. Its own allocator takes each from calloc, which passes by the C library's fast
+// proxy, shapes, objects. Its own allocator takes each from calloc, which bypasses the C library's fast
 // per-thread caches, so each block costs hundreds of instructions. Here freed blocks wait on per-size
 // lists of the thread and are handed out again, zeroed as calloc's would be: Bullet gets the same memory
 // contents, only at other addresses.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace engine {
 
@@ -20,10 +21,16 @@ namespace {
 // list the block belongs to. Bullet's own allocator keeps the (even) address of its calloc block there,
 // which is how blocks made before the pool was installed are told apart.
 constexpr std::size_t HeaderSize = 16;
-constexpr std::size_t SmallestBlock = 32;
-constexpr int ClassCount = 10;                   // blocks of 32 bytes to 16 KiB, header included
+// Block sizes, header included: every 16 bytes up to 256 (tree nodes, proxies and shapes differ by little),
+// then doubling up to 16 KiB.
+constexpr std::size_t BlockBytes[] = {32,  48,  64,  80,  96,  112,  128,  144,  160,  176,  192,
+                                      208, 224, 240, 256, 512, 1024, 2048, 4096, 8192, 16384};
+constexpr int ClassCount = int(std::size(BlockBytes));
 constexpr std::uintptr_t OwnBlock = ClassCount;  // a block of its own: large or aligned beyond 16
 constexpr std::size_t KeptBytesLimit = std::size_t(4) << 20;  // per thread; beyond, blocks go back
+// Room each new world makes sure of: this many blocks of each size up to 256 bytes, fewer up to 1 KiB.
+constexpr std::uint32_t ReservedSmall = 48, ReservedLarger = 16;
+constexpr std::size_t ReservedUpTo = 1024;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -31,6 +38,7 @@ struct FreeBlock {
 
 struct Pool {
     FreeBlock* lists[ClassCount] = {};
+    std::uint32_t counts[ClassCount] = {};
     std::size_t keptBytes = 0;
     ~Pool();
 };
@@ -49,10 +57,18 @@ Pool::~Pool() {
 }
 
 int classOf(std::size_t block) {
-    std::size_t size = SmallestBlock;
-    for (int c = 0; c < ClassCount; ++c, size <<= 1)
-        if (block <= size) return c;
+    if (block <= 256) return block <= 32 ? 0 : int((block - 32 + 15) / 16);
+    for (int c = 15; c < ClassCount; ++c)
+        if (block <= BlockBytes[c]) return c;
     return -1;
+}
+
+void keep(int c, char* raw) {
+    auto* b = reinterpret_cast<FreeBlock*>(raw);
+    b->next = t_pool.lists[c];
+    t_pool.lists[c] = b;
+    ++t_pool.counts[c];
+    t_pool.keptBytes += BlockBytes[c];
 }
 
 std::uintptr_t& tagOf(void* payload) {
@@ -66,10 +82,11 @@ void* allocate(std::size_t size, int alignment) {
         if (!t_poolGone && t_pool.lists[c]) {
             FreeBlock* b = t_pool.lists[c];
             t_pool.lists[c] = b->next;
-            t_pool.keptBytes -= SmallestBlock << c;
+            --t_pool.counts[c];
+            t_pool.keptBytes -= BlockBytes[c];
             raw = reinterpret_cast<char*>(b);
         } else {
-            raw = static_cast<char*>(std::malloc(SmallestBlock << c));
+            raw = static_cast<char*>(std::malloc(BlockBytes[c]));
             if (!raw) return nullptr;
         }
         char* payload = raw + HeaderSize;
@@ -101,15 +118,12 @@ void release(void* payload) {
         return;
     }
     char* raw = static_cast<char*>(payload) - HeaderSize;
-    const std::size_t bytes = SmallestBlock << c;
+    const std::size_t bytes = BlockBytes[c];
     if (t_poolGone || t_pool.keptBytes + bytes > KeptBytesLimit) {
         std::free(raw);
         return;
     }
-    auto* b = reinterpret_cast<FreeBlock*>(raw);
-    b->next = t_pool.lists[c];
-    t_pool.lists[c] = b;
-    t_pool.keptBytes += bytes;
+    keep(int(c), raw);
 }
 
 }  // namespace
@@ -117,6 +131,15 @@ void release(void* payload) {
 void installBulletMemory() {
 #if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer must see every block come and go
     btAlignedAllocSetCustomAligned(allocate, release);
+    // The first step of a level builds every collider of it: room for them is taken now, while loading,
+    // rather than block by block inside that frame.
+    if (t_poolGone) return;
+    for (int c = 0; c < ClassCount && BlockBytes[c] <= ReservedUpTo; ++c)
+        while (t_pool.counts[c] < (BlockBytes[c] <= 256 ? ReservedSmall : ReservedLarger)) {
+            char* raw = static_cast<char*>(std::malloc(BlockBytes[c]));
+            if (!raw) return;
+            keep(c, raw);
+        }
 #endif
 }
 

@@ -24,8 +24,8 @@ TEST(BulletMemory, BlocksComeZeroedAndAlignedAgainAfterUse) {
         std::size_t size;
         int alignment;
     };
-    const Case cases[] = {{1, 16},    {16, 16},    {17, 16},     {100, 16}, {1000, 16}, {1024, 16},
-                          {5000, 16}, {16368, 16}, {100000, 16}, {48, 64},  {3000, 128}};
+    const Case cases[] = {{1, 16},    {16, 16},   {17, 16},    {100, 16},    {240, 16}, {241, 16},
+                          {1000, 16}, {5000, 16}, {16368, 16}, {100000, 16}, {48, 64},  {3000, 128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, aligned to " << c.alignment);
         for (int round = 0; round < 3; ++round) {  // the later rounds get blocks that were used and dirtied
