@@ -95,13 +95,14 @@ void* allocate(std::size_t size, int alignment) {
         return payload;
     }
     const std::size_t align = std::size_t(alignment) > HeaderSize ? std::size_t(alignment) : HeaderSize;
-    char* raw = static_cast<char*>(std::malloc(size + HeaderSize + align));
+    // calloc, as before: a large block (the collision configuration's pools take megabytes) comes as fresh
+    // zero pages from the system that nobody touches until they are used.
+    char* raw = static_cast<char*>(std::calloc(1, size + HeaderSize + align));
     if (!raw) return nullptr;
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + HeaderSize + align - 1) & ~(align - 1);
     char* payload = reinterpret_cast<char*>(at);
     tagOf(payload) = (OwnBlock << 1) | 1;
     static_cast<void**>(static_cast<void*>(payload))[-2] = raw;
-    std::memset(payload, 0, size);
     return payload;
 }
 
