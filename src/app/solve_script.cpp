@@ -87,11 +87,17 @@ std::string scriptText(const nlohmann::ordered_json& script) {
     for (const auto& [key, value] : script.items()) {
         out += first ? "" : ",\n";
         first = false;
-        out += " " + nlohmann::ordered_json(key).dump() + ": ";
+        // Appended piece by piece: GCC 12 sees a false overlap in `" " + string + ": "` (-Wrestrict).
+        out += ' ';
+        out += nlohmann::ordered_json(key).dump();
+        out += ": ";
         if (value.is_array()) {
             out += "[\n";
-            for (std::size_t i = 0; i < value.size(); ++i)
-                out += "  " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n");
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                out += "  ";
+                out += value[i].dump();
+                out += i + 1 < value.size() ? ",\n" : "\n";
+            }
             out += " ]";
         } else {
             out += value.dump();
