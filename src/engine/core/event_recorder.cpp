@@ -7,12 +7,23 @@
 
 namespace engine {
 
-void EventBytes::grow(std::size_t more) {
-    const std::size_t capacity = std::max(m_capacity * 2, std::max<std::size_t>(m_size + more, 4096));
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    if (m_size) std::memcpy(data.get(), m_data.get(), m_size);
-    m_data = std::move(data);
+void EventBytes::spill(std::size_t more) {
+    constexpr std::size_t BlockSize = 64 * 1024;
+    const std::size_t partial = m_size - m_start;
+    const std::size_t capacity = std::max(BlockSize, 2 * (partial + more));
+    auto block = std::make_unique_for_overwrite<char[]>(capacity);
+    if (partial) std::memcpy(block.get(), m_data + m_start, partial);
+    m_data = block.get();
+    m_blocks.push_back(std::move(block));
     m_capacity = capacity;
+    m_size = partial;
+    m_start = 0;
+}
+
+void EventBytes::clear() {
+    if (m_blocks.size() > 1) m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
+    m_size = 0;
+    m_start = 0;
 }
 
 void EventWriter::longHead(unsigned major, std::uint64_t n) {
@@ -62,8 +73,8 @@ void EventRecorder::record(std::string kind, nlohmann::json fields) {
 
 void EventRecorder::readAll() const {
     for (const Unread& u : m_unread) {
-        const auto* first = reinterpret_cast<const std::uint8_t*>(m_bytes.data() + u.begin);
-        m_events[u.event].fields = nlohmann::json::from_cbor(first, first + (u.end - u.begin));
+        const auto* first = reinterpret_cast<const std::uint8_t*>(m_bytes.at(u.bytes));
+        m_events[u.event].fields = nlohmann::json::from_cbor(first, first + (u.bytes.end - u.bytes.begin));
     }
     m_unread.clear();
     m_bytes.clear();

@@ -29,27 +29,41 @@ nlohmann::json fieldsOf(const char* key, Value&& value, Rest&&... rest) {
     return fields;
 }
 
-/// A growing byte string with inline appends (std::string's append is a call per piece).
+/// The recorder's bytes, in blocks that are never moved: a long run adds blocks instead of copying
+/// everything written so far into a bigger one. One event's bytes always lie in one block.
 class EventBytes {
   public:
+    /// Where one event's bytes lie.
+    struct Range {
+        std::size_t block, begin, end;
+    };
+
+    /// Starts an event's bytes.
+    void begin() { m_start = m_size; }
+    /// The bytes put since begin().
+    Range end() const { return {m_blocks.empty() ? 0 : m_blocks.size() - 1, m_start, m_size}; }
     void put(char c) {
-        if (m_size == m_capacity) grow(1);
+        if (m_size == m_capacity) spill(1);
         m_data[m_size++] = c;
     }
     void put(const char* bytes, std::size_t n) {
-        if (m_capacity - m_size < n) grow(n);
-        if (n) std::memcpy(m_data.get() + m_size, bytes, n);
+        if (m_capacity - m_size < n) spill(n);
+        if (n) std::memcpy(m_data + m_size, bytes, n);
         m_size += n;
     }
     void put(std::string_view s) { put(s.data(), s.size()); }
-    const char* data() const { return m_data.get(); }
-    std::size_t size() const { return m_size; }
-    void clear() { m_size = 0; }
+    /// The first byte of a range.
+    const char* at(const Range& r) const { return m_blocks[r.block].get() + r.begin; }
+    /// Forgets every range; the block in use is kept for what comes next.
+    void clear();
 
   private:
-    void grow(std::size_t more);
-    std::unique_ptr<char[]> m_data;
-    std::size_t m_size = 0, m_capacity = 0;
+    // Continues the event being written in a new block with room for `more` bytes.
+    void spill(std::size_t more);
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_data = nullptr;  // the last block
+    std::size_t m_size = 0, m_capacity = 0, m_start = 0;
 };
 
 /// Writes one event's fields as compact bytes (CBOR) into the recorder's buffer; they become a JSON
@@ -106,10 +120,14 @@ class EventWriter {
     }
     // A CBOR item head: the major type and a count or value (one byte below 24).
     void head(unsigned major, std::uint64_t n) {
-        if (n < 24)
+        if (n < 24) {
             m_out.put(char((major << 5) | n));
-        else
+        } else if (n <= 0xff) {
+            const char bytes[] = {char((major << 5) | 24), char(n)};
+            m_out.put(bytes, sizeof bytes);
+        } else {
             longHead(major, n);
+        }
     }
     void longHead(unsigned major, std::uint64_t n);
     void integer(std::int64_t v) {
@@ -143,12 +161,12 @@ class EventRecorder {
     /// Appends an event whose fields `fill(EventWriter&)` writes (the object around them is implied).
     template <class Fill>
     void recordWith(std::string_view kind, Fill&& fill) {
-        const std::size_t begin = m_bytes.size();
+        m_bytes.begin();
         m_bytes.put(char(0xbf));
         EventWriter writer(m_bytes);
         fill(writer);
         m_bytes.put(char(0xff));
-        m_unread.push_back({m_events.size(), begin, m_bytes.size()});
+        m_unread.push_back({m_events.size(), m_bytes.end()});
         m_events.push_back({m_frame, std::string(kind), nullptr});
     }
     /// Every event since the last clear.
@@ -165,9 +183,10 @@ class EventRecorder {
     void setFrame(int frame) { m_frame = frame; }
 
   private:
-    // Fields still in their written form: the event's index and its byte range in m_bytes.
+    // Fields still in their written form: the event's index and where its bytes lie.
     struct Unread {
-        std::size_t event, begin, end;
+        std::size_t event;
+        EventBytes::Range bytes;
     };
     void readAll() const;
 

@@ -123,4 +123,20 @@ TEST(EventRecorder, WrittenAndBuiltEventsKeepTheirOrderAndFrames) {
     EXPECT_EQ(recorder.events()[0].fields.at("n"), 7);
 }
 
+TEST(EventRecorder, ALongRunKeepsEveryEventWhole) {
+    // Enough bytes for several blocks of the buffer, with events that straddle a block's end and one
+    // larger than any block.
+    EventRecorder recorder;
+    const std::string huge(200 * 1024, 'h');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back(std::string(std::size_t(i % 97), char('a' + i % 26)));
+    texts[1500] = huge;
+    for (const std::string& t : texts)
+        recorder.recordWith("log", [&](EventWriter& w) { w.field("text", t); });
+
+    const auto& events = recorder.events();
+    ASSERT_EQ(events.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(events[i].fields.at("text"), texts[i]) << i;
+}
+
 }  // namespace
