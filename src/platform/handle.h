@@ -19,16 +19,18 @@ class Tracked;
 
 namespace detail {
 
-/// Generation of every tracking slot; a slot's generation moves on when its owner is destroyed.
-inline std::vector<std::uint32_t>& slotGenerations() {
-    static std::vector<std::uint32_t> generations;
-    return generations;
-}
+/// Generation of every tracking slot; a slot's generation moves on when its owner is destroyed. A plain
+/// pointer and count (set up before any code runs, so reading them checks no first-use guard); the
+/// table itself grows in the engine.
+struct SlotTable {
+    const std::uint32_t* generations = nullptr;
+    std::size_t count = 0;
+};
+inline constinit SlotTable slotTable;
 
 /// True while the thing that took this slot at this generation has not been destroyed.
 inline bool slotAlive(std::uint32_t slot, std::uint32_t generation) {
-    const auto& g = slotGenerations();
-    return slot < g.size() && g[slot] == generation;
+    return slot < slotTable.count && slotTable.generations[slot] == generation;
 }
 
 /// Collects references copied while a template is being instantiated, so they can be pointed at the copies.
@@ -128,6 +130,7 @@ class Ref {
     T* rawTarget() const { return m_target; }
 
   private:
+    friend class engine::SceneAccess;  // points copies at their objects without a temporary reference
     void assign(T* target) {
         m_target = target;
         if (target) {

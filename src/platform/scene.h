@@ -11,6 +11,7 @@
 
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/object_pool.h"
 #include "platform/routine.h"
 
 namespace engine {
@@ -25,6 +26,12 @@ class Collider;
 class Scene;
 class SceneObject;
 class Component;
+
+/// Children of an object, roots of a scene (lists in pooled memory).
+using ObjectList = std::vector<SceneObject*, detail::PoolAllocator<SceneObject*>>;
+/// Components of an object (a list in pooled memory).
+using ComponentList =
+    std::vector<std::shared_ptr<Component>, detail::PoolAllocator<std::shared_ptr<Component>>>;
 
 namespace detail {
 
@@ -180,7 +187,7 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
     virtual std::shared_ptr<Component> cloneComponent() const = 0;
 
     /// Object this component is attached to; null once the component was destroyed.
-    SceneObject* gameObject() const;
+    SceneObject* gameObject() const { return m_object.get(); }
     /// Transform of the object; null once the component was destroyed.
     Transform* transform() const;
     /// Own enabled flag.
@@ -273,15 +280,16 @@ class ComponentOf : public Base {
     std::string_view typeName() const override { return Derived::TypeName; }
     /// Copy-constructs Derived (references inside the copied tree are remapped by the engine).
     std::shared_ptr<Component> cloneComponent() const override {
-        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+        return std::allocate_shared<Derived>(detail::PoolAllocator<Derived>{},
+                                             static_cast<const Derived&>(*this));
     }
 };
 
 /// A node of the scene: name, tag, layer, active flag, transform, children and components.
 class SceneObject final : public Tracked {
   public:
-    /// Only the scene and the engine make objects; the key lets them do it with std::make_shared (the
-    /// object and its count in one allocation).
+    /// Only the scene and the engine make objects; the key lets them do it with std::allocate_shared
+    /// (the object and its count in one block of the object pool).
     class ConstructionKey {
         ConstructionKey() = default;
         friend class Scene;
@@ -322,7 +330,7 @@ class SceneObject final : public Tracked {
     /// Parent object, or null for a root.
     SceneObject* parent() const { return m_parent; }
     /// Children in child order.
-    const std::vector<SceneObject*>& children() const { return m_children; }
+    const ObjectList& children() const { return m_children; }
     /// Direct child by name, or a descendant by a "a/b/c" path; null when missing.
     SceneObject* findChild(std::string_view path) const;
     /// Owning scene.
@@ -333,11 +341,11 @@ class SceneObject final : public Tracked {
     bool isDestroyRequested() const { return m_destroyRequested; }
 
     /// Components in the order they were added.
-    const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
+    const ComponentList& components() const { return m_components; }
     /// Adds a component; its created and enable hooks run now when the object is active.
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = std::allocate_shared<T>(detail::PoolAllocator<T>{}, std::forward<Args>(args)...);
         T* raw = c.get();
         attachComponent(std::move(c));
         return raw;
@@ -426,8 +434,8 @@ class SceneObject final : public Tracked {
     bool m_destroyRequested = false;
     bool m_destroyed = false;
     SceneObject* m_parent = nullptr;
-    std::vector<SceneObject*> m_children;
-    std::vector<std::shared_ptr<Component>> m_components;
+    ObjectList m_children;
+    ComponentList m_components;
     // The template this copy was made from, when the copy can be reused once destroyed (see
     // SceneAccess::instantiate).
     Ref<SceneObject> m_recyclableCopyOf;
@@ -469,9 +477,9 @@ class Scene {
     void destroy(Component* component);
 
     /// Root objects in creation order.
-    const std::vector<SceneObject*>& rootObjects() const;
+    const ObjectList& rootObjects() const;
     /// Template roots by creation order.
-    const std::vector<SceneObject*>& templates() const;
+    const ObjectList& templates() const;
     /// Template root by name, or null.
     SceneObject* findTemplate(std::string_view name) const;
     /// Object by "root/child/..." path, or null.

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-const std::vector<platform::SceneObject*>& siblingsOf(const platform::SceneObject& o) {
+const platform::ObjectList& siblingsOf(const platform::SceneObject& o) {
     if (o.parent()) return o.parent()->children();
     return o.isTemplate() ? o.scene().templates() : o.scene().rootObjects();
 }
@@ -43,8 +43,7 @@ std::string objectPath(const platform::SceneObject& object) {
     return path;
 }
 
-platform::SceneObject* findSegment(const std::vector<platform::SceneObject*>& siblings,
-                                   std::string_view segment) {
+platform::SceneObject* findSegment(const platform::ObjectList& siblings, std::string_view segment) {
     // An exact name wins, so objects whose names contain '#' stay reachable.
     for (platform::SceneObject* s : siblings)
         if (s->name() == segment) return s;

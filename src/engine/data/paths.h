@@ -15,8 +15,7 @@ std::string objectPath(const platform::SceneObject& object);
 /// The name an object goes by among its siblings ("Arrow", "Arrow#2", ...).
 std::string pathSegment(const platform::SceneObject& object);
 /// The child of `parent` (or, with no parent, the root among `roots`) named by one path segment.
-platform::SceneObject* findSegment(const std::vector<platform::SceneObject*>& siblings,
-                                   std::string_view segment);
+platform::SceneObject* findSegment(const platform::ObjectList& siblings, std::string_view segment);
 /// An object by path below `root` ("" is `root` itself); null when missing.
 platform::SceneObject* findBelow(platform::SceneObject& root, std::string_view path);
 /// An object by path from the scene roots (live objects only); null when missing.

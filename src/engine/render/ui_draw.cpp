@@ -172,7 +172,7 @@ void UiDrawer::walk(platform::SceneObject& o, float canvasScale, std::optional<R
         const Rect view = sv->viewRect();
         clip = clip ? Rect::Intersection(*clip, view) : view;
     }
-    const std::vector<platform::SceneObject*> children = o.children();
+    const platform::ObjectList children = o.children();
     for (platform::SceneObject* child : children) walk(*child, canvasScale, clip);
     setClip(clip);
     m_appear = outer;

@@ -4,20 +4,14 @@
 
 namespace engine {
 
-namespace {
 // The observer belongs to the run that installed it.
-struct LifecycleState : RunState {
-    LifecycleObserver* observer = nullptr;
-};
-}  // namespace
-
 void setLifecycleObserver(LifecycleObserver* observer) {
-    if (Runtime* rt = Runtime::current()) rt->state<LifecycleState>().observer = observer;
+    if (Runtime* rt = Runtime::current()) rt->setLifecycleObserver(observer);
 }
 
 LifecycleObserver* lifecycleObserver() {
     Runtime* rt = Runtime::current();
-    return rt ? rt->state<LifecycleState>().observer : nullptr;
+    return rt ? rt->lifecycleObserver() : nullptr;
 }
 
 }  // namespace engine

@@ -88,7 +88,7 @@ SceneObject* SceneAccess::reuseCopy(platform::Scene& scene, const SceneObject& o
         if (from->m_destroyed) continue;
         Component& c = *copy->m_components[next++];
         c.renewTracking();
-        c.m_object = Ref<SceneObject>(copy);
+        c.m_object.assign(copy);
         c.m_enabled = from->m_enabled;
         c.m_awoken = c.m_started = c.m_enabledHookRan = false;
         c.m_destroyRequested = c.m_destroyed = false;

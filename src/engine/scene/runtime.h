@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class LifecycleObserver;
+
 /// How a run is set up.
 struct RuntimeConfig {
     std::uint64_t seed = 1;          ///< seed of the game's random generator
@@ -62,6 +64,10 @@ class Runtime {
         m_states.emplace_back(typeid(T), std::make_unique<T>());
         return static_cast<T&>(*m_states.back().second);
     }
+    /// The observer of objects coming and going in this run (see lifecycle_observer.h), or null.
+    LifecycleObserver* lifecycleObserver() const { return m_lifecycleObserver; }
+    /// Installs it (null removes it); the caller keeps ownership.
+    void setLifecycleObserver(LifecycleObserver* observer) { m_lifecycleObserver = observer; }
     /// True the first time `key` is asked in this run (warnings given once per run).
     bool firstTime(const std::string& key) { return m_once.insert(key).second; }
 
@@ -131,6 +137,7 @@ class Runtime {
     std::vector<std::pair<std::type_index, std::unique_ptr<RunState>>> m_states;
     EventRecorder m_recorder;
     std::set<std::string> m_once;
+    LifecycleObserver* m_lifecycleObserver = nullptr;
     std::unique_ptr<platform::Scene> m_scene;
     platform::Scene* m_liveScene = nullptr;
     Clock m_clock;

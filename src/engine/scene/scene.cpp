@@ -1,10 +1,11 @@
 // The scene: creation, instantiation of templates, parenting, lifecycle passes and destruction.
 #include <algorithm>
-#include <span>
+#include <cstdint>
 
 #include "engine/scene/lifecycle_observer.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_lists.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -14,13 +15,26 @@ namespace {
 
 // Points references copied during one instantiation at the copies of their targets. Most copies are
 // a handful of objects (a preview dot, a pick-up), so flat lists searched in order beat hash maps that
-// allocate a node per entry.
+// allocate a node per entry; the lists are the scene's, kept from one instantiation to the next.
 class InstantiationRemapper final : public detail::RefRemapper {
   public:
     using Remap = void (*)(void*, detail::RefRemapper&);
+    explicit InstantiationRemapper(Scene::Impl::CopyBookkeeping& books)
+        : m_refs(books.refs), m_copies(books.copies) {
+        m_refs.clear();
+        m_copies.clear();
+    }
     // A reference is recorded once, as it is copied; one destroyed meanwhile is forgotten first.
-    void record(void* ref, Remap remap) override { m_refs.emplace_back(ref, remap); }
+    void record(void* ref, Remap remap) override {
+        m_refs.emplace_back(ref, remap);
+        const auto at = reinterpret_cast<std::uintptr_t>(ref);
+        m_lowest = std::min(m_lowest, at);
+        m_highest = std::max(m_highest, at);
+    }
     void forget(void* ref) override {
+        // Most references that go away meanwhile are temporaries that were never recorded.
+        const auto at = reinterpret_cast<std::uintptr_t>(ref);
+        if (at < m_lowest || at > m_highest) return;
         std::erase_if(m_refs, [ref](const auto& entry) { return entry.first == ref; });
     }
     Tracked* copyOf(const Tracked* original) const override {
@@ -34,15 +48,11 @@ class InstantiationRemapper final : public detail::RefRemapper {
     }
 
   private:
-    std::vector<std::pair<void*, Remap>> m_refs;
-    std::vector<std::pair<const Tracked*, Tracked*>> m_copies;
+    std::vector<std::pair<void*, Remap>>& m_refs;
+    std::vector<std::pair<const Tracked*, Tracked*>>& m_copies;
+    std::uintptr_t m_lowest = ~std::uintptr_t{0};  // bounds of the recorded addresses
+    std::uintptr_t m_highest = 0;
 };
-
-template <class T>
-void eraseValue(std::vector<T*>& v, const T* value) {
-    const auto it = std::find(v.begin(), v.end(), value);
-    if (it != v.end()) v.erase(it);
-}
 
 }  // namespace
 
@@ -58,8 +68,7 @@ Scene* Scene::current() {
 }
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
-    auto object =
-        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), false);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), false);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     if (parent && !parent->m_isTemplate) {
@@ -73,7 +82,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Scene::createTemplate(std::string name) {
-    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     m_impl->templateRoots.push_back(raw);
@@ -82,7 +91,7 @@ SceneObject* Scene::createTemplate(std::string name) {
 
 SceneObject* Scene::createTemplateChild(std::string name, SceneObject& templateParent) {
     HF_ASSERT(templateParent.m_isTemplate);
-    auto object = std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, *this, std::move(name), true);
+    auto object = engine::SceneAccess::newObject(*this, std::move(name), true);
     SceneObject* raw = object.get();
     engine::SceneAccess::keep(*this, std::move(object));
     raw->m_parent = &templateParent;
@@ -117,10 +126,10 @@ void Scene::destroy(Component* component) {
     m_impl->componentDestroyQueue.emplace_back(component);
 }
 
-const std::vector<SceneObject*>& Scene::rootObjects() const {
+const ObjectList& Scene::rootObjects() const {
     return m_impl->roots;
 }
-const std::vector<SceneObject*>& Scene::templates() const {
+const ObjectList& Scene::templates() const {
     return m_impl->templateRoots;
 }
 
@@ -156,9 +165,9 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
     auto& impl = self.m_scene->impl();
     ++impl.hierarchyVersion;
     if (self.m_parent)
-        eraseValue(self.m_parent->m_children, &self);
+        engine::eraseValue(self.m_parent->m_children, &self);
     else
-        eraseValue(impl.roots, &self);
+        engine::eraseValue(impl.roots, &self);
     self.m_parent = newParent;
     if (newParent)
         newParent->m_children.push_back(&self);
@@ -223,34 +232,38 @@ bool SceneAccess::destructionPending(const Component& c) {
 
 void SceneAccess::activateTree(SceneObject& root) {
     if (!root.activeInHierarchy()) return;
-    const auto components = root.m_components;  // hooks may add or remove components
-    for (const auto& c : components) awaken(*c);
-    const auto children = root.m_children;
-    for (SceneObject* child : children)
-        if (child->isAlive() && child->m_activeSelf) activateTree(*child);
+    // Hooks may add or remove components and children: the pass walks the lists as they were.
+    auto& impl = root.m_scene->impl();
+    const Snapshot<Component> components(impl.componentSnapshots, root.m_components);
+    for (std::size_t i = components.first; i < components.last; ++i) awaken(*impl.componentSnapshots[i]);
+    const Snapshot<SceneObject> children(impl.objectSnapshots, root.m_children);
+    for (std::size_t i = children.first; i < children.last; ++i)
+        if (SceneObject* child = impl.objectSnapshots[i]; child->isAlive() && child->m_activeSelf)
+            activateTree(*child);
 }
 
 void SceneAccess::deactivateTree(SceneObject& root) {
-    auto& routines = root.m_scene->impl().routines;
-    const auto components = root.m_components;
-    for (const auto& c : components) {
-        routines.stopAllOf(c.get());
+    auto& impl = root.m_scene->impl();
+    const Snapshot<Component> components(impl.componentSnapshots, root.m_components);
+    for (std::size_t i = components.first; i < components.last; ++i) {
+        Component* c = impl.componentSnapshots[i];
+        impl.routines.stopAllOf(c);
         if (c->m_enabledHookRan) {
             c->m_enabledHookRan = false;
             c->onDisable();
         }
     }
-    const auto children = root.m_children;
-    for (SceneObject* child : children)
-        if (child->isAlive() && child->m_activeSelf) deactivateTree(*child);
+    const Snapshot<SceneObject> children(impl.objectSnapshots, root.m_children);
+    for (std::size_t i = children.first; i < children.last; ++i)
+        if (SceneObject* child = impl.objectSnapshots[i]; child->isAlive() && child->m_activeSelf)
+            deactivateTree(*child);
 }
 
 SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& original, SceneObject* parent,
                                     platform::detail::RefRemapper& baseRemapper,
                                     std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
-    auto object =
-        std::make_shared<SceneObject>(SceneObject::ConstructionKey{}, scene, original.m_name, false);
+    auto object = newObject(scene, original.m_name, false);
     SceneObject* copy = object.get();
     copy->m_components.reserve(original.m_components.size());
     copy->m_children.reserve(original.m_children.size());
@@ -268,7 +281,7 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     for (const auto& c : original.m_components) {
         if (c->m_destroyed) continue;
         auto cloned = c->cloneComponent();
-        cloned->m_object = Ref<SceneObject>(copy);
+        cloned->m_object.assign(copy);
         remapper.addCopy(c.get(), cloned.get());
         copy->m_components.push_back(std::move(cloned));
     }
@@ -284,17 +297,28 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     if (parent && parent->m_isTemplate) parent = nullptr;
     const bool recyclable = recyclableTemplate(original);
     SceneObject* root = recyclable ? reuseCopy(scene, original) : nullptr;
-    std::vector<SceneObject*> made;  // stays empty for a reused copy: no allocation
-    if (!root) {
-        platform::InstantiationRemapper remapper;
+    // The copies, in tree order, on top of the snapshot stack (hooks run below may instantiate too).
+    auto& copies = impl.objectSnapshots;
+    const std::size_t first = copies.size();
+    if (root) {
+        copies.push_back(root);
+    } else {
+        // Copying runs no hooks, so the scene's bookkeeping is free unless a copy constructor
+        // itself instantiates.
+        platform::Scene::Impl::CopyBookkeeping spare;
+        auto& books = impl.copyBookkeeping.inUse ? spare : impl.copyBookkeeping;
+        books.inUse = true;
+        platform::InstantiationRemapper remapper(books);
         auto& active = platform::detail::activeRemapper();
         platform::detail::RefRemapper* previous = active;
         active = &remapper;
-        root = cloneTree(scene, original, nullptr, remapper, made);
+        root = cloneTree(scene, original, nullptr, remapper, copies);
         active = previous;
         remapper.apply();
+        if (&books != &spare) books.inUse = false;
         if (recyclable) root->m_recyclableCopyOf = Ref<SceneObject>(const_cast<SceneObject*>(&original));
     }
+    const std::size_t last = copies.size();
 
     // Attach, pose, then register and wake the copies in tree order.
     root->m_parent = parent;
@@ -307,22 +331,21 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
-    SceneObject* const reused[] = {root};
-    const std::span<SceneObject* const> copies =
-        made.empty() ? std::span<SceneObject* const>(reused) : std::span<SceneObject* const>(made);
-    for (SceneObject* o : copies)
-        for (const auto& c : o->m_components) {
+    for (std::size_t i = first; i < last; ++i)
+        for (const auto& c : copies[i]->m_components) {
             impl.components.push_back(c);
             impl.updaters.push_back(c.get());
             impl.lateUpdaters.push_back(c.get());
             impl.pendingStart.emplace_back(c.get());
         }
-    for (SceneObject* o : copies) {
+    for (std::size_t i = first; i < last; ++i) {
+        SceneObject* o = copies[i];
         if (!o->isAlive() || !o->activeInHierarchy()) continue;
         // By index: a hook may add a component (it wakes itself), which moves the list but not the
         // components in it; the ones there before are woken in order.
-        for (std::size_t i = 0, n = o->m_components.size(); i < n; ++i) awaken(*o->m_components[i]);
+        for (std::size_t k = 0, n = o->m_components.size(); k < n; ++k) awaken(*o->m_components[k]);
     }
+    copies.resize(first);
     return root;
 }
 
@@ -371,111 +394,6 @@ void SceneAccess::runUpdates(platform::Scene& scene, bool late) {
         hookless |= late ? c->m_noLateUpdate : c->m_noUpdate;
     }
     list.endPass(hookless);
-}
-
-void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
-    if (c.m_destroyed) return;
-    scene.impl().routines.stopAllOf(&c);
-    if (c.m_enabledHookRan) {
-        c.m_enabledHookRan = false;
-        c.onDisable();
-    }
-    if (c.m_awoken) c.onDestroy();
-    scene.impl().routines.stopAllOf(&c);  // the hooks may have started new ones
-    c.m_destroyed = true;
-    c.markDestroyed();
-    scene.impl().componentsDirty = true;
-}
-
-void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
-    if (o.m_destroyed) return;
-    o.m_destroyRequested = true;
-    const auto children = o.m_children;
-    for (SceneObject* child : children) destroyObjectNow(scene, *child);
-    const auto components = o.m_components;
-    for (const auto& c : components) destroyComponentNow(scene, *c);
-    auto& impl = scene.impl();
-    if (o.m_parent)
-        platform::eraseValue(o.m_parent->m_children, &o);
-    else if (o.m_isTemplate)
-        platform::eraseValue(impl.templateRoots, &o);
-    else
-        platform::eraseValue(impl.roots, &o);
-    o.m_parent = nullptr;
-    o.m_children.clear();
-    o.m_destroyed = true;
-    o.markDestroyed();
-    impl.destroyedObjects.push_back(&o);
-    impl.componentsDirty = true;
-}
-
-void SceneAccess::processDestroys(platform::Scene& scene, double gameTime) {
-    auto& impl = scene.impl();
-    if (!impl.delayedDestroys.empty()) {
-        std::vector<platform::Scene::Impl::DelayedDestroy> waiting;
-        for (auto& d : impl.delayedDestroys) {
-            if (!d.object) continue;
-            if (d.dueTime <= gameTime + 1e-9)
-                impl.destroyQueue.push_back(d.object);
-            else
-                waiting.push_back(d);
-        }
-        impl.delayedDestroys = std::move(waiting);
-    }
-    // Destroy hooks may ask for more destruction; it all happens in this frame.
-    while (!impl.destroyQueue.empty() || !impl.componentDestroyQueue.empty()) {
-        auto components = std::move(impl.componentDestroyQueue);
-        impl.componentDestroyQueue.clear();
-        for (auto& ref : components)
-            if (Component* c = ref.get()) {
-                destroyComponentNow(scene, *c);
-                if (SceneObject* o = c->m_object.get()) {
-                    auto& list = o->m_components;
-                    list.erase(
-                        std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
-                        list.end());
-                }
-            }
-        auto objects = std::move(impl.destroyQueue);
-        impl.destroyQueue.clear();
-        for (auto& ref : objects)
-            if (SceneObject* o = ref.get(); o && !o->m_destroyed) {
-                if (auto* observer = lifecycleObserver()) observer->destroying(*o);
-                destroyObjectNow(scene, *o);
-            }
-    }
-    impl.destroyRequests = 0;
-    if (impl.componentsDirty) {
-        impl.componentsDirty = false;
-        // The raw lists first: erasing from `components` may free what they point at.
-        impl.updaters.eraseIf([](const Component* c) { return c->m_destroyed; });
-        impl.lateUpdaters.eraseIf([](const Component* c) { return c->m_destroyed; });
-        std::erase_if(impl.components, [](const auto& c) { return c->m_destroyed; });
-        releaseDestroyedObjects(scene);
-    }
-}
-
-void SceneAccess::teardown(platform::Scene& scene) {
-    auto& impl = scene.impl();
-    impl.routines.stopAll();
-    const auto roots = impl.roots;
-    for (SceneObject* r : roots) destroyObjectNow(scene, *r);
-    const auto templates = impl.templateRoots;
-    for (SceneObject* t : templates) destroyObjectNow(scene, *t);
-    impl.routines.stopAll();
-    impl.pendingStart.clear();
-    impl.delayedDestroys.clear();
-    impl.destroyQueue.clear();
-    impl.componentDestroyQueue.clear();
-    // Free components and objects while the engine systems they may talk to still exist.
-    impl.updaters.clear();
-    impl.lateUpdaters.clear();
-    impl.components.clear();
-    impl.recycledCopies.clear();
-    impl.destroyedObjects.clear();
-    impl.objects.clear();
-    impl.roots.clear();
-    impl.templateRoots.clear();
 }
 
 void SceneAccess::broadcastPause(platform::Scene& scene, bool paused) {

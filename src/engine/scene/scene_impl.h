@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/frame_systems.h"
@@ -19,8 +21,8 @@ struct Scene::Impl {
     Scene& self;
     std::vector<std::shared_ptr<SceneObject>> objects;   // owns every object and template object, unordered
     std::vector<SceneObject*> destroyedObjects;          // destroyed, still in `objects` until frame end
-    std::vector<SceneObject*> roots;                     // live roots in creation order
-    std::vector<SceneObject*> templateRoots;             // template roots in creation order
+    ObjectList roots;                                    // live roots in creation order
+    ObjectList templateRoots;                            // template roots in creation order
     std::vector<std::shared_ptr<Component>> components;  // live components in creation order
     // The components that may still have an update (late update) hook, in creation order: one whose
     // hook is the empty default leaves the list after its first call, one without work for its update
@@ -38,10 +40,26 @@ struct Scene::Impl {
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     bool componentsDirty = false;  // some entries of `components` were destroyed
+    // Lowest place in the update order of a component destroyed since the lists were last cleaned:
+    // `components` and the update lists are in that order, so cleaning starts there.
+    std::uint64_t firstDestroyedPlace = UINT64_MAX;
     // Destroyed copies of small templates, kept for the next copy of the same template (a template
     // copied and destroyed every frame then costs no allocation), at most RecycledPerTemplate each.
     static constexpr std::size_t RecycledPerTemplate = 64;
     std::unordered_map<const SceneObject*, std::vector<std::shared_ptr<SceneObject>>> recycledCopies;
+    // Buffers kept from one use to the next, so instantiating and destroying allocate nothing for
+    // their bookkeeping. The snapshot stacks hold what a pass walks while hooks may change the
+    // lists: each pass pushes its snapshot on top and pops it when done, so passes can nest.
+    struct CopyBookkeeping {
+        std::vector<std::pair<void*, void (*)(void*, detail::RefRemapper&)>> refs;  // copied references
+        std::vector<std::pair<const Tracked*, Tracked*>> copies;                    // original, copy
+        bool inUse = false;
+    };
+    CopyBookkeeping copyBookkeeping;
+    std::vector<SceneObject*> objectSnapshots;
+    std::vector<Component*> componentSnapshots;
+    std::vector<Ref<SceneObject>> destroyingObjects;   // the destroy queue being carried out
+    std::vector<Ref<Component>> destroyingComponents;  // the component queue being carried out
     // Bumped whenever an object changes parent (the UI lays out again when it moved).
     std::uint64_t hierarchyVersion = 0;
     // Creation counters of colliders and bodies: queries and contacts report in this order.
@@ -81,6 +99,13 @@ class SceneAccess {
     static void activateTree(platform::SceneObject& root);
     /// Runs disable hooks and stops routines down a tree that just became inactive.
     static void deactivateTree(platform::SceneObject& root);
+    /// A new object in a block of the object pool (not yet kept by the scene).
+    static std::shared_ptr<platform::SceneObject> newObject(platform::Scene& scene, std::string name,
+                                                            bool isTemplate) {
+        return std::allocate_shared<platform::SceneObject>(
+            platform::detail::PoolAllocator<platform::SceneObject>{},
+            platform::SceneObject::ConstructionKey{}, scene, std::move(name), isTemplate);
+    }
     /// Takes ownership of a new object.
     static void keep(platform::Scene& scene, std::shared_ptr<platform::SceneObject> object);
     /// Frees the objects destroyed since the last call (or keeps them for reuse).

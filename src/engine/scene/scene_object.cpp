@@ -9,10 +9,19 @@
 namespace platform {
 
 namespace {
-std::vector<std::uint32_t>& freeSlots() {
-    static std::vector<std::uint32_t> slots;
-    return slots;
-}
+// A value that is never destroyed: objects that outlive the program's statics still find it.
+template <class T>
+union Lasting {
+    constexpr Lasting() : value() {}
+    ~Lasting() {}
+    T value;
+};
+// The tracking slots: generations by slot (what detail::slotTable shows) and the slots free for reuse.
+// Globals with constant initialisation, so no access checks a first-use guard.
+constinit Lasting<std::vector<std::uint32_t>> g_slots;
+constinit Lasting<std::vector<std::uint32_t>> g_free;
+auto& g_generations = g_slots.value;
+auto& g_freeSlots = g_free.value;
 }  // namespace
 
 // ---- Tracked ----
@@ -28,16 +37,15 @@ Tracked::~Tracked() {
 }
 
 void Tracked::acquireSlot() {
-    auto& generations = detail::slotGenerations();
-    auto& free = freeSlots();
-    if (!free.empty()) {
-        m_slot = free.back();
-        free.pop_back();
+    if (!g_freeSlots.empty()) {
+        m_slot = g_freeSlots.back();
+        g_freeSlots.pop_back();
     } else {
-        m_slot = static_cast<std::uint32_t>(generations.size());
-        generations.push_back(1);
+        m_slot = static_cast<std::uint32_t>(g_generations.size());
+        g_generations.push_back(1);
+        detail::slotTable = {g_generations.data(), g_generations.size()};
     }
-    m_generation = generations[m_slot];
+    m_generation = g_generations[m_slot];
 }
 
 void Tracked::renewTracking() {
@@ -49,19 +57,14 @@ void Tracked::renewTracking() {
 void Tracked::markDestroyed() {
     if (m_released) return;
     m_released = true;
-    auto& generations = detail::slotGenerations();
-    if (++generations[m_slot] == 0) generations[m_slot] = 1;
-    freeSlots().push_back(m_slot);
+    if (++g_generations[m_slot] == 0) g_generations[m_slot] = 1;
+    g_freeSlots.push_back(m_slot);
 }
 
 // ---- Component ----
 
 Component::Component(const Component& other)
     : Tracked(other), std::enable_shared_from_this<Component>(), m_enabled(other.m_enabled) {}
-
-SceneObject* Component::gameObject() const {
-    return m_object.get();
-}
 
 Transform* Component::transform() const {
     SceneObject* o = m_object.get();

@@ -6,17 +6,6 @@
 
 namespace engine {
 
-namespace {
-// Places only grow, over every scene of the process: a list compares places of its own components only.
-std::uint64_t lastPlace = 0;
-}  // namespace
-
-void UpdateList::push_back(platform::Component* c) {
-    if (c->m_updateOrder == 0) c->m_updateOrder = ++lastPlace;
-    HF_ASSERT(m_items.empty() || m_items.back()->m_updateOrder < c->m_updateOrder);
-    m_items.push_back(c);
-}
-
 void UpdateList::leave(platform::Component& c) {
     if (c.m_updateListing != Listing::Listed) return;
     c.m_updateListing = Listing::Leaving;
@@ -40,7 +29,7 @@ void UpdateList::rejoin(platform::Component& c) {
 
 void UpdateList::beginPass() {
     m_next = 0;
-    m_passLimit = lastPlace;
+    m_passLimit = s_lastPlace;
 }
 
 void UpdateList::endPass(bool hookless) {

@@ -3,10 +3,12 @@
 // updates run never changes, and a pass visits only the components that have work.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/scene.h"
 
 namespace engine {
@@ -18,16 +20,24 @@ class UpdateList {
 
     /// Appends a component that just joined the scene; it gets its place in the order now (one place
     /// for every list, since a component joins them all at once).
-    void push_back(platform::Component* c);
+    void push_back(platform::Component* c) {
+        if (c->m_updateOrder == 0) c->m_updateOrder = ++s_lastPlace;
+        HF_ASSERT(m_items.empty() || m_items.back()->m_updateOrder < c->m_updateOrder);
+        m_items.push_back(c);
+    }
     /// Takes a component out from the end of the current (or next) pass on; it is not visited meanwhile.
     void leave(platform::Component& c);
     /// Puts a component that left back at its place. During a pass it is visited in this pass when its
     /// place lies ahead of the pass.
     void rejoin(platform::Component& c);
-    /// Removes every component for which `gone` holds (never during a pass).
+    /// Removes every component for which `gone` holds (never during a pass), looking only at those
+    /// whose place in the order is `fromPlace` or later.
     template <class Pred>
-    void eraseIf(Pred gone) {
-        std::erase_if(m_items, gone);
+    void eraseIf(Pred gone, std::uint64_t fromPlace = 0) {
+        const auto from = std::lower_bound(
+            m_items.begin(), m_items.end(), fromPlace,
+            [](const platform::Component* c, std::uint64_t place) { return c->m_updateOrder < place; });
+        m_items.erase(std::remove_if(from, m_items.end(), gone), m_items.end());
     }
     void clear() { m_items.clear(); }
     std::size_t size() const { return m_items.size(); }
@@ -51,6 +61,8 @@ class UpdateList {
 
   private:
     using Listing = platform::Component::UpdateListing;
+    // Places only grow, over every scene of the process: a list compares places of its own components only.
+    inline static constinit std::uint64_t s_lastPlace = 0;
 
     std::vector<platform::Component*> m_items;  // by place in the order
     const bool m_late;

@@ -46,7 +46,7 @@ void ScrollRectSnap::onAwake() {
                                " page(s); it needs two to page between");
 
     if (platform::RectTransform* parent = dotParent.get()) {
-        const std::vector<platform::SceneObject*> old = parent->gameObject()->children();
+        const platform::ObjectList old = parent->gameObject()->children();
         for (auto it = old.rbegin(); it != old.rend(); ++it) scene()->destroy(*it);
     }
 

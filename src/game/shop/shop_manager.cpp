@@ -119,7 +119,7 @@ void ShopManager::Refill() {
     for (auto& [type, tab] : shopTabs) {
         platform::RectTransform* content = tab.scrollerRect.get();
         if (content) {
-            std::vector<platform::SceneObject*> old = content->gameObject()->children();
+            platform::ObjectList old = content->gameObject()->children();
             for (platform::SceneObject* child : old) scene()->destroy(child);
         }
         tab.setItemUIs(std::vector<platform::Ref<ShopItemInfo>>{});
