@@ -243,7 +243,7 @@ int runDesktop(const DesktopOptions& options) {
                                ". Playing on from the last save.");
         }
         // Nothing reads the recorded calls in a window run (no dump); keep a long session's memory flat.
-        if (!screenshotRun && runtime.recorder().events().size() > 20000) runtime.recorder().clear();
+        if (!screenshotRun && runtime.recorder().size() > 20000) runtime.recorder().clear();
         if (!goOn) break;
         if (lastFrame > 0 && runtime.clock().frameCount >= lastFrame) break;
         if (quit) break;

@@ -43,7 +43,8 @@ bool deliverLogLine(platform::LogLevel level, std::string_view text) {
     auto& state = logState();
     std::lock_guard lock(state.mutex);
     if (state.recorder)
-        state.recorder->record("log", fieldsOf("level", levelName(level), "text", std::string(text)));
+        state.recorder->recordWith(
+            "log", [&](EventWriter& w) { w.field("level", levelName(level)).field("text", text); });
     for (LogCapture* capture : state.captures) capture->m_lines.push_back({level, std::string(text)});
     return state.console;
 }

@@ -19,9 +19,11 @@ void ParticleSystem::play() {
     playAsDecoration();
     const SceneObject* o = gameObject();
     const Vector3 p = o ? o->transform().position() : Vector3{};
-    engine::recordEvent(
-        "particles",
-        {{"op", "play"}, {"object", o ? o->name() : std::string()}, {"position", {p.x, p.y, p.z}}});
+    if (engine::Runtime* runtime = engine::Runtime::current())
+        runtime->recorder().recordWith("particles", [&](engine::EventWriter& w) {
+            w.field("op", "play").field("object", o ? std::string_view(o->name()) : std::string_view());
+            w.key("position").beginArray().value(p.x).value(p.y).value(p.z).end();
+        });
 }
 
 void ParticleSystem::stop() {

@@ -34,21 +34,6 @@ void unlinkOneSide(ColliderProxy& from, const ColliderProxy* partner) {
     }
 }
 
-struct Entered {
-    ColliderProxy* a;
-    ColliderProxy* b;
-    platform::Vector3 point;
-};
-
-struct Delivery {
-    Ref<Collider> receiver;
-    Ref<Collider> other;
-    std::uint64_t receiverOrder;
-    std::uint64_t otherOrder;
-    bool trigger;
-    platform::Vector3 point;
-};
-
 }  // namespace
 
 void forgetPairs(PhysicsState& st, ColliderProxy& p) {
@@ -62,7 +47,11 @@ void forgetPairs(PhysicsState& st, ColliderProxy& p) {
 void processContacts(PhysicsState& st) {
     std::vector<std::uint64_t>& confirmed = st.confirmed;  // pairs still touching; few, so a sorted vector
     confirmed.clear();
-    std::vector<Entered> entered;
+    // The lists keep their room from step to step; a handler that runs a step of its own gets fresh ones.
+    std::vector<EnteredPair> entered = std::move(st.enteredScratch);
+    std::vector<ContactDelivery> deliveries = std::move(st.deliveryScratch);
+    entered.clear();
+    deliveries.clear();
     const int count = st.dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = st.dispatcher.getManifoldByIndexInternal(i);
@@ -111,24 +100,27 @@ void processContacts(PhysicsState& st) {
             unlinkOneSide(*q, p);
         }
     }
-    if (entered.empty()) return;
+    if (entered.empty()) {
+        st.enteredScratch = std::move(entered);
+        st.deliveryScratch = std::move(deliveries);
+        return;
+    }
 
     // Each side hears of the other, on its own object, in collider creation order.
-    std::vector<Delivery> deliveries;
     deliveries.reserve(entered.size() * 2);
-    for (const Entered& e : entered) {
+    for (const EnteredPair& e : entered) {
         const bool trigger = e.a->builtTrigger || e.b->builtTrigger;
         deliveries.push_back({Ref<Collider>(e.a->collider), Ref<Collider>(e.b->collider), e.a->order,
                               e.b->order, trigger, e.point});
         deliveries.push_back({Ref<Collider>(e.b->collider), Ref<Collider>(e.a->collider), e.b->order,
                               e.a->order, trigger, e.point});
     }
-    std::sort(deliveries.begin(), deliveries.end(), [](const Delivery& x, const Delivery& y) {
+    std::sort(deliveries.begin(), deliveries.end(), [](const ContactDelivery& x, const ContactDelivery& y) {
         return x.receiverOrder != y.receiverOrder ? x.receiverOrder < y.receiverOrder
                                                   : x.otherOrder < y.otherOrder;
     });
     // Handlers may disable, move or destroy anything; everything is looked up again per delivery.
-    for (const Delivery& d : deliveries) {
+    for (const ContactDelivery& d : deliveries) {
         Collider* receiver = d.receiver.get();
         Collider* other = d.other.get();
         if (!receiver || !other) continue;
@@ -144,6 +136,9 @@ void processContacts(PhysicsState& st) {
             if (!object->activeInHierarchy()) break;
         }
     }
+    deliveries.clear();  // drops the references before the room is kept
+    st.enteredScratch = std::move(entered);
+    st.deliveryScratch = std::move(deliveries);
 }
 
 }  // namespace engine

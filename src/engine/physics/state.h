@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/geometry.h"
 #include "engine/physics/parking.h"
 #include "engine/physics/world.h"
@@ -150,11 +151,32 @@ struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+/// A pair that started touching in the last step, as the contact pass found it.
+struct EnteredPair {
+    ColliderProxy* a;
+    ColliderProxy* b;
+    platform::Vector3 point;
+};
+
+/// One side's event of a pair that started touching, waiting to be delivered.
+struct ContactDelivery {
+    platform::Ref<platform::Collider> receiver;
+    platform::Ref<platform::Collider> other;
+    std::uint64_t receiverOrder;
+    std::uint64_t otherOrder;
+    bool trigger;
+    platform::Vector3 point;
+};
+
 /// The physics world's whole state.
 struct PhysicsState {
     PhysicsState();
     ~PhysicsState();
 
+    /// Comes first, so that every Bullet member below allocates through the engine's block lists.
+    struct MemoryHook {
+        MemoryHook() { installBulletMemory(); }
+    } memoryHook;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -176,6 +198,8 @@ struct PhysicsState {
 
     std::unordered_set<std::uint64_t> touching;  // collider pairs counted as touching
     std::vector<std::uint64_t> confirmed;        // scratch of the contact pass
+    std::vector<EnteredPair> enteredScratch;     // room kept for the contact pass
+    std::vector<ContactDelivery> deliveryScratch;
     std::uint32_t layerMasks[32];
     std::uint64_t matrixVersion = 1, builtMatrixVersion = 1;
     platform::Vector3 gravity{0.0f, -9.81f, 0.0f};

@@ -1,6 +1,6 @@
 #include "engine/services/analytics_recording.h"
 
-#include "engine/scene/runtime.h"
+#include "engine/services/recording.h"
 
 namespace platform {
 
@@ -22,15 +22,17 @@ namespace engine {
 
 void RecordingAnalyticsService::initialize() {
     ++m_initialized;
-    recordEvent("analytics", {{"call", "initialize"}});
+    recordEventWith("analytics", [](EventWriter& w) { w.field("call", "initialize"); });
 }
 
 void RecordingAnalyticsService::addProgressionEvent(platform::ProgressionStatus status,
                                                     std::string_view progression) {
     m_progressions.push_back({status, std::string(progression)});
-    recordEvent("analytics", {{"call", "progression"},
-                              {"status", std::string(platform::progressionStatusName(status))},
-                              {"progression", std::string(progression)}});
+    recordEventWith("analytics", [&](EventWriter& w) {
+        w.field("call", "progression")
+            .field("status", platform::progressionStatusName(status))
+            .field("progression", progression);
+    });
 }
 
 }  // namespace engine

@@ -1,33 +1,45 @@
 #include "engine/services/audio_recording.h"
 
-#include "engine/scene/runtime.h"
+#include "engine/services/recording.h"
 #include "platform/time.h"
 
 namespace engine {
 
 namespace {
-std::string sourceName(const platform::AudioSource& source) {
+std::string_view sourceName(const platform::AudioSource& source) {
     const platform::SceneObject* o = source.gameObject();
-    return o ? o->name() : std::string();
+    return o ? std::string_view(o->name()) : std::string_view();
 }
 }  // namespace
 
 void RecordingAudioOutput::playOneShot(const platform::AudioSource& source, const platform::AudioClip& clip,
                                        float volumeScale) {
-    recordEvent("sound",
-                fieldsOf("call", "playOneShot", "clip", clip.name, "volumeScale", volumeScale, "length",
-                         clip.length(), "source", sourceName(source), "frame", platform::Time::frameCount()));
+    recordEventWith("sound", [&](EventWriter& w) {
+        w.field("call", "playOneShot")
+            .field("clip", clip.name)
+            .field("volumeScale", volumeScale)
+            .field("length", clip.length())
+            .field("source", sourceName(source))
+            .field("frame", platform::Time::frameCount());
+    });
 }
 
 void RecordingAudioOutput::play(const platform::AudioSource& source) {
-    recordEvent("sound",
-                fieldsOf("call", "play", "clip", source.clip ? source.clip->name : std::string(), "loop",
-                         source.loop, "source", sourceName(source), "frame", platform::Time::frameCount()));
+    recordEventWith("sound", [&](EventWriter& w) {
+        w.field("call", "play")
+            .field("clip", source.clip ? std::string_view(source.clip->name) : std::string_view())
+            .field("loop", source.loop)
+            .field("source", sourceName(source))
+            .field("frame", platform::Time::frameCount());
+    });
 }
 
 void RecordingAudioOutput::stop(const platform::AudioSource& source) {
-    recordEvent("sound", fieldsOf("call", "stop", "source", sourceName(source), "frame",
-                                  platform::Time::frameCount()));
+    recordEventWith("sound", [&](EventWriter& w) {
+        w.field("call", "stop")
+            .field("source", sourceName(source))
+            .field("frame", platform::Time::frameCount());
+    });
 }
 
 }  // namespace engine

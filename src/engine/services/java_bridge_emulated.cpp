@@ -86,13 +86,19 @@ JavaHandle EmulatedAndroidBridge::make(Kind kind, EmulatedVibration effect) {
     return JavaHandle{static_cast<std::uint32_t>(m_entries.size())};
 }
 
-const EmulatedAndroidBridge::Entry* EmulatedAndroidBridge::entry(JavaHandle handle, std::string_view use) {
+std::string EmulatedAndroidBridge::Use::text() const {
+    std::string s = std::string(what) + std::string(name);
+    if (args) s += argsDescriptor(*args) + returnDescriptor(returns);
+    return s;
+}
+
+const EmulatedAndroidBridge::Entry* EmulatedAndroidBridge::entry(JavaHandle handle, const Use& use) {
     if (!handle) {
-        javaError(fmt::format("NullPointerException: {} on a null reference", use));
+        javaError(fmt::format("NullPointerException: {} on a null reference", use.text()));
         return nullptr;
     }
     if (handle.id > m_entries.size() || !m_entries[handle.id - 1].live) {
-        javaError(fmt::format("{} on released or unknown handle #{}", use, handle.id));
+        javaError(fmt::format("{} on released or unknown handle #{}", use.text(), handle.id));
         return nullptr;
     }
     return &m_entries[handle.id - 1];
@@ -102,9 +108,10 @@ void EmulatedAndroidBridge::javaError(const std::string& text) {
     platform::Log::error("[java] " + text);
 }
 
-JavaValue EmulatedAndroidBridge::noSuchMethod(const std::string& owner, std::string_view method,
-                                              const std::string& sig) {
-    javaError(fmt::format("NoSuchMethodError: {}.{}{}", owner, method, sig));
+JavaValue EmulatedAndroidBridge::noSuchMethod(std::string_view owner, std::string_view method,
+                                              const platform::JavaArgs& args, JavaReturn returns) {
+    javaError(fmt::format("NoSuchMethodError: {}.{}{}{}", owner, method, argsDescriptor(args),
+                          returnDescriptor(returns)));
     return {};
 }
 
@@ -117,7 +124,7 @@ JavaHandle EmulatedAndroidBridge::openClass(std::string_view className) {
 }
 
 std::int32_t EmulatedAndroidBridge::getStaticInt(JavaHandle javaClass, std::string_view field) {
-    const Entry* e = entry(javaClass, fmt::format("static int {}", field));
+    const Entry* e = entry(javaClass, {"static int ", field});
     if (!e) return 0;
     if (e->kind == Kind::VersionClass && field == "SDK_INT") return m_device.apiLevel;
     if (e->kind == Kind::EffectClass && field == "DEFAULT_AMPLITUDE") return AndroidDefaultAmplitude;
@@ -126,7 +133,7 @@ std::int32_t EmulatedAndroidBridge::getStaticInt(JavaHandle javaClass, std::stri
 }
 
 JavaHandle EmulatedAndroidBridge::getStaticObject(JavaHandle javaClass, std::string_view field) {
-    const Entry* e = entry(javaClass, fmt::format("static object {}", field));
+    const Entry* e = entry(javaClass, {"static object ", field});
     if (!e) return {};
     if (e->kind == Kind::PlayerClass && field == "currentActivity") return make(Kind::Activity);
     javaError(fmt::format("NoSuchFieldError: static object {} of {}", field, describe(javaClass)));
@@ -135,8 +142,7 @@ JavaHandle EmulatedAndroidBridge::getStaticObject(JavaHandle javaClass, std::str
 
 JavaValue EmulatedAndroidBridge::call(JavaHandle object, std::string_view method,
                                       const platform::JavaArgs& args, JavaReturn returns) {
-    const std::string sig = argsDescriptor(args) + returnDescriptor(returns);
-    const Entry* e = entry(object, fmt::format("call {}{}", method, sig));
+    const Entry* e = entry(object, {"call ", method, &args, returns});
     if (!e) return returns == JavaReturn::Bool ? JavaValue(false) : JavaValue();
     switch (e->kind) {
         case Kind::Activity:
@@ -146,16 +152,16 @@ JavaValue EmulatedAndroidBridge::call(JavaHandle object, std::string_view method
                 if (*arg<std::string>(args, 0) == "vibrator") return make(Kind::Vibrator);
                 return JavaHandle{};
             }
-            return noSuchMethod("android.app.Activity", method, sig);
+            return noSuchMethod("android.app.Activity", method, args, returns);
         case Kind::Vibrator:
-            return callVibrator(args, method, sig, returns);
+            return callVibrator(args, method, returns);
         default:
-            return noSuchMethod(describe(object), method, sig);
+            return noSuchMethod(describe(object), method, args, returns);
     }
 }
 
 JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, std::string_view method,
-                                              const std::string& sig, JavaReturn returns) {
+                                              JavaReturn returns) {
     const bool modern = m_device.apiLevel >= EffectApiLevel;
     const bool toVoid = returns == JavaReturn::Void;
     if (method == "vibrate" && toVoid) {
@@ -180,7 +186,7 @@ JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, st
         }
         if (modern && args.size() == 1 && std::holds_alternative<JavaHandle>(args[0])) {
             const JavaHandle h = std::get<JavaHandle>(args[0]);
-            const Entry* effect = entry(h, "vibrate(VibrationEffect)");
+            const Entry* effect = entry(h, {"vibrate(VibrationEffect)"});
             if (!effect) return {};
             if (effect->kind != Kind::Effect) {
                 javaError(
@@ -198,24 +204,23 @@ JavaValue EmulatedAndroidBridge::callVibrator(const platform::JavaArgs& args, st
         onCancel();
         return {};
     }
-    JavaValue v =
-        noSuchMethod(fmt::format("android.os.Vibrator (API level {})", m_device.apiLevel), method, sig);
+    JavaValue v = noSuchMethod(fmt::format("android.os.Vibrator (API level {})", m_device.apiLevel), method,
+                               args, returns);
     return returns == JavaReturn::Bool ? JavaValue(false) : v;
 }
 
 JavaValue EmulatedAndroidBridge::callStatic(JavaHandle javaClass, std::string_view method,
                                             const platform::JavaArgs& args, JavaReturn returns) {
-    const std::string sig = argsDescriptor(args) + returnDescriptor(returns);
-    const Entry* e = entry(javaClass, fmt::format("static call {}{}", method, sig));
+    const Entry* e = entry(javaClass, {"static call ", method, &args, returns});
     if (!e) return returns == JavaReturn::Bool ? JavaValue(false) : JavaValue();
-    if (e->kind == Kind::EffectClass) return callEffectFactory(method, args, sig, returns);
-    JavaValue v = noSuchMethod(describe(javaClass), method, sig);
+    if (e->kind == Kind::EffectClass) return callEffectFactory(method, args, returns);
+    JavaValue v = noSuchMethod(describe(javaClass), method, args, returns);
     return returns == JavaReturn::Bool ? JavaValue(false) : v;
 }
 
 JavaValue EmulatedAndroidBridge::callEffectFactory(std::string_view method, const platform::JavaArgs& args,
-                                                   const std::string& sig, JavaReturn returns) {
-    if (returns != JavaReturn::Object) return noSuchMethod(std::string(EffectClass), method, sig);
+                                                   JavaReturn returns) {
+    if (returns != JavaReturn::Object) return noSuchMethod(EffectClass, method, args, returns);
     auto illegal = [this](const std::string& why) {
         javaError("IllegalArgumentException: " + why);
         return JavaValue(JavaHandle{});
@@ -258,16 +263,20 @@ JavaValue EmulatedAndroidBridge::callEffectFactory(std::string_view method, cons
             return make(Kind::Effect, std::move(v));
         }
     }
-    return noSuchMethod(std::string(EffectClass), method, sig);
+    return noSuchMethod(EffectClass, method, args, returns);
 }
 
-void EmulatedAndroidBridge::vibrate(EmulatedVibration v) {
+void EmulatedAndroidBridge::vibrate(const EmulatedVibration& v) {
     if (!m_device.hasVibrator) return;
+    if (m_device.amplitudeControl && m_device.apiLevel >= EffectApiLevel) {
+        onVibrate(v);
+        return;
+    }
     // Without amplitude control the motor runs every audible segment at its one strength.
-    if (!m_device.amplitudeControl || m_device.apiLevel < EffectApiLevel)
-        for (std::int32_t& a : v.amplitudes)
-            if (a != 0) a = AndroidDefaultAmplitude;
-    onVibrate(v);
+    EmulatedVibration reduced = v;
+    for (std::int32_t& a : reduced.amplitudes)
+        if (a != 0) a = AndroidDefaultAmplitude;
+    onVibrate(reduced);
 }
 
 void EmulatedAndroidBridge::release(JavaHandle handle) {
@@ -276,7 +285,9 @@ void EmulatedAndroidBridge::release(JavaHandle handle) {
         javaError(fmt::format("release of released or unknown handle #{}", handle.id));
         return;
     }
-    m_entries[handle.id - 1].live = false;
+    Entry& e = m_entries[handle.id - 1];
+    e.live = false;
+    e.effect = {};  // a released effect is never read again
 }
 
 std::size_t EmulatedAndroidBridge::liveHandles() const {
@@ -284,31 +295,30 @@ std::size_t EmulatedAndroidBridge::liveHandles() const {
         std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.live; }));
 }
 
-std::string EmulatedAndroidBridge::describe(JavaHandle handle) const {
-    if (!handle) return "null";
-    if (handle.id > m_entries.size()) return fmt::format("unknown#{}", handle.id);
-    std::string name;
+EmulatedAndroidBridge::HandleLabel EmulatedAndroidBridge::label(JavaHandle handle) const {
+    if (!handle) return {"", "null", 0, false};
+    if (handle.id > m_entries.size()) return {"", "unknown", handle.id, true};
     switch (m_entries[handle.id - 1].kind) {
         case Kind::PlayerClass:
-            name = "class " + std::string(platform::AndroidPlayerClass);
-            break;
+            return {"class ", platform::AndroidPlayerClass, handle.id, true};
         case Kind::VersionClass:
-            name = "class " + std::string(VersionClass);
-            break;
+            return {"class ", VersionClass, handle.id, true};
         case Kind::EffectClass:
-            name = "class " + std::string(EffectClass);
-            break;
+            return {"class ", EffectClass, handle.id, true};
         case Kind::Activity:
-            name = "android.app.Activity";
-            break;
+            return {"", "android.app.Activity", handle.id, true};
         case Kind::Vibrator:
-            name = "android.os.Vibrator";
-            break;
+            return {"", "android.os.Vibrator", handle.id, true};
         case Kind::Effect:
-            name = std::string(EffectClass);
             break;
     }
-    return fmt::format("{}#{}", name, handle.id);
+    return {"", EffectClass, handle.id, true};
+}
+
+std::string EmulatedAndroidBridge::describe(JavaHandle handle) const {
+    const HandleLabel l = label(handle);
+    if (!l.numbered) return std::string(l.name);
+    return fmt::format("{}{}#{}", l.prefix, l.name, l.id);
 }
 
 }  // namespace engine

@@ -58,6 +58,15 @@ class EmulatedAndroidBridge : public platform::JavaBridge {
     std::size_t liveHandles() const;
     /// Readable name of a handle, e.g. "android.os.Vibrator#3" or "null".
     std::string describe(platform::JavaHandle handle) const;
+    /// The parts of describe(): prefix + name, then '#' and the id when numbered.
+    struct HandleLabel {
+        std::string_view prefix;  ///< "class " for a class, else empty
+        std::string_view name;    ///< "android.os.Vibrator", "null", "unknown", ...
+        std::uint32_t id = 0;     ///< the handle's id
+        bool numbered = false;    ///< false for null only
+    };
+    /// describe() without building the string.
+    HandleLabel label(platform::JavaHandle handle) const;
 
   protected:
     /// The vibrator starts a vibration (amplitudes already reduced to the default without amplitude control).
@@ -75,15 +84,24 @@ class EmulatedAndroidBridge : public platform::JavaBridge {
         EmulatedVibration effect;  // Kind::Effect only
     };
 
+    // What a handle is used for, spelled out only when the use fails ("call vibrate(J)V").
+    struct Use {
+        std::string_view what;
+        std::string_view name;
+        const platform::JavaArgs* args = nullptr;  // with a signature when set
+        platform::JavaReturn returns = platform::JavaReturn::Void;
+        std::string text() const;
+    };
+
     platform::JavaHandle make(Kind kind, EmulatedVibration effect = {});
-    const Entry* entry(platform::JavaHandle handle, std::string_view use);
+    const Entry* entry(platform::JavaHandle handle, const Use& use);
     platform::JavaValue callVibrator(const platform::JavaArgs& args, std::string_view method,
-                                     const std::string& sig, platform::JavaReturn returns);
+                                     platform::JavaReturn returns);
     platform::JavaValue callEffectFactory(std::string_view method, const platform::JavaArgs& args,
-                                          const std::string& sig, platform::JavaReturn returns);
-    void vibrate(EmulatedVibration v);
-    platform::JavaValue noSuchMethod(const std::string& owner, std::string_view method,
-                                     const std::string& sig);
+                                          platform::JavaReturn returns);
+    void vibrate(const EmulatedVibration& v);
+    platform::JavaValue noSuchMethod(std::string_view owner, std::string_view method,
+                                     const platform::JavaArgs& args, platform::JavaReturn returns);
 
     EmulatedDevice m_device;
     std::vector<Entry> m_entries;  // handle id = index + 1

@@ -1,64 +1,96 @@
 #include "engine/services/java_bridge_recording.h"
 
-#include "engine/scene/runtime.h"
+#include "engine/services/recording.h"
 
 namespace engine {
 
 namespace {
-void record(nlohmann::json fields) {
-    recordEvent("java", std::move(fields));
+
+void writeHandle(EventWriter& out, const EmulatedAndroidBridge::HandleLabel& label) {
+    if (label.numbered)
+        out.numberedName(label.prefix, label.name, label.id);
+    else
+        out.value(label.name);
 }
 
-nlohmann::json argsJson(const platform::JavaArgs& args, const EmulatedAndroidBridge& bridge) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& a : args) out.push_back(javaValueJson(a, bridge));
-    return out;
-}
 }  // namespace
 
-nlohmann::json javaValueJson(const platform::JavaValue& value, const EmulatedAndroidBridge& bridge) {
+void writeJavaValue(EventWriter& out, const platform::JavaValue& value, const EmulatedAndroidBridge& bridge) {
     struct Visitor {
+        EventWriter& out;
         const EmulatedAndroidBridge& bridge;
-        nlohmann::json operator()(std::monostate) const { return nullptr; }
-        nlohmann::json operator()(bool v) const { return fieldsOf("boolean", v); }
-        nlohmann::json operator()(std::int32_t v) const { return fieldsOf("int", v); }
-        nlohmann::json operator()(std::int64_t v) const { return fieldsOf("long", v); }
-        nlohmann::json operator()(const std::vector<std::int64_t>& v) const { return fieldsOf("long[]", v); }
-        nlohmann::json operator()(const std::vector<std::int32_t>& v) const { return fieldsOf("int[]", v); }
-        nlohmann::json operator()(const std::string& v) const { return fieldsOf("String", v); }
-        nlohmann::json operator()(platform::JavaHandle h) const {
-            return h ? fieldsOf("object", bridge.describe(h)) : nlohmann::json(nullptr);
+        void operator()(std::monostate) const { out.value(nullptr); }
+        void operator()(bool v) const { out.beginObject().field("boolean", v).end(); }
+        void operator()(std::int32_t v) const { out.beginObject().field("int", v).end(); }
+        void operator()(std::int64_t v) const { out.beginObject().field("long", v).end(); }
+        void operator()(const std::vector<std::int64_t>& v) const {
+            out.beginObject().field("long[]", v).end();
+        }
+        void operator()(const std::vector<std::int32_t>& v) const {
+            out.beginObject().field("int[]", v).end();
+        }
+        void operator()(const std::string& v) const { out.beginObject().field("String", v).end(); }
+        void operator()(platform::JavaHandle h) const {
+            if (!h) {
+                out.value(nullptr);
+                return;
+            }
+            out.beginObject().key("object");
+            writeHandle(out, bridge.label(h));
+            out.end();
         }
     };
-    return std::visit(Visitor{bridge}, value);
+    std::visit(Visitor{out, bridge}, value);
 }
 
 platform::JavaHandle RecordingJavaBridge::openClass(std::string_view className) {
     platform::JavaHandle h = EmulatedAndroidBridge::openClass(className);
-    record(fieldsOf("op", "openClass", "name", std::string(className), "result", javaValueJson(h, *this)));
+    recordEventWith("java", [&](EventWriter& w) {
+        w.field("op", "openClass").field("name", className).key("result");
+        writeJavaValue(w, h, *this);
+    });
     return h;
 }
 
 std::int32_t RecordingJavaBridge::getStaticInt(platform::JavaHandle javaClass, std::string_view field) {
     std::int32_t v = EmulatedAndroidBridge::getStaticInt(javaClass, field);
-    record(fieldsOf("op", "getStaticInt", "target", describe(javaClass), "name", std::string(field), "result",
-                    v));
+    recordEventWith("java", [&](EventWriter& w) {
+        w.field("op", "getStaticInt").key("target");
+        writeHandle(w, label(javaClass));
+        w.field("name", field).field("result", v);
+    });
     return v;
 }
 
 platform::JavaHandle RecordingJavaBridge::getStaticObject(platform::JavaHandle javaClass,
                                                           std::string_view field) {
     platform::JavaHandle h = EmulatedAndroidBridge::getStaticObject(javaClass, field);
-    record(fieldsOf("op", "getStaticObject", "target", describe(javaClass), "name", std::string(field),
-                    "result", javaValueJson(h, *this)));
+    recordEventWith("java", [&](EventWriter& w) {
+        w.field("op", "getStaticObject").key("target");
+        writeHandle(w, label(javaClass));
+        w.field("name", field).key("result");
+        writeJavaValue(w, h, *this);
+    });
     return h;
+}
+
+void RecordingJavaBridge::recordCall(std::string_view op, platform::JavaHandle target,
+                                     std::string_view method, const platform::JavaArgs& args,
+                                     const platform::JavaValue& result) {
+    recordEventWith("java", [&](EventWriter& w) {
+        w.field("op", op).key("target");
+        writeHandle(w, label(target));
+        w.field("name", method).key("args").beginArray();
+        for (const auto& a : args) writeJavaValue(w, a, *this);
+        w.end().key("result");
+        writeJavaValue(w, result, *this);
+    });
 }
 
 platform::JavaValue RecordingJavaBridge::call(platform::JavaHandle object, std::string_view method,
                                               const platform::JavaArgs& args, platform::JavaReturn returns) {
     platform::JavaValue v = EmulatedAndroidBridge::call(object, method, args, returns);
-    record(fieldsOf("op", "call", "target", describe(object), "name", std::string(method), "args",
-                    argsJson(args, *this), "result", javaValueJson(v, *this)));
+    recordCall("call", object, method, args, v);
     return v;
 }
 
@@ -66,15 +98,18 @@ platform::JavaValue RecordingJavaBridge::callStatic(platform::JavaHandle javaCla
                                                     const platform::JavaArgs& args,
                                                     platform::JavaReturn returns) {
     platform::JavaValue v = EmulatedAndroidBridge::callStatic(javaClass, method, args, returns);
-    record(fieldsOf("op", "callStatic", "target", describe(javaClass), "name", std::string(method), "args",
-                    argsJson(args, *this), "result", javaValueJson(v, *this)));
+    recordCall("callStatic", javaClass, method, args, v);
     return v;
 }
 
 void RecordingJavaBridge::release(platform::JavaHandle handle) {
-    const std::string target = describe(handle);
+    // Named before the release, as the handle was when it was let go.
+    const HandleLabel target = label(handle);
     EmulatedAndroidBridge::release(handle);
-    record(fieldsOf("op", "release", "target", target));
+    recordEventWith("java", [&](EventWriter& w) {
+        w.field("op", "release").key("target");
+        writeHandle(w, target);
+    });
 }
 
 void RecordingJavaBridge::onVibrate(const EmulatedVibration& v) {
@@ -82,14 +117,19 @@ void RecordingJavaBridge::onVibrate(const EmulatedVibration& v) {
     std::int32_t amplitude = 0;
     for (std::int32_t a : v.amplitudes)
         if (a > amplitude || (a == AndroidDefaultAmplitude && amplitude == 0)) amplitude = a;
-    recordEvent("haptic",
-                fieldsOf("call", v.oneShot ? "oneShot" : "waveform", "api", v.legacy ? "legacy" : "effect",
-                         "milliseconds", v.onMilliseconds(), "amplitude", amplitude, "timings", v.timings,
-                         "amplitudes", v.amplitudes, "repeat", v.repeat));
+    recordEventWith("haptic", [&](EventWriter& w) {
+        w.field("call", v.oneShot ? "oneShot" : "waveform")
+            .field("api", v.legacy ? "legacy" : "effect")
+            .field("milliseconds", v.onMilliseconds())
+            .field("amplitude", amplitude)
+            .field("timings", v.timings)
+            .field("amplitudes", v.amplitudes)
+            .field("repeat", v.repeat);
+    });
 }
 
 void RecordingJavaBridge::onCancel() {
-    recordEvent("haptic", fieldsOf("call", "cancel"));
+    recordEventWith("haptic", [](EventWriter& w) { w.field("call", "cancel"); });
 }
 
 }  // namespace engine

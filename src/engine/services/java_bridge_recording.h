@@ -2,15 +2,14 @@
 // a "java" event and every vibration the emulated vibrator carries out as a "haptic" event.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/event_recorder.h"
 #include "engine/services/java_bridge_emulated.h"
 
 namespace engine {
 
-/// JSON of a boxed value: null, {"long": 50}, {"int[]": [..]}, {"String": ".."}, {"object":
-/// "android.os.Vibrator#3"}.
-nlohmann::json javaValueJson(const platform::JavaValue& value, const EmulatedAndroidBridge& bridge);
+/// Writes a boxed value as its event JSON: null, {"long": 50}, {"int[]": [..]}, {"String": ".."},
+/// {"object": "android.os.Vibrator#3"}.
+void writeJavaValue(EventWriter& out, const platform::JavaValue& value, const EmulatedAndroidBridge& bridge);
 
 /// Records op ("openClass", "getStaticInt", "getStaticObject", "call", "callStatic", "release"), target,
 /// name, args and result of each call.
@@ -30,6 +29,10 @@ class RecordingJavaBridge : public EmulatedAndroidBridge {
   protected:
     void onVibrate(const EmulatedVibration& vibration) override;
     void onCancel() override;
+
+  private:
+    void recordCall(std::string_view op, platform::JavaHandle target, std::string_view method,
+                    const platform::JavaArgs& args, const platform::JavaValue& result);
 };
 
 }  // namespace engine

@@ -31,12 +31,30 @@ struct InstalledServices final : engine::RunState {
         if (!builtIn) builtIn = std::make_unique<engine::RecordingServices>();
         return *builtIn;
     }
+
+    ~InstalledServices() override;
 };
+
+// The running runtime's slots, remembered: every service call asks for them, and the runtime's
+// state list finds them by comparing types. Forgotten when the runtime lets them go.
+engine::Runtime* g_slotsOwner = nullptr;
+InstalledServices* g_slots = nullptr;
+
+InstalledServices::~InstalledServices() {
+    if (g_slots != this) return;
+    g_slots = nullptr;
+    g_slotsOwner = nullptr;
+}
 
 InstalledServices& installed() {
     engine::Runtime* runtime = engine::Runtime::current();
     HF_ASSERT(runtime != nullptr && "services belong to the runtime being run");
-    if (runtime) return runtime->state<InstalledServices>();
+    if (runtime && runtime == g_slotsOwner) return *g_slots;
+    if (runtime) {
+        g_slots = &runtime->state<InstalledServices>();
+        g_slotsOwner = runtime;
+        return *g_slots;
+    }
     // Only reached when a test has replaced the aborting assert handler.
     static InstalledServices scratch;
     return scratch;

@@ -1,5 +1,8 @@
 // The emulated Android classes behind the Java bridge: what exists at which API level, how Java failures
 // are answered, what the recording back end writes, and the desktop back end without a controller.
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/event_recorder.h"
@@ -130,6 +133,82 @@ TEST(EmulatedAndroid, RecordsEveryCallAndEachVibration) {
     EXPECT_EQ(haptic[1].fields["call"], "waveform");
     EXPECT_EQ(haptic[1].fields["api"], "legacy");
     EXPECT_EQ(haptic[1].fields["milliseconds"], 60);
+}
+
+TEST(EmulatedAndroid, AFailedUseNamesTheCallAndItsSignature) {
+    engine::LogCapture logs;
+    Phone phone;  // player class #1, activity #2, vibrator #3
+    JavaHandle version = phone.bridge.openClass("android.os.Build$VERSION");  // #4
+    phone.bridge.release(version);
+    JavaHandle effects = phone.bridge.openClass("android.os.VibrationEffect");
+    struct Case {
+        std::function<void()> use;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[&] { phone.bridge.callBool(JavaHandle{}, "hasVibrator"); },
+         "[java] NullPointerException: call hasVibrator()Z on a null reference"},
+        {[&] { phone.bridge.getStaticInt(version, "SDK_INT"); },
+         "[java] static int SDK_INT on released or unknown handle #4"},
+        {[&] { phone.bridge.getStaticObject(JavaHandle{99}, "currentActivity"); },
+         "[java] static object currentActivity on released or unknown handle #99"},
+        {[&] {
+             phone.bridge.callStaticObject(JavaHandle{}, "createOneShot", {javaLong(50), javaInt(60)});
+         },
+         "[java] NullPointerException: static call createOneShot(JI)Ljava/lang/Object; on a null reference"},
+        {[&] { phone.bridge.callVoid(phone.vibrator, "vibrate", {javaObject(version)}); },
+         "[java] vibrate(VibrationEffect) on released or unknown handle #4"},
+        {[&] { phone.bridge.callBool(phone.vibrator, "cancel"); },
+         "[java] NoSuchMethodError: android.os.Vibrator (API level 30).cancel()Z"},
+        {[&] {
+             phone.bridge.callStaticObject(effects, "createOneShot", {javaInt(50), javaInt(10)});
+         },
+         "[java] NoSuchMethodError: android.os.VibrationEffect.createOneShot(II)Ljava/lang/Object;"},
+        {[&] {
+             phone.bridge.callVoid(phone.activity, "finish", {javaString("now"), javaLongArray({1})});
+         },
+         "[java] NoSuchMethodError: android.app.Activity.finish(Ljava/lang/String;[J)V"},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        c.use();
+        const auto lines = logs.lines();
+        ASSERT_EQ(lines.size(), 1u) << c.line;
+        EXPECT_EQ(lines[0].text, c.line);
+    }
+}
+
+TEST(EmulatedAndroid, RecordsEachCallInFull) {
+    Phone phone;  // player class #1, activity #2, vibrator #3
+    auto& recorder = engine::Runtime::current()->recorder();
+    const std::size_t from = recorder.size();
+    JavaHandle effects = phone.bridge.openClass("android.os.VibrationEffect");
+    phone.bridge.getStaticInt(effects, "DEFAULT_AMPLITUDE");
+    JavaHandle effect = phone.bridge.callStaticObject(effects, "createOneShot", {javaLong(75), javaInt(75)});
+    phone.bridge.callVoid(phone.vibrator, "vibrate", {javaObject(effect)});
+    phone.bridge.release(effect);
+    phone.bridge.callBool(phone.vibrator, "hasAmplitudeControl");
+
+    const auto recorded = recorder.since(from);
+    std::vector<nlohmann::json> fields;
+    for (const auto& e : recorded) fields.push_back(nlohmann::json{{"kind", e.kind}, {"fields", e.fields}});
+    const auto expected = nlohmann::json::parse(R"([
+      {"kind": "java", "fields": {"op": "openClass", "name": "android.os.VibrationEffect",
+                                  "result": {"object": "class android.os.VibrationEffect#4"}}},
+      {"kind": "java", "fields": {"op": "getStaticInt", "target": "class android.os.VibrationEffect#4",
+                                  "name": "DEFAULT_AMPLITUDE", "result": -1}},
+      {"kind": "java", "fields": {"op": "callStatic", "target": "class android.os.VibrationEffect#4",
+                                  "name": "createOneShot", "args": [{"long": 75}, {"int": 75}],
+                                  "result": {"object": "android.os.VibrationEffect#5"}}},
+      {"kind": "haptic", "fields": {"call": "oneShot", "api": "effect", "milliseconds": 75, "amplitude": 75,
+                                    "timings": [75], "amplitudes": [75], "repeat": -1}},
+      {"kind": "java", "fields": {"op": "call", "target": "android.os.Vibrator#3", "name": "vibrate",
+                                  "args": [{"object": "android.os.VibrationEffect#5"}], "result": null}},
+      {"kind": "java", "fields": {"op": "release", "target": "android.os.VibrationEffect#5"}},
+      {"kind": "java", "fields": {"op": "call", "target": "android.os.Vibrator#3", "name": "hasAmplitudeControl",
+                                  "args": [], "result": {"boolean": true}}}
+    ])");
+    EXPECT_EQ(nlohmann::json(fields), expected);
 }
 
 TEST(EmulatedAndroid, DeviceAbilitiesShapeTheVibration) {
