@@ -76,7 +76,7 @@ TEST(SaveFolder, FoldersTheGameMakesAre0700AndItsFiles0600AndThePlayersFolderKee
     store_probe::Launch l;
     l.saveDir = own;
     l.frames = 2;
-    l.hook = {{"KILL_AFTER_COMMIT", "4"}};  // killed, so the log and its index are still there
+    l.hook = {{"KILL_AFTER_COMMIT", "1"}};  // killed, so the log and its index are still there
     store_probe::wait(store_probe::start(l));
     EXPECT_EQ(mode(own), 0755u);
     for (const char* f : {"progress.sqlite3", "progress.sqlite3-wal", "progress.sqlite3-shm"})

@@ -39,8 +39,16 @@ struct LockHolder {
 
 TEST(StoreFailure, AWriteThatFailsWhilePlayingIsRetriedReportedAndEndsTheRunWithStatus3) {
     const Reference& ref = reference();
-    // After the script's balance, the free items and the first-run flag: the disk gives out.
-    const int savedBefore = 6;
+    // The disk gives out after the last commit before the first coin (the script's balance, the free
+    // items and the first-run flag are saved by then).
+    int savedBefore = 0;
+    for (int i = 1; i < int(ref.log.commits.size()); ++i) {
+        if (ref.log.commits[std::size_t(i)].find("CurrentMoney=string:'100'") != std::string::npos)
+            savedBefore = i;
+        else if (savedBefore > 0)
+            break;
+    }
+    ASSERT_GT(savedBefore, 0);
     ASSERT_GT(int(ref.log.commits.size()), savedBefore + 3);
     const struct {
         const char* name;

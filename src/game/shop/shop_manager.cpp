@@ -113,59 +113,64 @@ void ShopManager::Refresh_UI() {
     if (gm) gm->RespawnCharacter();
 }
 
+void ShopManager::fillTab(shopTabsTypes type, ShopTab& tab, const GameData* data) {
+    platform::RectTransform* content = tab.scrollerRect.get();
+    if (content) {
+        platform::ObjectList old = content->gameObject()->children();
+        for (platform::SceneObject* child : old) scene()->destroy(child);
+    }
+    tab.setItemUIs(std::vector<platform::Ref<ShopItemInfo>>{});
+
+    const ShopItemDataTab* entry = data ? data->shopItems.find(type) : nullptr;
+    if (!entry) return;  // the page stays empty and keeps its size
+
+    const int n = static_cast<int>(entry->TabData.size());
+    if (content && tab.layout) {
+        const platform::GridLayout& grid = *tab.layout;
+        const int columns = grid.columnCount() < 1 ? 1 : grid.columnCount();
+        const int rows = (n + columns - 1) / columns;
+        const platform::Padding pad = grid.padding();
+        const float height = grid.spacing().y * static_cast<float>(rows - 1) + static_cast<float>(pad.top) +
+                             static_cast<float>(pad.bottom) + grid.cellSize().y * static_cast<float>(rows);
+        content->setSizeDelta({0.0f, height});
+    }
+
+    platform::SceneObject* cellTemplate = ItemUITemplate.get();
+    if (!cellTemplate || !content) return;
+    for (int i = 0; i < n; ++i) {
+        const ShopItemData& item = entry->TabData[static_cast<std::size_t>(i)];
+        platform::SceneObject* cellObject =
+            scene()->instantiate(*cellTemplate, platform::Vector3::zero(), platform::Quaternion::identity(),
+                                 content->gameObject());
+        cellObject->transform().setLocalPosition(platform::Vector3::zero());
+        ShopItemInfo* cell = cellObject->getComponent<ShopItemInfo>();
+        if (!cell) continue;
+        tab.addItemUI(cell);
+        cellObject->setName(item.Name);
+        if (cell->Icon) cell->Icon->setSprite(item.UI_Icon);
+        cell->unlocked = item.unlocked;
+        cell->price = item.price;
+        cell->index = i;
+        cell->tabType = type;
+        if (cell->button) {
+            platform::Ref<ShopManager> self = this;
+            platform::Ref<ShopItemInfo> target = cell;
+            cell->button->onClick.addListener([self, target] {
+                if (ShopManager* shop = self.get())
+                    if (ShopItemInfo* c = target.get()) shop->onButtonClick(*c);
+            });
+        }
+        cell->getData();
+    }
+}
+
 void ShopManager::Refill() {
     GameManager* gm = GameManager::Instance.get();
     const GameData* data = gm ? gm->gameData.get() : nullptr;
-    for (auto& [type, tab] : shopTabs) {
-        platform::RectTransform* content = tab.scrollerRect.get();
-        if (content) {
-            platform::ObjectList old = content->gameObject()->children();
-            for (platform::SceneObject* child : old) scene()->destroy(child);
-        }
-        tab.setItemUIs(std::vector<platform::Ref<ShopItemInfo>>{});
-
-        const ShopItemDataTab* entry = data ? data->shopItems.find(type) : nullptr;
-        if (!entry) continue;  // the page stays empty and keeps its size
-
-        const int n = static_cast<int>(entry->TabData.size());
-        if (content && tab.layout) {
-            const platform::GridLayout& grid = *tab.layout;
-            const int columns = grid.columnCount() < 1 ? 1 : grid.columnCount();
-            const int rows = (n + columns - 1) / columns;
-            const platform::Padding pad = grid.padding();
-            const float height = grid.spacing().y * static_cast<float>(rows - 1) +
-                                 static_cast<float>(pad.top) + static_cast<float>(pad.bottom) +
-                                 grid.cellSize().y * static_cast<float>(rows);
-            content->setSizeDelta({0.0f, height});
-        }
-
-        platform::SceneObject* cellTemplate = ItemUITemplate.get();
-        if (!cellTemplate || !content) continue;
-        for (int i = 0; i < n; ++i) {
-            const ShopItemData& item = entry->TabData[static_cast<std::size_t>(i)];
-            platform::SceneObject* cellObject =
-                scene()->instantiate(*cellTemplate, platform::Vector3::zero(),
-                                     platform::Quaternion::identity(), content->gameObject());
-            cellObject->transform().setLocalPosition(platform::Vector3::zero());
-            ShopItemInfo* cell = cellObject->getComponent<ShopItemInfo>();
-            if (!cell) continue;
-            tab.addItemUI(cell);
-            cellObject->setName(item.Name);
-            if (cell->Icon) cell->Icon->setSprite(item.UI_Icon);
-            cell->unlocked = item.unlocked;
-            cell->price = item.price;
-            cell->index = i;
-            cell->tabType = type;
-            if (cell->button) {
-                platform::Ref<ShopManager> self = this;
-                platform::Ref<ShopItemInfo> target = cell;
-                cell->button->onClick.addListener([self, target] {
-                    if (ShopManager* shop = self.get())
-                        if (ShopItemInfo* c = target.get()) shop->onButtonClick(*c);
-                });
-            }
-            cell->getData();
-        }
+    {
+        // The cells store the unlocks they start with: one commit for the whole shop, not one per cell.
+        platform::SettingsStore::Batch unlocks(platform::SettingsStore::current());
+        for (auto& [type, tab] : shopTabs) fillTab(type, tab, data);
     }
     Refresh_UI();
 }

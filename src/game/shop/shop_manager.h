@@ -45,6 +45,8 @@ class ShopManager : public platform::ComponentOf<ShopManager> {
 
   private:
     ShopTab* tabOf(shopTabsTypes type);
+    // One tab's grid: the old cells destroyed, a cell per catalogue item, each storing its unlock.
+    void fillTab(shopTabsTypes type, ShopTab& tab, const GameData* data);
 };
 
 }  // namespace game
