@@ -92,8 +92,10 @@ class SqliteSettingsStore : public platform::SettingsStore {
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
-    Values m_values;   // what the database holds, plus an open batch's writes
-    Writes m_pending;  // the open batch's writes, in order
+    sqlite3_stmt* m_begin = nullptr;   // BEGIN IMMEDIATE, for a batch
+    sqlite3_stmt* m_commit = nullptr;  // its COMMIT
+    Values m_values;                   // what the database holds, plus an open batch's writes
+    Writes m_pending;                  // the open batch's writes, in order
     std::map<std::string, std::optional<platform::StoredValue>, std::less<>> m_before;  // values under them
     int m_batchDepth = 0;
     int m_failedWrites = 0;
