@@ -24,12 +24,14 @@ inline constexpr std::size_t PoolGranule = alignof(std::max_align_t);
 /// Bigger blocks are rare: the general allocator serves them.
 inline constexpr std::size_t PoolLargest = 1024;
 
-struct PoolBlock {
-    PoolBlock* next;
-};
-/// One size class: freed blocks first, then the untouched rest of its newest slab.
+/// One size class: freed blocks first, then the untouched rest of its newest slab. The freed blocks'
+/// addresses sit in an array rather than in a list threaded through the blocks, so taking one never
+/// reads the block itself: after a level loads, the blocks a start-up burst of copies takes are long
+/// out of the cache, and a list would make each allocation wait for the previous block to arrive.
 struct PoolClass {
-    PoolBlock* free;
+    void** freed;              // addresses of freed blocks, the newest last
+    std::size_t freedCount;
+    std::size_t freedCapacity;
     unsigned char* next;
     unsigned char* end;
 };
@@ -40,14 +42,18 @@ extern constinit PoolClass poolClasses[PoolLargest / PoolGranule];
 void* poolAllocateSlow(std::size_t bytes);
 /// Gives a block of the general allocator back.
 void poolFreeSlow(void* block) noexcept;
+/// Keeps a freed block when its class's array is full: the array grows.
+void poolKeepFreedSlow(PoolClass& sizeClass, void* block) noexcept;
 
 /// A block of at least `bytes` bytes, aligned for any scene object or component. Under AddressSanitizer
 /// every block comes from the general allocator, so use after free is still caught.
 inline void* poolAllocate(std::size_t bytes) {
     if (HOLDFAST_POOLED_BLOCKS && bytes - 1 < PoolLargest) {
         PoolClass& sizeClass = poolClasses[(bytes - 1) / PoolGranule];
-        if (PoolBlock* block = sizeClass.free) {
-            sizeClass.free = block->next;
+        if (sizeClass.freedCount != 0) {
+            void* block = sizeClass.freed[--sizeClass.freedCount];
+            // The blocks asked for next are on their way while this one is filled in.
+            if (sizeClass.freedCount >= 4) __builtin_prefetch(sizeClass.freed[sizeClass.freedCount - 4], 1);
             return block;
         }
     }
@@ -59,9 +65,11 @@ inline void poolFree(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     if (HOLDFAST_POOLED_BLOCKS && bytes - 1 < PoolLargest) {
         PoolClass& sizeClass = poolClasses[(bytes - 1) / PoolGranule];
-        auto* freed = static_cast<PoolBlock*>(block);
-        freed->next = sizeClass.free;
-        sizeClass.free = freed;
+        if (sizeClass.freedCount == sizeClass.freedCapacity) {
+            poolKeepFreedSlow(sizeClass, block);
+            return;
+        }
+        sizeClass.freed[sizeClass.freedCount++] = block;
         return;
     }
     poolFreeSlow(block);

@@ -43,9 +43,13 @@ class ComponentType {
     /// The identity of class T (one per class in the program).
     template <class T>
     static const ComponentType* of() {
-        static const ComponentType type;
+        static const ComponentType type(hasOwnUpdate<T>(), hasOwnLateUpdate<T>());
         return &type;
     }
+    /// Whether the class has an update or late-update hook of its own (or of a base between it and
+    /// Component). A class without one never joins that update list.
+    bool hasUpdate() const { return m_hasUpdate; }
+    bool hasLateUpdate() const { return m_hasLateUpdate; }
     /// Cached answer to "is a component of this class also a `other`?", or null when not asked yet.
     const bool* cachedIsA(const ComponentType* other) const {
         for (const auto& [type, answer] : m_isA)
@@ -56,8 +60,28 @@ class ComponentType {
     void rememberIsA(const ComponentType* other, bool answer) const { m_isA.emplace_back(other, answer); }
 
   private:
+    ComponentType(bool hasUpdate, bool hasLateUpdate) : m_hasUpdate(hasUpdate), m_hasLateUpdate(hasLateUpdate) {}
+    // The hook's member pointer names the class that declared it last: Component's own empty default
+    // means the class has none. A hook declared out of reach (private) counts as present.
+    template <class T>
+    static constexpr bool hasOwnUpdate() {
+        if constexpr (requires { &T::onUpdate; })
+            return !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+    template <class T>
+    static constexpr bool hasOwnLateUpdate() {
+        if constexpr (requires { &T::onLateUpdate; })
+            return !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+
     // A pure function of the two classes, so the cache is shared by every scene of the process.
     mutable std::vector<std::pair<const ComponentType*, bool>> m_isA;
+    bool m_hasUpdate;
+    bool m_hasLateUpdate;
 };
 
 }  // namespace detail
@@ -236,6 +260,12 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
   protected:
     /// The component's own class (set by ComponentOf).
     const detail::ComponentType* m_type = nullptr;
+    /// Sets the class; one without an update or late-update hook never joins that update list.
+    void setType(const detail::ComponentType* type) {
+        m_type = type;
+        m_noUpdate = !type->hasUpdate();
+        m_noLateUpdate = !type->hasLateUpdate();
+    }
 
     /// True when the engine may reuse a destroyed copy of this component (see recycleFrom).
     virtual bool recyclable() const { return false; }
@@ -271,10 +301,8 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
   public:
-    ComponentOf() { this->m_type = detail::ComponentType::of<Derived>(); }
-    ComponentOf(const ComponentOf& other) : Base(other) {
-        this->m_type = detail::ComponentType::of<Derived>();
-    }
+    ComponentOf() { this->setType(detail::ComponentType::of<Derived>()); }
+    ComponentOf(const ComponentOf& other) : Base(other) { this->setType(detail::ComponentType::of<Derived>()); }
 
     /// Registered type name of Derived.
     std::string_view typeName() const override { return Derived::TypeName; }

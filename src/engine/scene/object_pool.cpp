@@ -1,6 +1,6 @@
-// The slow side of the object pool: carving slabs as blocks are asked for. Freed blocks wait on their
-// class's free list (platform/object_pool.h) for the next block of their size and are never given
-// back: the scene's peak is small and comes again at every play.
+// The slow side of the object pool: carving slabs as blocks are asked for, and growing the arrays of
+// freed blocks. Freed blocks wait in their class's array (platform/object_pool.h) for the next block
+// of their size and are never given back: the scene's peak is small and comes again at every play.
 #include "platform/object_pool.h"
 
 namespace platform::detail {
@@ -50,6 +50,19 @@ void* poolAllocateSlow(std::size_t bytes) {
 
 void poolFreeSlow(void* block) noexcept {
     ::operator delete(block);
+}
+
+void poolKeepFreedSlow(PoolClass& sizeClass, void* block) noexcept {
+    // The array of addresses is never freed either; a block freed when memory for it ran out is lost,
+    // not given to the wrong class.
+    const std::size_t capacity = sizeClass.freedCapacity == 0 ? 256 : sizeClass.freedCapacity * 2;
+    auto* grown = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
+    if (!grown) return;
+    for (std::size_t i = 0; i < sizeClass.freedCount; ++i) grown[i] = sizeClass.freed[i];
+    ::operator delete(sizeClass.freed);
+    sizeClass.freed = grown;
+    sizeClass.freedCapacity = capacity;
+    sizeClass.freed[sizeClass.freedCount++] = block;
 }
 
 }  // namespace platform::detail

@@ -92,7 +92,8 @@ SceneObject* SceneAccess::reuseCopy(platform::Scene& scene, const SceneObject& o
         c.m_enabled = from->m_enabled;
         c.m_awoken = c.m_started = c.m_enabledHookRan = false;
         c.m_destroyRequested = c.m_destroyed = false;
-        c.m_noUpdate = c.m_noLateUpdate = false;
+        c.m_noUpdate = c.m_type && !c.m_type->hasUpdate();
+        c.m_noLateUpdate = c.m_type && !c.m_type->hasLateUpdate();
         c.m_updateOrder = 0;  // a new place in the update order, behind everything made before it
         c.m_updateListing = Component::UpdateListing::Listed;
         c.recycleFrom(*from);

@@ -263,6 +263,10 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
                                     platform::detail::RefRemapper& baseRemapper,
                                     std::vector<SceneObject*>& made) {
     auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
+    // Templates are read once per copy and are cold by then: ask for every component and child at
+    // once instead of waiting for each in turn.
+    for (const auto& c : original.m_components) __builtin_prefetch(c.get());
+    for (const SceneObject* child : original.m_children) __builtin_prefetch(child);
     auto object = newObject(scene, original.m_name, false);
     SceneObject* copy = object.get();
     copy->m_components.reserve(original.m_components.size());
@@ -326,8 +330,14 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
         parent->m_children.push_back(root);
     else
         impl.roots.push_back(root);
-    if (position) root->m_transform.setPosition(*position);
-    if (rotation) root->m_transform.setRotation(*rotation);
+    // The pose as setPosition and setRotation would set it, with one walk of the copy for its world
+    // caches instead of one per setter.
+    platform::Transform& pose = root->m_transform;
+    if (position) pose.m_localPosition = parent ? parent->m_transform.inverseTransformPoint(*position) : *position;
+    if (rotation)
+        pose.m_localRotation =
+            (parent ? platform::Quaternion::Inverse(parent->m_transform.rotation()) * *rotation : *rotation)
+                .normalized();
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);

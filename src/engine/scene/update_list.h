@@ -19,9 +19,11 @@ class UpdateList {
     explicit UpdateList(bool late) : m_late(late) {}
 
     /// Appends a component that just joined the scene; it gets its place in the order now (one place
-    /// for every list, since a component joins them all at once).
+    /// for every list, since a component joins them all at once). One whose class has no hook for this
+    /// list is left out.
     void push_back(platform::Component* c) {
         if (c->m_updateOrder == 0) c->m_updateOrder = ++s_lastPlace;
+        if (m_late ? c->m_noLateUpdate : c->m_noUpdate) return;
         HF_ASSERT(m_items.empty() || m_items.back()->m_updateOrder < c->m_updateOrder);
         m_items.push_back(c);
     }

@@ -176,4 +176,63 @@ TEST_F(UpdateListTest, AnEffectThatPlaysAgainAdvancesInItsOldPlace) {
     EXPECT_FLOAT_EQ(fx->time(), Time::deltaTime());
 }
 
+// Classes with and without hooks of their own: only those with a hook join a list, and a hook that is
+// private or comes from a base class still runs.
+class NoHooks : public ComponentOf<NoHooks> {
+  public:
+    static constexpr std::string_view TypeName = "NoHooks";
+};
+class PrivateHook : public ComponentOf<PrivateHook> {
+  public:
+    static constexpr std::string_view TypeName = "PrivateHook";
+
+  private:
+    void onUpdate() override { journal().push_back("private"); }
+};
+class InheritedHook : public ComponentOf<InheritedHook, Sleeper> {
+  public:
+    static constexpr std::string_view TypeName = "InheritedHook";
+};
+class LateOnly : public ComponentOf<LateOnly> {
+  public:
+    static constexpr std::string_view TypeName = "LateOnly";
+    void onLateUpdate() override { journal().push_back("late"); }
+};
+
+TEST_F(UpdateListTest, OnlyClassesWithAHookJoinItsList) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject&)> add;
+        int updates;      // joins the list of updates (1) or not (0)
+        int lateUpdates;  // likewise for late updates
+        const char* journaled;
+    };
+    const Case cases[] = {
+        {"no hook", [](SceneObject& o) { o.addComponent<NoHooks>(); }, 0, 0, ""},
+        {"a private hook", [](SceneObject& o) { o.addComponent<PrivateHook>(); }, 1, 0, "private"},
+        {"a hook of its base", [](SceneObject& o) { o.addComponent<InheritedHook>()->label = "inherited"; }, 1, 0,
+         "inherited"},
+        {"a late hook only", [](SceneObject& o) { o.addComponent<LateOnly>(); }, 0, 1, "late"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Sleeper* s : sleepers) s->sleep();
+        frame();
+        const std::size_t updates = listed(), late = scene.impl().lateUpdaters.size();
+        SceneObject* o = scene.createObject(c.what);
+        c.add(*o);
+        EXPECT_EQ(listed(), updates + std::size_t(c.updates));
+        EXPECT_EQ(scene.impl().lateUpdaters.size(), late + std::size_t(c.lateUpdates));
+        frame();  // first frame
+        EXPECT_EQ(frame(), c.journaled);
+        // A copy is listed the same way.
+        SceneObject* copy = scene.instantiate(*o);
+        EXPECT_EQ(listed(), updates + std::size_t(2 * c.updates));
+        EXPECT_EQ(scene.impl().lateUpdaters.size(), late + std::size_t(2 * c.lateUpdates));
+        scene.destroy(o);
+        scene.destroy(copy);
+        frame();
+    }
+}
+
 }  // namespace
