@@ -173,11 +173,23 @@ struct PhysicsState {
     PhysicsState();
     ~PhysicsState();
 
+    /// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, and its collision
+    /// configuration threads a free list through all of them as it is made: several megabytes written
+    /// while a level loads, which costs milliseconds and pushes everything else out of the cache just
+    /// before the level's first frame. A level keeps far fewer pairs in contact; past the pools, Bullet
+    /// takes blocks from the general allocator (the engine's block lists) instead.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     /// Comes first, so that every Bullet member below allocates through the engine's block lists.
     struct MemoryHook {
         MemoryHook() { installBulletMemory(); }
     } memoryHook;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -217,6 +217,30 @@ TEST_F(PhysicsTest, RestingOnTheGroundCollidesOnce) {
     EXPECT_TRUE(crateProbe->triggers.empty());
 }
 
+// More pairs in contact at once than Bullet's contact pools hold: the rest come from the general
+// allocator and behave the same.
+TEST_F(PhysicsTest, MoreContactsThanThePoolsHoldAllLand) {
+    SceneObject* ground = object("ground", Vector3::zero());
+    box(ground, {200, 1, 200});
+    constexpr int crates = 300;
+    std::vector<SceneObject*> dropped;
+    std::vector<ContactProbe*> probes;
+    for (int i = 0; i < crates; ++i) {
+        SceneObject* crate = object("crate", {float(i % 20) * 2.0f - 19.0f, 2.0f, float(i / 20) * 2.0f - 15.0f});
+        box(crate, {1, 1, 1});
+        body(crate, false, true);
+        dropped.push_back(crate);
+        probes.push_back(probe(crate));
+    }
+    frames(120);
+    EXPECT_GT(world().stats().manifolds, 256) << "past the pools";
+    for (int i = 0; i < crates; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(probes[std::size_t(i)]->collisions.size(), 1u);
+        EXPECT_NEAR(dropped[std::size_t(i)]->transform().position().y, 1.0f, 0.05f);
+    }
+}
+
 TEST_F(PhysicsTest, EventsReachTheColliderOwnObjectAndNameTheColliderThatTouched) {
     SceneObject* wall = object("wall", {0, 0, 5});
     box(wall, {10, 10, 1});
