@@ -29,7 +29,7 @@ inline constexpr std::size_t PoolLargest = 1024;
 /// reads the block itself: after a level loads, the blocks a start-up burst of copies takes are long
 /// out of the cache, and a list would make each allocation wait for the previous block to arrive.
 struct PoolClass {
-    void** freed;              // addresses of freed blocks, the newest last
+    void** freed;  // addresses of freed blocks, the newest last
     std::size_t freedCount;
     std::size_t freedCapacity;
     unsigned char* next;

@@ -60,7 +60,8 @@ class ComponentType {
     void rememberIsA(const ComponentType* other, bool answer) const { m_isA.emplace_back(other, answer); }
 
   private:
-    ComponentType(bool hasUpdate, bool hasLateUpdate) : m_hasUpdate(hasUpdate), m_hasLateUpdate(hasLateUpdate) {}
+    ComponentType(bool hasUpdate, bool hasLateUpdate)
+        : m_hasUpdate(hasUpdate), m_hasLateUpdate(hasLateUpdate) {}
     // The hook's member pointer names the class that declared it last: Component's own empty default
     // means the class has none. A hook declared out of reach (private) counts as present.
     template <class T>
@@ -302,7 +303,9 @@ template <class Derived, class Base = Component>
 class ComponentOf : public Base {
   public:
     ComponentOf() { this->setType(detail::ComponentType::of<Derived>()); }
-    ComponentOf(const ComponentOf& other) : Base(other) { this->setType(detail::ComponentType::of<Derived>()); }
+    ComponentOf(const ComponentOf& other) : Base(other) {
+        this->setType(detail::ComponentType::of<Derived>());
+    }
 
     /// Registered type name of Derived.
     std::string_view typeName() const override { return Derived::TypeName; }

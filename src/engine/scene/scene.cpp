@@ -333,7 +333,8 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     // The pose as setPosition and setRotation would set it, with one walk of the copy for its world
     // caches instead of one per setter.
     platform::Transform& pose = root->m_transform;
-    if (position) pose.m_localPosition = parent ? parent->m_transform.inverseTransformPoint(*position) : *position;
+    if (position)
+        pose.m_localPosition = parent ? parent->m_transform.inverseTransformPoint(*position) : *position;
     if (rotation)
         pose.m_localRotation =
             (parent ? platform::Quaternion::Inverse(parent->m_transform.rotation()) * *rotation : *rotation)

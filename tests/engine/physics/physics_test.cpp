@@ -226,7 +226,8 @@ TEST_F(PhysicsTest, MoreContactsThanThePoolsHoldAllLand) {
     std::vector<SceneObject*> dropped;
     std::vector<ContactProbe*> probes;
     for (int i = 0; i < crates; ++i) {
-        SceneObject* crate = object("crate", {float(i % 20) * 2.0f - 19.0f, 2.0f, float(i / 20) * 2.0f - 15.0f});
+        SceneObject* crate =
+            object("crate", {float(i % 20) * 2.0f - 19.0f, 2.0f, float(i / 20) * 2.0f - 15.0f});
         box(crate, {1, 1, 1});
         body(crate, false, true);
         dropped.push_back(crate);

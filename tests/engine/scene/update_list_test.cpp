@@ -210,8 +210,8 @@ TEST_F(UpdateListTest, OnlyClassesWithAHookJoinItsList) {
     const Case cases[] = {
         {"no hook", [](SceneObject& o) { o.addComponent<NoHooks>(); }, 0, 0, ""},
         {"a private hook", [](SceneObject& o) { o.addComponent<PrivateHook>(); }, 1, 0, "private"},
-        {"a hook of its base", [](SceneObject& o) { o.addComponent<InheritedHook>()->label = "inherited"; }, 1, 0,
-         "inherited"},
+        {"a hook of its base", [](SceneObject& o) { o.addComponent<InheritedHook>()->label = "inherited"; },
+         1, 0, "inherited"},
         {"a late hook only", [](SceneObject& o) { o.addComponent<LateOnly>(); }, 0, 1, "late"},
     };
     for (const Case& c : cases) {
