@@ -174,9 +174,8 @@ struct PhysicsState {
     ~PhysicsState();
 
     /// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, and its collision
-    /// configuration threads a free list through all of them as it is made: several megabytes written
-    /// while a level loads, which costs milliseconds and pushes everything else out of the cache just
-    /// before the level's first frame. A level keeps far fewer pairs in contact; past the pools, Bullet
+    /// configuration threads a free list through all of them as it is made: several megabytes written,
+    /// about 2 ms of every start-up. A level keeps far fewer pairs in contact; past the pools, Bullet
     /// takes blocks from the general allocator (the engine's block lists) instead.
     static btDefaultCollisionConstructionInfo poolSizes() {
         btDefaultCollisionConstructionInfo info;
