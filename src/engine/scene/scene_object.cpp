@@ -12,7 +12,13 @@ namespace {
 // A value that is never destroyed: objects that outlive the program's statics still find it.
 template <class T>
 union Lasting {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+    // The browser build's libc++ has no constexpr vector; its empty vector is all zero bits, which is
+    // what the zero-initialised global already holds.
+    constexpr Lasting() {}
+#else
     constexpr Lasting() : value() {}
+#endif
     ~Lasting() {}
     T value;
 };

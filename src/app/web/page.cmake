@@ -1,0 +1,28 @@
+# The page: holdfast.js and holdfast.wasm, the packed files (holdfast.data: the data folder as /data
+# and the two fonts at the paths the text renderer opens) and index.html, all in build/web/page.
+set(page_dir "${CMAKE_BINARY_DIR}/page")
+add_executable(holdfast web/web_main.cpp)
+target_link_libraries(holdfast PRIVATE holdfast_warnings holdfast_app holdfast_engine
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,holdfast_game>")
+set(text_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(icon_font /usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf)
+target_link_options(holdfast PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString]"
+  "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
+  -lidbfs.js "--js-library=${PROJECT_SOURCE_DIR}/src/engine/web/page_library.js"
+  "--preload-file=${PROJECT_SOURCE_DIR}/data@/data"
+  "--preload-file=${text_font}@${text_font}"
+  "--preload-file=${icon_font}@${icon_font}")
+# SDL's audio calls two of emscripten's JavaScript helpers that nothing else pulls in (a property:
+# link options would have their dollar signs doubled).
+set_property(TARGET holdfast APPEND_STRING PROPERTY LINK_FLAGS
+  " -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]")
+# A changed data file is packed again.
+file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
+set_target_properties(holdfast PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page_dir}" SUFFIX ".js"
+  LINK_DEPENDS "${data_files};${PROJECT_SOURCE_DIR}/src/engine/web/page_library.js")
+add_custom_command(TARGET holdfast POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${page_dir}/index.html")

@@ -1,0 +1,39 @@
+// The page's side of src/engine/web/page.cpp, linked into holdfast.js (--js-library).
+mergeInto(LibraryManager.library, {
+  // The copy of the save folder to IndexedDB: FS.syncfs writes every changed file of the IndexedDB
+  // folders in one IndexedDB transaction, so the copy holds a whole commit or the one before it.
+  // Returns at once; the result comes back through holdfast_save_done.
+  holdfast_start_save: function () {
+    if (Module.holdfastSaving) {
+      Module.holdfastSaveAgain = true;
+      return;
+    }
+    Module.holdfastSaving = true;
+    FS.syncfs(false, function (err) {
+      Module.holdfastSaving = false;
+      var again = Module.holdfastSaveAgain;
+      Module.holdfastSaveAgain = false;
+      var text = err ? String(err.message || err.name || err) : "";
+      var ptr = allocateUTF8(text);
+      Module._holdfast_save_done(ptr, again ? 1 : 0);
+      _free(ptr);
+      if (Module.onSaved) Module.onSaved(text);
+    });
+  },
+  holdfast_page_hidden: function () {
+    return document.visibilityState === "hidden" ? 1 : 0;
+  },
+  holdfast_page_leaving: function () {
+    return Module.holdfastLeaving ? 1 : 0;
+  },
+  holdfast_show_message: function (text) {
+    if (Module.showMessage) Module.showMessage(UTF8ToString(text));
+  },
+  holdfast_vibrate__deps: [],
+  holdfast_vibrate: function (ms) {
+    return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
+  },
+  holdfast_can_vibrate: function () {
+    return typeof navigator.vibrate === "function" ? 1 : 0;
+  },
+});
