@@ -86,6 +86,7 @@ class WebGame {
         }
         if (m_due > FrameStep) m_due = 0;  // more was due than is caught up: drop it
         if (m_drawDue) draw();
+        web::frameShown(long(runtime.clock().frameCount));
         showSaveProblems();
         web::runDueSave();
     }

@@ -224,7 +224,14 @@ struct StoreOpener {
         };
         sqlite3_stmt* st = nullptr;
         std::string mode;
-        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+#ifdef __EMSCRIPTEN__
+        // The page's files live in its memory and reach IndexedDB whole, between frames
+        // (src/engine/web): a rollback journal, which needs no shared memory.
+        constexpr const char *JournalPragma = "PRAGMA journal_mode=TRUNCATE", *JournalMode = "truncate";
+#else
+        constexpr const char *JournalPragma = "PRAGMA journal_mode=WAL", *JournalMode = "wal";
+#endif
+        rc = sqlite3_prepare_v2(db, JournalPragma, -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             if (sqlite3_step(st) == SQLITE_ROW) {
                 const auto* text = sqlite3_column_text(st, 0);
@@ -235,10 +242,10 @@ struct StoreOpener {
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_OK) return machine(reason(db, rc));
-        if (mode != "wal")
-            platform::Log::warning(fmt::format(
-                "[store] {}: journal mode is '{}', not WAL; writes are still committed one by one",
-                file.string(), mode));
+        if (mode != JournalMode)
+            platform::Log::warning(
+                fmt::format("[store] {}: journal mode is '{}', not {}; writes are still committed one by one",
+                            file.string(), mode, JournalMode));
         // NORMAL: a commit reaches the operating system before it returns, so a killed game loses
         // nothing; the disk sync runs off the frame, on the syncer's thread. The syncer also takes the
         // checkpoints, so none falls inside a frame.
@@ -253,7 +260,7 @@ struct StoreOpener {
 
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         sqlite3_busy_timeout(db, WriteBusyMs);
-        if (mode == "wal") store->m_syncer = std::make_unique<StoreSyncer>(file);
+        if (mode == JournalMode) store->m_syncer = std::make_unique<StoreSyncer>(file);
         out.store = std::move(store);
         return out;
     }

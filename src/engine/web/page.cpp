@@ -33,6 +33,7 @@ void holdfast_start_save();
 int holdfast_page_hidden();
 int holdfast_page_leaving();
 void holdfast_show_message(const char* text);
+void holdfast_frame_shown(long frame);
 }
 
 namespace engine::web {
@@ -66,6 +67,10 @@ bool pageHidden() {
 
 bool pageLeaving() {
     return holdfast_page_leaving() != 0;
+}
+
+void frameShown(long frame) {
+    holdfast_frame_shown(frame);
 }
 
 void showMessage(const std::string& text) {

@@ -27,6 +27,8 @@ constexpr int StoreSaveDelayMs = 500;
 bool pageHidden();
 /// True once the page is being left (pagehide).
 bool pageLeaving();
+/// Tells the page the game's frame count after an animation frame (Module.holdfastFrame).
+void frameShown(long frame);
 /// Shows a message over the canvas (a refused start, an error) and logs it.
 void showMessage(const std::string& text);
 

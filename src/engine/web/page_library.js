@@ -29,7 +29,10 @@ mergeInto(LibraryManager.library, {
   holdfast_show_message: function (text) {
     if (Module.showMessage) Module.showMessage(UTF8ToString(text));
   },
-  holdfast_vibrate__deps: [],
+  // The game's frame count, for tests that wait for a frame before they touch.
+  holdfast_frame_shown: function (frame) {
+    Module.holdfastFrame = frame;
+  },
   holdfast_vibrate: function (ms) {
     return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
   },
