@@ -1,7 +1,8 @@
 // Plays a level solution in the page by touch, as a phone's player would, through chromium's DevTools
-// protocol (Input.dispatchTouchEvent), and takes screenshots on the way. Each touch is sent once the
-// game has run to the frame before the script's (Module.holdfastFrame), so a slow software renderer
-// does not shift the touches against the game:
+// protocol (Input.dispatchTouchEvent), and takes screenshots on the way. The page runs in lockstep
+// (?lockstep): the game runs to the frame before each touch's and waits there, so a software renderer
+// far too slow for real time does not shift the touches against the game; it draws only for the
+// screenshots:
 //   node touch_play.mjs PAGE_URL SOLUTION.json OUT_PREFIX [--second-finger]
 // The page is 360x640 CSS pixels at pixel ratio 3: the 1080x1920 pixels the solution was made on
 // (its pointer positions are pixels from the bottom left). Its clicks on named buttons become taps on
@@ -27,25 +28,30 @@ try {
   page.on("pageerror", (e) => report.errors.push(String(e)));
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: Ratio, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
-  await page.goto(pageUrl, { waitUntil: "load" });
+  await page.goto(pageUrl + "?lockstep", { waitUntil: "load" });
   await page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
-  await new Promise((r) => setTimeout(r, 1000));
+  const frameNow = () => page.evaluate(() => Module.holdfastFrame || 0);
+  const runTo = async (frame) => {
+    await page.evaluate((f) => { Module.holdfastRunTo = f; }, frame);
+    await page.waitForFunction((f) => (Module.holdfastFrame || 0) >= f, { polling: "raf", timeout: 120000 }, frame);
+  };
   const shot = async (name) => {
+    const frame = await frameNow();
+    await page.evaluate(() => { Module.holdfastDrawNext = true; });
+    await page.waitForFunction(() => !Module.holdfastDrawNext, { polling: "raf", timeout: 60000 });
     const path = `${outPrefix}-${name}.png`;
     await page.screenshot({ path });
-    report.shots.push(path);
+    report.shots.push(`${path} (frame ${frame})`);
   };
+  await runTo(2);
   await shot("start");
 
   const css = (x, y) => ({ x: x / Ratio, y: (Height - y) / Ratio });
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
   const events = solution.events;
-  const frameNow = () => page.evaluate(() => Module.holdfastFrame || 0);
-  // The script's frames count from the run's start; the page ran some before the first touch.
-  const offset = (await frameNow()) - events[0].frame + 1;
-  const wait = async (frame) => {
-    while ((await frameNow()) < frame + offset - 1) await new Promise((r) => setTimeout(r, 2));
-  };
+  // A touch sent while the game waits at frame f - 1 is read at the start of frame f, as the
+  // script's event of frame f is.
+  const wait = (frame) => runTo(frame - 1);
   let shotsTaken = 0, down = null, aimShot = false, climbAt = null;
   for (const e of events) {
     await wait(e.frame);
@@ -72,17 +78,36 @@ try {
     } else if (e.quit) {
       break;
     }
-    if (climbAt && e.frame >= climbAt - 30 && !report.shots.some((s) => s.endsWith("climb.png"))) {
+    if (climbAt && e.frame >= climbAt - 30 && !report.shots.some((s) => s.includes("-climb.png"))) {
       await wait(climbAt);
       await shot("climb");
     }
   }
   await wait(events[events.length - 1].frame);
   await shot("end");
+  // The won panel has come in a second later.
+  await runTo((await frameNow()) + 60);
+  await shot("won");
   report.store = await page.evaluate(() => {
     const names = FS.readdir("/save").filter((n) => n !== "." && n !== "..");
     return names.map((n) => `${n}:${FS.stat("/save/" + n).size}`).join(" ");
   });
+
+  // A second tab of the game is the second copy: it says so and does not play.
+  const second = await browser.newPage();
+  await second.goto(pageUrl, { waitUntil: "load" });
+  await second.waitForFunction(() => document.getElementById("bar").style.display === "none" ||
+                                     document.getElementById("cover").style.display === "none", { timeout: 60000 });
+  report.secondTab = await second.evaluate(() => document.getElementById("cover").style.display === "none"
+    ? "played" : document.getElementById("message").textContent);
+  await second.close();
+
+  // The progress reached IndexedDB (within 0.6 s of the last write): a reload finds it.
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
+  await runTo(2);
+  await shot("reload");
 } finally {
   await browser.close();
 }

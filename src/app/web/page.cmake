@@ -25,4 +25,7 @@ file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
 set_target_properties(holdfast PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page_dir}" SUFFIX ".js"
   LINK_DEPENDS "${data_files};${PROJECT_SOURCE_DIR}/src/engine/web/page_library.js")
 add_custom_command(TARGET holdfast POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${page_dir}/index.html")
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${page_dir}/index.html"
+  # The remote settings a published page starts with (edit the copy; without one: the defaults).
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/remote-config.json"
+    "${page_dir}/remote-config.json")

@@ -4,6 +4,7 @@
 // are driven by the browser (requestAnimationFrame) and step the game at 60 frames a second.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
 #include "engine/web/page.h"
+#include "engine/web/vibrator.h"
 #include "platform/time.h"
 
 namespace {
@@ -50,6 +52,7 @@ class WebGame {
         runtime.setScreenSize(m_window.drawableSize());
         m_launch.installServices(app::ServiceBackEnds::Desktop);
         m_services = Services::desktop();
+        m_services->java.setRumbleDevice(std::make_unique<web::BrowserVibrator>());
         // The browser holds sound until the first touch; SDL resumes its audio context then.
         if (m_mixer.open()) platform::AudioOutput::setCurrent(&m_mixer);
         m_launch.activate();
@@ -74,6 +77,9 @@ class WebGame {
         m_last = now;
         int frames = 0;
         Runtime& runtime = m_launch.runtime();
+        // Tests in a software-drawn browser step the game frame by frame instead (the page's lockstep).
+        const int lockstep = web::lockstepFrames(long(runtime.clock().frameCount));
+        if (lockstep >= 0) m_due = FrameStep * std::min(lockstep, 1);
         while (m_due >= FrameStep * 0.5 && frames < MostFramesPerCallback) {
             m_due -= FrameStep;
             ++frames;
@@ -85,6 +91,8 @@ class WebGame {
             if (runtime.recorder().size() > 20000) runtime.recorder().clear();
         }
         if (m_due > FrameStep) m_due = 0;  // more was due than is caught up: drop it
+        if (lockstep >= 0) m_due = 0;
+        if (lockstep >= 0) m_drawDue = web::lockstepDraw();
         if (m_drawDue) draw();
         web::frameShown(long(runtime.clock().frameCount));
         showSaveProblems();

@@ -34,6 +34,8 @@ int holdfast_page_hidden();
 int holdfast_page_leaving();
 void holdfast_show_message(const char* text);
 void holdfast_frame_shown(long frame);
+int holdfast_lockstep_frames(long frame);
+int holdfast_lockstep_draw();
 }
 
 namespace engine::web {
@@ -67,6 +69,14 @@ bool pageHidden() {
 
 bool pageLeaving() {
     return holdfast_page_leaving() != 0;
+}
+
+int lockstepFrames(long frame) {
+    return holdfast_lockstep_frames(frame);
+}
+
+bool lockstepDraw() {
+    return holdfast_lockstep_draw() != 0;
 }
 
 void frameShown(long frame) {

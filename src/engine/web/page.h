@@ -27,6 +27,10 @@ constexpr int StoreSaveDelayMs = 500;
 bool pageHidden();
 /// True once the page is being left (pagehide).
 bool pageLeaving();
+/// Under the page's lockstep (tests): how many frames the game may run now; -1 without lockstep.
+int lockstepFrames(long frame);
+/// Under the page's lockstep: whether this animation frame draws (always true without lockstep).
+bool lockstepDraw();
 /// Tells the page the game's frame count after an animation frame (Module.holdfastFrame).
 void frameShown(long frame);
 /// Shows a message over the canvas (a refused start, an error) and logs it.

@@ -29,6 +29,18 @@ mergeInto(LibraryManager.library, {
   holdfast_show_message: function (text) {
     if (Module.showMessage) Module.showMessage(UTF8ToString(text));
   },
+  // Lockstep (the page's ?lockstep, for tests in software-drawn browsers): the game runs only up to
+  // Module.holdfastRunTo and draws only when Module.holdfastDrawNext is set. -1: play in real time.
+  holdfast_lockstep_frames: function (frame) {
+    if (!Module.holdfastLockstep) return -1;
+    return Math.max(0, (Module.holdfastRunTo || 0) - frame);
+  },
+  holdfast_lockstep_draw: function () {
+    if (!Module.holdfastLockstep) return 1;
+    var draw = Module.holdfastDrawNext ? 1 : 0;
+    Module.holdfastDrawNext = false;
+    return draw;
+  },
   // The game's frame count, for tests that wait for a frame before they touch.
   holdfast_frame_shown: function (frame) {
     Module.holdfastFrame = frame;
