@@ -3,7 +3,10 @@
 // (?lockstep): the game runs to the frame before each touch's and waits there, so a software renderer
 // far too slow for real time does not shift the touches against the game; it draws only for the
 // screenshots:
-//   node touch_play.mjs PAGE_URL SOLUTION.json OUT_PREFIX [--second-finger]
+//   node touch_play.mjs PAGE_URL SOLUTION.json OUT_PREFIX [--second-finger] [--hide-at FRAME]
+// It writes OUT_PREFIX-report.json and OUT_PREFIX-store.sqlite3, the store as the page found it in
+// IndexedDB after a reload. --hide-at hides the page at that frame (the game's pause) and closes it at
+// once instead; a new page then reads the store back.
 // The page is 360x640 CSS pixels at pixel ratio 3: the 1080x1920 pixels the solution was made on
 // (its pointer positions are pixels from the bottom left). Its clicks on named buttons become taps on
 // the button's place on that screen.
@@ -12,6 +15,7 @@ import puppeteer from "puppeteer-core";
 
 const [pageUrl, solutionFile, outPrefix, ...flags] = process.argv.slice(2);
 const secondFinger = flags.includes("--second-finger");
+const hideAt = flags.includes("--hide-at") ? Number(flags[flags.indexOf("--hide-at") + 1]) : 0;
 const Ratio = 3, Height = 1920;
 const buttons = { "Canvas/Start Panel/Start Button": [540, 1920 - 810] };
 const solution = JSON.parse(readFileSync(solutionFile, "utf8"));
@@ -22,7 +26,7 @@ const browser = await puppeteer.launch({
   args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
 });
 const report = { errors: [], shots: [] };
-try {
+async function main() {
   const page = await browser.newPage();
   page.on("console", (m) => { if (m.type() === "error") report.errors.push(m.text()); });
   page.on("pageerror", (e) => report.errors.push(String(e)));
@@ -53,7 +57,33 @@ try {
   // script's event of frame f is.
   const wait = (frame) => runTo(frame - 1);
   let shotsTaken = 0, down = null, aimShot = false, climbAt = null;
+  const readStore = async (p) => {
+    const bytes = await p.evaluate(() => {
+      const data = FS.readFile("/save/progress.sqlite3");
+      let text = "";
+      for (const b of data) text += String.fromCharCode(b);
+      return btoa(text);
+    });
+    writeFileSync(`${outPrefix}-store.sqlite3`, Buffer.from(bytes, "base64"));
+  };
+  const reopen = async () => {
+    const next = await browser.newPage();
+    await next.goto(pageUrl + "?lockstep", { waitUntil: "load" });
+    await next.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
+    return next;
+  };
   for (const e of events) {
+    if (hideAt && e.frame > hideAt) {
+      await runTo(hideAt);
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await page.close();
+      await readStore(await reopen());
+      report.hidden = `hidden at frame ${hideAt} and closed at once`;
+      break;
+    }
     await wait(e.frame);
     if (e.click) {
       const [x, y] = buttons[e.click] || [540, 960];
@@ -83,6 +113,7 @@ try {
       await shot("climb");
     }
   }
+  if (hideAt) return;
   await wait(events[events.length - 1].frame);
   await shot("end");
   // The won panel has come in a second later.
@@ -108,8 +139,12 @@ try {
   await page.waitForFunction(() => document.getElementById("cover").style.display === "none", { timeout: 60000 });
   await runTo(2);
   await shot("reload");
+  await readStore(page);
+}
+try {
+  await main();
 } finally {
   await browser.close();
+  writeFileSync(`${outPrefix}-report.json`, JSON.stringify(report, null, 1));
+  console.log(JSON.stringify(report));
 }
-writeFileSync(`${outPrefix}-report.json`, JSON.stringify(report, null, 1));
-console.log(JSON.stringify(report));

@@ -27,7 +27,8 @@ std::string StoreSyncer::waitIdle() {
 }
 
 std::string StoreSyncer::takeError() {
-    return web::takeSaveError();
+    // A failed copy is the page's to show (the red band, web_main.cpp): it is not taken here.
+    return {};
 }
 
 void StoreSyncer::run() {}
