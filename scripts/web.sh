@@ -217,7 +217,7 @@ copy_headers() {
     local dir
     for dir in nlohmann glm tweeny stb spdlog fmt CLI; do
         rm -rf "${sysroot:?}/include/$dir"
-        cp -r "/usr/include/$dir" "$sysroot/include/$dir"
+        cp -a "/usr/include/$dir" "$sysroot/include/$dir"  # timestamps kept: no rebuild
     done
 }
 
