@@ -23,7 +23,7 @@ try {
                                     document.getElementById("bar").style.display === "none", { timeout: 60000 });
   console.log(`started in ${Date.now() - opened} ms`);
   await new Promise((r) => setTimeout(r, Number(waitMs)));
-  const png = await page.screenshot({ path: out, encoding: "base64" });
+  const png = Buffer.from(await page.screenshot({ path: out })).toString("base64");
   const blank = await browser.newPage();
   const colours = await blank.evaluate(async (data) => {
     const image = new Image();
