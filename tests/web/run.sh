@@ -81,6 +81,21 @@ hidden() {
 }
 check hidden-mid-level-reaches-indexeddb hidden
 
+purchase() { # settle-ms condition
+    python3 - "$out/touch-store.sqlite3" "$out/rich.sqlite3" <<'PY'
+import shutil, sqlite3, sys
+shutil.copy(sys.argv[1], sys.argv[2])
+db = sqlite3.connect(sys.argv[2])
+db.execute("update settings set value = '1000' where key = 'CurrentMoney'")
+db.commit()
+PY
+    node purchase_close.mjs "$url" "$out/rich.sqlite3" "$out/purchase-$1" "$1" && store_is "$out/purchase-$1-store.sqlite3" "$2"
+}
+bought='v.get("CurrentMoney") == "850" and v.get("ItemUnlockStatus01") == 1 and v.get("lastSelectedItemIndex0") == 1'
+not_bought='v.get("CurrentMoney") == "1000" and "ItemUnlockStatus01" not in v'
+check purchase-kept purchase 1500 "$bought"
+check purchase-closed-at-once-whole-or-none purchase 0 "($bought) or ($not_bought)"
+
 same_results() { # name script-url script-file query native-args...
     local name="$1" script_url="$2" script="$3" query="$4"
     shift 4
