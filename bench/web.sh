@@ -24,16 +24,19 @@ sleep 0.5
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 script="$root/tests/fixtures/scripts/win.json"
 
-# Start-up is taken out by the difference of a long run and a short one.
+# Start-up is taken out by the difference of a long run and a short one; each is the best of 5.
+best() { sort -g | head -n 1; }
 native_ms() { # frames
-    local save start
-    save="$(mktemp -d)"
-    start=$(date +%s%N)
-    "$native" --headless --frames "$1" --data "$root/data" --save-dir "$save" --input "$script" >/dev/null 2>&1
-    echo $((($(date +%s%N) - start) / 1000000))
-    rm -rf "$save"
+    local save start run
+    for run in 1 2 3 4 5; do
+        save="$(mktemp -d)"
+        start=$(date +%s%N)
+        "$native" --headless --frames "$1" --data "$root/data" --save-dir "$save" --input "$script" >/dev/null 2>&1
+        echo $((($(date +%s%N) - start) / 1000))
+        rm -rf "$save"
+    done | best | awk '{ print $1 / 1000 }'
 }
-page_ms() { (cd "$tools" && node measure.mjs "$url" script /scripts/win.json "$1"); }
+page_ms() { for run in 1 2 3 4 5; do (cd "$tools" && node measure.mjs "$url" script /scripts/win.json "$1"); done | best; }
 native_draw_ms() { # frames
     local save start
     save="$(mktemp -d)"
@@ -47,7 +50,7 @@ frame() { python3 -c "print(f'{($1 - $2) / ($3 - $4):.3f}')"; }
 
 n900=$(native_ms 900) n60=$(native_ms 60)
 p900=$(page_ms 900) p60=$(page_ms 60)
-echo "win script frame, no drawing: page $(frame "$p900" "$p60" 900 60) ms, native headless $(frame "$n900" "$n60" 900 60) ms"
+echo "win script frame (frames 60 to 900), no drawing: page $(frame "$p900" "$p60" 900 60) ms, native headless $(frame "$n900" "$n60" 900 60) ms"
 d300=$(native_draw_ms 300) d60=$(native_draw_ms 60)
 echo "drawn frame 540x960: chromium $(cd "$tools" && node measure.mjs "$url" draw 540 960) ms, native offscreen $(frame "$d300" "$d60" 300 60) ms"
 echo "page opened to first drawn frame (localhost): $(cd "$tools" && node measure.mjs "$url" open) ms"
