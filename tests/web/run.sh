@@ -81,6 +81,8 @@ hidden() {
 }
 check hidden-mid-level-reaches-indexeddb hidden
 
+check failed-indexeddb-copy-shows-red-band node save_failure.mjs "$url" "$out/save-failure.png"
+
 purchase() { # settle-ms condition
     python3 - "$out/touch-store.sqlite3" "$out/rich.sqlite3" <<'PY'
 import shutil, sqlite3, sys
