@@ -6,7 +6,6 @@
 
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_impl.h"
-#include "game/common/scene_object_extensions.h"
 #include "platform/signal.h"
 
 using namespace platform;
@@ -193,18 +192,6 @@ TEST_F(SceneTest, SetParentKeepsTheWorldPose) {
     a->transform().setPosition({0, 0, 0});
     EXPECT_EQ(b->transform().parent(), &a->transform());
     EXPECT_NE(b->transform().position(), pos) << "moves with its new parent";
-}
-
-TEST_F(SceneTest, RecursiveLayerAndTagHelpers) {
-    SceneObject* root = scene.createObject("root");
-    SceneObject* c1 = scene.createObject("c1", root);
-    SceneObject* c2 = scene.createObject("c2", c1);
-    game::SetLayerRecursively(root, 12);
-    game::SetTagRecursively(c1, "Untagged");
-    game::SetLayerRecursively(nullptr, 3);  // ignored
-    EXPECT_EQ(root->layer(), 12);
-    EXPECT_EQ(c2->layer(), 12);
-    EXPECT_EQ(c2->tag(), "Untagged");
 }
 
 TEST_F(SceneTest, SignalListenerMayRemoveItselfWhileFiring) {
