@@ -8,7 +8,7 @@
 
 #include "app/demo_scene.h"
 #include "app/options.h"
-#include "engine/data/script_check.h"
+#include "engine/replay/script_check.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"

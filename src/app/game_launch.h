@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/data/errors.h"
-#include "engine/data/input_script.h"
 #include "engine/data/loader.h"
+#include "engine/replay/input_script.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 namespace app {
 

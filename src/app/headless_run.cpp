@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/data/lifecycle_recorder.h"
 #include "engine/data/loader.h"
-#include "engine/data/state_dump.h"
+#include "engine/replay/lifecycle_recorder.h"
+#include "engine/replay/state_dump.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"

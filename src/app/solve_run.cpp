@@ -16,7 +16,7 @@
 #include "app/solve_report.h"
 #include "app/solve_script.h"
 #include "engine/core/log_capture.h"
-#include "engine/data/state_dump.h"
+#include "engine/replay/state_dump.h"
 
 namespace app {
 

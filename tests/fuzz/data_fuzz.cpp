@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/input_script.h"
 #include "engine/data/json_text.h"
 #include "engine/data/loader.h"
-#include "engine/data/script_check.h"
+#include "engine/replay/input_script.h"
+#include "engine/replay/script_check.h"
 #include "engine/scene/runtime.h"
 
 namespace fs = std::filesystem;

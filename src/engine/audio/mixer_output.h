@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/audio_recording.h"
+#include "engine/services/recording/audio_recording.h"
 #include "platform/audio.h"
 
 struct Mix_Chunk;

@@ -2,7 +2,7 @@
 
 #include "engine/render/ui_draw.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
 
 namespace engine {
 

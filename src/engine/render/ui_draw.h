@@ -12,7 +12,7 @@
 
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
 #include "platform/math.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"

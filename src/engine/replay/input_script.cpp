@@ -1,13 +1,13 @@
 // Reading and playing headless input scripts.
-#include "engine/data/input_script.h"
+#include "engine/replay/input_script.h"
 
 #include <fmt/format.h>
 
 #include "engine/data/numbers.h"
 #include "engine/data/paths.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/ads_desktop.h"
-#include "engine/services/ads_recording.h"
+#include "engine/services/desktop/ads_desktop.h"
+#include "engine/services/recording/ads_recording.h"
 #include "engine/ui/ui_system.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"

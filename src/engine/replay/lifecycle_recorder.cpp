@@ -1,4 +1,4 @@
-#include "engine/data/lifecycle_recorder.h"
+#include "engine/replay/lifecycle_recorder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // The start-up check of a script's click and call events.
-#include "engine/data/script_check.h"
+#include "engine/replay/script_check.h"
 
 #include <algorithm>
 #include <cstdint>

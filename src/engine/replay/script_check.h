@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/data/errors.h"
-#include "engine/data/input_script.h"
+#include "engine/replay/input_script.h"
 #include "platform/scene.h"
 
 namespace engine {

@@ -1,5 +1,5 @@
 // The state dump: one snapshot per requested frame, built through the component registry.
-#include "engine/data/state_dump.h"
+#include "engine/replay/state_dump.h"
 
 #include <cstdlib>
 

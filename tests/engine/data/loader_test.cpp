@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/data/loader.h"
-#include "engine/data/state_dump.h"
 #include "engine/data/test_probes.h"
+#include "engine/replay/state_dump.h"
 #include "engine/scene/runtime.h"
 
 using namespace probe;

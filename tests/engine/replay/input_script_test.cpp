@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "engine/data/input_script.h"
 #include "engine/data/loader.h"
 #include "engine/data/test_probes.h"
+#include "engine/replay/input_script.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "platform/settings_store.h"
 #include "platform/time.h"
 

@@ -1,4 +1,4 @@
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
 
 #include <algorithm>
 

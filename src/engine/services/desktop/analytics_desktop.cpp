@@ -1,10 +1,10 @@
-#include "engine/services/analytics_desktop.h"
+#include "engine/services/desktop/analytics_desktop.h"
 
 #include <fstream>
 
 #include <fmt/format.h>
 
-#include "engine/services/save_dir.h"
+#include "engine/services/store/save_dir.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
 

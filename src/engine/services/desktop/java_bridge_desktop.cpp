@@ -1,4 +1,4 @@
-#include "engine/services/java_bridge_desktop.h"
+#include "engine/services/desktop/java_bridge_desktop.h"
 
 #include <algorithm>
 

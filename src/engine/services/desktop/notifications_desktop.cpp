@@ -1,4 +1,4 @@
-#include "engine/services/notifications_desktop.h"
+#include "engine/services/desktop/notifications_desktop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/services/notifications_recording.h"
-#include "engine/services/save_dir.h"
+#include "engine/services/recording/notifications_recording.h"
+#include "engine/services/store/save_dir.h"
 #include "platform/log.h"
 
 namespace engine {

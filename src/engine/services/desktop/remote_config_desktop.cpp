@@ -1,4 +1,4 @@
-#include "engine/services/remote_config_desktop.h"
+#include "engine/services/desktop/remote_config_desktop.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "engine/services/social_desktop.h"
+#include "engine/services/desktop/social_desktop.h"
 
 #include "platform/log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/services/ads_recording.h"
+#include "engine/services/recording/ads_recording.h"
 
 #include "engine/scene/runtime.h"
 #include "platform/time.h"

@@ -1,6 +1,6 @@
-#include "engine/services/analytics_recording.h"
+#include "engine/services/recording/analytics_recording.h"
 
-#include "engine/services/recording.h"
+#include "engine/services/recording/recording.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "engine/services/audio_recording.h"
+#include "engine/services/recording/audio_recording.h"
 
-#include "engine/services/recording.h"
+#include "engine/services/recording/recording.h"
 #include "platform/time.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
-#include "engine/services/java_bridge_recording.h"
+#include "engine/services/recording/java_bridge_recording.h"
 
-#include "engine/services/recording.h"
+#include "engine/services/recording/recording.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/notifications_recording.h"
+#include "engine/services/recording/notifications_recording.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/services/remote_config_recording.h"
+#include "engine/services/recording/remote_config_recording.h"
 
 #include "engine/scene/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "engine/services/social_recording.h"
+#include "engine/services/recording/social_recording.h"
 
 #include "engine/scene/runtime.h"
 

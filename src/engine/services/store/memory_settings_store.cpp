@@ -1,4 +1,4 @@
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/services/stored_values.h"
+#include "engine/services/store/stored_values.h"
 #include "platform/settings_store.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/services/save_dir.h"
+#include "engine/services/store/save_dir.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

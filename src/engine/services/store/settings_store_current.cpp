@@ -1,7 +1,7 @@
 // The one store the running game reads and writes through platform::SettingsStore::current(): the
 // store of the runtime being run.
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "platform/assert.h"
 #include "platform/settings_store.h"
 

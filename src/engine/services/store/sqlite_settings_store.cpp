@@ -1,4 +1,4 @@
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/services/store_syncer.h"
+#include "engine/services/store/store_syncer.h"
 #include "platform/log.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/save_dir.h"
-#include "engine/services/stored_values.h"
+#include "engine/services/store/save_dir.h"
+#include "engine/services/store/stored_values.h"
 #include "platform/settings_store.h"
 
 struct sqlite3;

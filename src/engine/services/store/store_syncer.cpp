@@ -1,4 +1,4 @@
-#include "engine/services/store_syncer.h"
+#include "engine/services/store/store_syncer.h"
 
 #include <sqlite3.h>
 
