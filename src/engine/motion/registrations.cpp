@@ -1,6 +1,9 @@
-// Registrations of the animation records (clips, keys, events, controller parts) and the animator, so
-// design data describes them with the same reader as every component.
+// Registrations of the animation records (clips, keys, events, controller parts), the animator, the
+// Bezier path and the particle system, so design data describes them with the same reader as every
+// component.
 #include "platform/animation.h"
+#include "platform/bezier_path.h"
+#include "platform/particles.h"
 #include "platform/registry.h"
 
 namespace platform {
@@ -74,9 +77,27 @@ HF_REGISTER_COMPONENT(Animator, [](auto& t) {
     t.op("Play", [](Animator& a, const std::string& name) { a.play(name); });
 });
 
+HF_REGISTER_COMPONENT(BezierPath, [](auto& t) {
+    t.property("points", &BezierPath::controlPoints, &BezierPath::setControlPoints);
+    t.property("normalsAngle", &BezierPath::normalsAngle, &BezierPath::setNormalsAngle);
+    t.invariant("points", "must hold 1 + 3 per segment control points",
+                [](const BezierPath& p) { return p.pointCount() >= 4 && (p.pointCount() - 1) % 3 == 0; });
+});
+
+HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
+    t.property("duration", &ParticleSystem::duration, &ParticleSystem::setDuration);
+    t.property("loop", &ParticleSystem::loop, &ParticleSystem::setLoop);
+    t.property("playOnAwake", &ParticleSystem::playOnAwake, &ParticleSystem::setPlayOnAwake);
+    t.property("emissionRateOverTime", &ParticleSystem::emissionRateOverTime,
+               &ParticleSystem::setEmissionRateOverTime);
+    t.state("playing", [](const ParticleSystem& p) { return p.isPlaying(); });
+    t.state("playCount", [](const ParticleSystem& p) { return p.playCount(); });
+    t.op("Play", &ParticleSystem::play);
+    t.op("Stop", &ParticleSystem::stop);
+});
+
 }  // namespace platform
 
-namespace engine {
-// Referenced by the registry so the static library keeps this file and its registrations.
-void linkBuiltinAnimationRegistrations() {}
-}  // namespace engine
+// Named by the engine's link options (src/engine/CMakeLists.txt), so a program that links the engine
+// as a static library keeps this file and its registrations.
+extern "C" void holdfast_keep_motion_registrations() {}

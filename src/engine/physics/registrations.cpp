@@ -1,11 +1,7 @@
-// Registrations of the engine's physics, path, particle and renderer components.
+// Registrations of the engine's physics components.
 #include <string>
 #include <vector>
 
-#include "engine/data/loader.h"
-#include "platform/bezier_path.h"
-#include "platform/materials.h"
-#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 
@@ -50,8 +46,6 @@ bool setConstraintNames(Rigidbody& body, const std::vector<std::string>& names) 
 
 }  // namespace
 
-HF_REGISTER_ENUM(MeshKind, "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Quad", "Plane");
-
 HF_REGISTER_BASE(Collider,
                  [](auto& t) { t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger); });
 
@@ -89,47 +83,8 @@ HF_REGISTER_COMPONENT(Rigidbody, [](auto& t) {
     t.state("velocity", [](const Rigidbody& b) { return b.velocity(); });
 });
 
-HF_REGISTER_COMPONENT(BezierPath, [](auto& t) {
-    t.property("points", &BezierPath::controlPoints, &BezierPath::setControlPoints);
-    t.property("normalsAngle", &BezierPath::normalsAngle, &BezierPath::setNormalsAngle);
-    t.invariant("points", "must hold 1 + 3 per segment control points",
-                [](const BezierPath& p) { return p.pointCount() >= 4 && (p.pointCount() - 1) % 3 == 0; });
-});
-
-HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
-    t.property("duration", &ParticleSystem::duration, &ParticleSystem::setDuration);
-    t.property("loop", &ParticleSystem::loop, &ParticleSystem::setLoop);
-    t.property("playOnAwake", &ParticleSystem::playOnAwake, &ParticleSystem::setPlayOnAwake);
-    t.property("emissionRateOverTime", &ParticleSystem::emissionRateOverTime,
-               &ParticleSystem::setEmissionRateOverTime);
-    t.state("playing", [](const ParticleSystem& p) { return p.isPlaying(); });
-    t.state("playCount", [](const ParticleSystem& p) { return p.playCount(); });
-    t.op("Play", &ParticleSystem::play);
-    t.op("Stop", &ParticleSystem::stop);
-});
-
-HF_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
-    t.property("mesh", &MeshRenderer::mesh, &MeshRenderer::setMesh);
-    t.property("material", &MeshRenderer::sharedMaterial, &MeshRenderer::setSharedMaterial);
-    t.field("outline", &MeshRenderer::outline);
-    t.field("outlineScale", &MeshRenderer::outlineScale);
-    t.field("outlineOffset", &MeshRenderer::outlineOffset);
-    // What the renderer draws with right now (its own copy once it has one), so recolouring and
-    // scrolling show in the dump.
-    t.state("ownMaterial", [](const MeshRenderer& r) { return r.hasOwnMaterial(); });
-    t.state("color",
-            [](const MeshRenderer& r) { return r.sharedMaterial() ? r.sharedMaterial()->color() : Color{}; });
-    t.state("mainTextureOffset", [](const MeshRenderer& r) {
-        return r.sharedMaterial() ? r.sharedMaterial()->mainTextureOffset() : Vector2{0, 0};
-    });
-    t.state("mainTextureScale", [](const MeshRenderer& r) {
-        return r.sharedMaterial() ? r.sharedMaterial()->mainTextureScale() : Vector2{1, 1};
-    });
-});
-
 }  // namespace platform
 
-namespace engine {
-// Referenced by the registry so the static library keeps this file and its registrations.
-void linkBuiltinPhysicsRegistrations() {}
-}  // namespace engine
+// Named by the engine's link options (src/engine/CMakeLists.txt), so a program that links the engine
+// as a static library keeps this file and its registrations.
+extern "C" void holdfast_keep_physics_registrations() {}

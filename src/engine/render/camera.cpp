@@ -25,9 +25,11 @@ HF_REGISTER_COMPONENT(Camera, [](auto& t) {
 
 }  // namespace platform
 
-namespace engine {
+// Named by the engine's link options (src/engine/CMakeLists.txt), so a program that links the engine
+// as a static library keeps this file and its registration.
+extern "C" void holdfast_keep_camera_registration() {}
 
-void linkCameraRegistration() {}
+namespace engine {
 
 CameraView makeCameraView(platform::Vector3 position, platform::Quaternion rotation, float fieldOfView,
                           float nearPlane, float farPlane, float aspect) {

@@ -103,7 +103,6 @@ HF_REGISTER_COMPONENT(GridLayout, [](auto& t) {
 
 }  // namespace platform
 
-namespace engine {
-// Referenced by the registry so the static library keeps this file and its registrations.
-void linkBuiltinUiRegistrations() {}
-}  // namespace engine
+// Named by the engine's link options (src/engine/CMakeLists.txt), so a program that links the engine
+// as a static library keeps this file and its registrations.
+extern "C" void holdfast_keep_ui_registrations() {}
