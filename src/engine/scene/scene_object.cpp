@@ -1,4 +1,4 @@
-// Tracking slots, components, scene objects and their activation.
+// Components, scene objects and their activation.
 #include <algorithm>
 
 #include "engine/scene/lifecycle_observer.h"
@@ -7,59 +7,6 @@
 #include "platform/log.h"
 
 namespace platform {
-
-namespace {
-// A value that is never destroyed: objects that outlive the program's statics still find it.
-template <class T>
-union Lasting {
-    constexpr Lasting() : value() {}
-    ~Lasting() {}
-    T value;
-};
-// The tracking slots: generations by slot (what detail::slotTable shows) and the slots free for reuse.
-// Globals with constant initialisation, so no access checks a first-use guard.
-constinit Lasting<std::vector<std::uint32_t>> g_slots;
-constinit Lasting<std::vector<std::uint32_t>> g_free;
-auto& g_generations = g_slots.value;
-auto& g_freeSlots = g_free.value;
-}  // namespace
-
-// ---- Tracked ----
-
-Tracked::Tracked() {
-    acquireSlot();
-}
-Tracked::Tracked(const Tracked&) {
-    acquireSlot();
-}
-Tracked::~Tracked() {
-    markDestroyed();
-}
-
-void Tracked::acquireSlot() {
-    if (!g_freeSlots.empty()) {
-        m_slot = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        m_slot = static_cast<std::uint32_t>(g_generations.size());
-        g_generations.push_back(1);
-        detail::slotTable = {g_generations.data(), g_generations.size()};
-    }
-    m_generation = g_generations[m_slot];
-}
-
-void Tracked::renewTracking() {
-    if (!m_released) return;
-    m_released = false;
-    acquireSlot();
-}
-
-void Tracked::markDestroyed() {
-    if (m_released) return;
-    m_released = true;
-    if (++g_generations[m_slot] == 0) g_generations[m_slot] = 1;
-    g_freeSlots.push_back(m_slot);
-}
 
 // ---- Component ----
 
