@@ -13,6 +13,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
 #include "engine/services/desktop/ads_desktop.h"
+#include "engine/services/desktop/ads_layout.h"
 #include "platform/math.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
@@ -29,16 +30,6 @@ class ParticleSystem;
 }
 
 namespace engine {
-
-/// Where the house ads sit on a screen of a given size (pixels, origin bottom left).
-struct HouseAdsLayout {
-    platform::Rect banner;       ///< the banner strip (zero size when hidden)
-    platform::Rect fullScreen;   ///< the interstitial or rewarded ad (zero size when hidden)
-    platform::Rect closeButton;  ///< its close button (zero size when hidden)
-};
-
-/// Lays the visible ads out on a screen; a full-screen ad takes every touch, its close button closes it.
-HouseAdsLayout layoutHouseAds(const HouseAdsView& view, platform::Vector2 screen);
 
 /// The icon-font code point of a sprite name ("coin", "star", "icon_lock", ...), if it names an icon.
 std::optional<std::uint32_t> iconForSprite(std::string_view sprite);
