@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "engine/physics/state.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -116,13 +116,13 @@ PhysicsWorld::PhysicsWorld() : m_state(std::make_unique<PhysicsState>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::of(platform::Scene& scene) {
-    auto& slot = scene.impl().physics;
+    auto& slot = physicsSlot(scene);
     if (!slot) slot = std::make_unique<PhysicsWorld>();
     return static_cast<PhysicsWorld&>(*slot);
 }
 
 PhysicsWorld* PhysicsWorld::find(platform::Scene& scene) {
-    return static_cast<PhysicsWorld*>(scene.impl().physics.get());
+    return static_cast<PhysicsWorld*>(physicsSlot(scene).get());
 }
 
 void PhysicsWorld::step(float dt) {

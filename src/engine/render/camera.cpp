@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/camera.h"
 #include "platform/registry.h"
 
@@ -51,7 +51,7 @@ CameraView makeCameraView(platform::Vector3 position, platform::Quaternion rotat
 
 CameraView findCameraView(platform::Scene& scene, float aspect) {
     const platform::SceneObject* fallback = nullptr;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         if (const auto* cam = platform::SceneObject::componentAs<const platform::Camera>(*c)) {
             const platform::Transform& t = cam->gameObject()->transform();

@@ -14,7 +14,7 @@
 #include "engine/render/meshes.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
 #include "platform/ui_rect.h"
@@ -220,7 +220,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
     // The freshest hit shakes the picture; the camera object is never moved.
     float shakeAge = ShakeTime;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (ps && ps->isPlaying() && lowerName(ps->gameObject()->name()).find("hit") != std::string::npos)
@@ -267,7 +267,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     std::vector<Item> opaque, transparent;
     float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
     int glows = 0;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
         if (!r) continue;
@@ -403,7 +403,7 @@ void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
 void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view, bool overlay) {
     m_particleVertices.clear();
     m_softVertices.clear();
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (!ps || !ps->isPlaying()) continue;
