@@ -98,10 +98,10 @@ Rgb drawSign(Sign sign, float u, float v) {
     };
     switch (sign) {
         case Sign::Dashed: {
-            // Six dashes on the ring's circle, the gaps as wide as the dashes.
-            const float a = std::atan2(y, x) / Tau * 6.0f + 0.25f;
+            // Five dashes on the ring's circle, with gaps wide enough to stay clear inside the rim.
+            const float a = std::atan2(y, x) / Tau * 5.0f + 0.25f;
             const float fromGap = std::abs(a - std::round(a));  // 0 in a gap's middle, 0.5 in a dash's
-            const float along = std::max(0.0f, 0.25f - fromGap) * (Tau / 6.0f) * r;  // to the dash's end
+            const float along = std::max(0.0f, 0.3f - fromGap) * (Tau / 5.0f) * r;  // to the dash's end
             d = std::sqrt(along * along + (r - 0.68f) * (r - 0.68f));
             break;
         }

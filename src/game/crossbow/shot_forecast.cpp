@@ -47,7 +47,8 @@ std::optional<PathHit> firstOnSegment(platform::Vector3 from, platform::Vector3 
     float travelled = 0;
     for (int tries = 0; tries < 8 && travelled < span; ++tries) {
         platform::RaycastHit hit;
-        if (!platform::Physics::raycast(from + dir * travelled, dir, hit, span - travelled, settings.layerMask))
+        if (!platform::Physics::raycast(from + dir * travelled, dir, hit, span - travelled,
+                                        settings.layerMask))
             break;
         const Surface s = surfaceOf(*hit.collider->gameObject());
         const float at = travelled + hit.distance;
@@ -55,7 +56,8 @@ std::optional<PathHit> firstOnSegment(platform::Vector3 from, platform::Vector3 
         travelled = at + 1e-3f;
     }
     if (settings.arrowRadius <= 0) return std::nullopt;
-    for (platform::Collider* c : platform::Physics::overlapSphere(to, settings.arrowRadius, settings.layerMask)) {
+    for (platform::Collider* c :
+         platform::Physics::overlapSphere(to, settings.arrowRadius, settings.layerMask)) {
         const Surface s = surfaceOf(*c->gameObject());
         if (s == Surface::None) continue;
         PathHit graze{{}, startDistance + span, s};
@@ -81,13 +83,18 @@ platform::Vector3 pointAtDepth(const platform::BezierPath& path, float z) {
 
 ShotOutcome outcomeOf(LandingVerdict v) {
     switch (v) {
-        case LandingVerdict::Busy: return ShotOutcome::Wait;
+        case LandingVerdict::Busy:
+            return ShotOutcome::Wait;
         case LandingVerdict::NotAbove:
-        case LandingVerdict::TooClose: return ShotOutcome::Below;
-        case LandingVerdict::OutOfReachFromGround: return ShotOutcome::OutOfReach;
+        case LandingVerdict::TooClose:
+            return ShotOutcome::Below;
+        case LandingVerdict::OutOfReachFromGround:
+            return ShotOutcome::OutOfReach;
         case LandingVerdict::FirstClimb:
-        case LandingVerdict::Climb: return ShotOutcome::Hold;
-        case LandingVerdict::WrongJump: return ShotOutcome::Leap;
+        case LandingVerdict::Climb:
+            return ShotOutcome::Hold;
+        case LandingVerdict::WrongJump:
+            return ShotOutcome::Leap;
     }
     return ShotOutcome::Hold;
 }
@@ -96,14 +103,22 @@ ShotOutcome outcomeOf(LandingVerdict v) {
 
 std::string_view shotOutcomeName(ShotOutcome outcome) {
     switch (outcome) {
-        case ShotOutcome::Hold: return "hold";
-        case ShotOutcome::OutOfReach: return "out of reach";
-        case ShotOutcome::Leap: return "leap";
-        case ShotOutcome::Below: return "below the hands";
-        case ShotOutcome::Plate: return "plate";
-        case ShotOutcome::Climber: return "climber";
-        case ShotOutcome::Miss: return "miss";
-        case ShotOutcome::Wait: return "wait";
+        case ShotOutcome::Hold:
+            return "hold";
+        case ShotOutcome::OutOfReach:
+            return "out of reach";
+        case ShotOutcome::Leap:
+            return "leap";
+        case ShotOutcome::Below:
+            return "below the hands";
+        case ShotOutcome::Plate:
+            return "plate";
+        case ShotOutcome::Climber:
+            return "climber";
+        case ShotOutcome::Miss:
+            return "miss";
+        case ShotOutcome::Wait:
+            return "wait";
     }
     return "";
 }
@@ -129,12 +144,19 @@ ShotForecast forecastShot(const platform::BezierPath& path, const Character* cli
     out.point = found->hit.point;
     out.normal = found->hit.normal;
     switch (found->surface) {
-        case Surface::Metal: out.outcome = ShotOutcome::Plate; return out;
-        case Surface::Climber: out.outcome = ShotOutcome::Climber; return out;
+        case Surface::Metal:
+            out.outcome = ShotOutcome::Plate;
+            return out;
+        case Surface::Climber:
+            out.outcome = ShotOutcome::Climber;
+            return out;
         case Surface::Splash:
-        case Surface::Ground: out.outcome = ShotOutcome::Below; return out;
+        case Surface::Ground:
+            out.outcome = ShotOutcome::Below;
+            return out;
         case Surface::Wall:
-        case Surface::None: break;
+        case Surface::None:
+            break;
     }
     if (!climber) {
         out.outcome = ShotOutcome::Hold;

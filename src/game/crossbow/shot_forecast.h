@@ -38,12 +38,12 @@ struct ShotForecast {
 
 /// Settings of the forecast.
 struct ShotForecastSettings {
-    int layerMask = 0;       ///< the layers the flying arrow meets
-    float step = 0.25f;      ///< metres between the path points tested
+    int layerMask = 0;         ///< the layers the flying arrow meets
+    float step = 0.25f;        ///< metres between the path points tested
     float arrowRadius = 0.1f;  ///< the arrow's girth: what comes this near its path touches it
     float contactLead = 0.3f;  ///< how far the arrow's own position trails the surface when it sticks
-    float wallFrontZ = 0;    ///< depth of the wall's face, where a miss is shown
-    bool hasWall = false;    ///< false: a miss is shown at the path's end
+    float wallFrontZ = 0;      ///< depth of the wall's face, where a miss is shown
+    bool hasWall = false;      ///< false: a miss is shown at the path's end
 };
 
 /// Follows `path` to the first collider of `settings.layerMask` that an arrow reacts to (the wall, the
