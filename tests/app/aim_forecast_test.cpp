@@ -62,9 +62,8 @@ class AimForecast : public testing::TestWithParam<AimCase> {};
 TEST_P(AimForecast, TheMarkerShowsWhatTheShotThenDoes) {
     const AimCase& c = GetParam();
     TempDir tmp(std::string("aim-") + c.script);
-    const json dumps =
-        playShipped(tmp, c.release + 45, kAimScripts / (std::string(c.script) + ".json"),
-                    std::to_string(c.release - 1));
+    const json dumps = playShipped(tmp, c.release + 45, kAimScripts / (std::string(c.script) + ".json"),
+                                   std::to_string(c.release - 1));
     ASSERT_EQ(dumps.size(), 2u);
     const json& before = dumps[0];
     const json& after = dumps[1];
@@ -78,7 +77,8 @@ TEST_P(AimForecast, TheMarkerShowsWhatTheShotThenDoes) {
             << "the marker measures as the landing rule does";
     }
     if (std::string(c.outcome) == "climber") {
-        EXPECT_NE(object(after, "Climber Scout/Arrow Wood Path"), nullptr) << "the arrow sticks in the climber";
+        EXPECT_NE(object(after, "Climber Scout/Arrow Wood Path"), nullptr)
+            << "the arrow sticks in the climber";
     }
 }
 
@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AimCase{"plate", 51, "plate"},                // level 5, the lowest plate
                     AimCase{"climber", 211, "climber"},           // level 1, hanging, aimed down at it
                     AimCase{"miss", 81, "miss"},                  // level 5, past the wall's right edge
-                    AimCase{"wait", 61, "wait"}),                 // level 1, shot during the first climb
+                    AimCase{"wait", 61, "wait"},                  // level 1, shot during the first climb
+                    // Level 1, as far left as the crossbow turns: the path's line passes the wall's edge
+                    // by a few centimetres, but the arrow is thicker than that and sticks.
+                    AimCase{"wall_edge", 81, "hold"}),
     [](const testing::TestParamInfo<AimCase>& info) { return std::string(info.param.script); });
 
 }  // namespace
