@@ -55,7 +55,7 @@ std::optional<PathHit> firstOnSegment(platform::Vector3 from, platform::Vector3 
         if (s != Surface::None) return PathHit{hit, startDistance + at, s};
         travelled = at + 1e-3f;
     }
-    if (settings.arrowRadius <= 0) return std::nullopt;
+    if (settings.arrowRadius <= 0 || to.z < settings.grazeFromZ) return std::nullopt;
     for (platform::Collider* c :
          platform::Physics::overlapSphere(to, settings.arrowRadius, settings.layerMask)) {
         const Surface s = surfaceOf(*c->gameObject());

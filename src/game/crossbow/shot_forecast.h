@@ -3,6 +3,7 @@
 // scene and changes nothing.
 #pragma once
 
+#include <limits>
 #include <string_view>
 
 #include "game/climber/character.h"
@@ -41,6 +42,9 @@ struct ShotForecastSettings {
     int layerMask = 0;         ///< the layers the flying arrow meets
     float step = 0.25f;        ///< metres between the path points tested
     float arrowRadius = 0.1f;  ///< the arrow's girth: what comes this near its path touches it
+    /// Girth is looked at only from this depth on (each look walks every collider; what an arrow can
+    /// graze, the wall's edges, the plates and the climber, stands near the wall's face).
+    float grazeFromZ = -std::numeric_limits<float>::infinity();
     float contactLead = 0.3f;  ///< how far the arrow's own position trails the surface when it sticks
     float wallFrontZ = 0;      ///< depth of the wall's face, where a miss is shown
     bool hasWall = false;      ///< false: a miss is shown at the path's end

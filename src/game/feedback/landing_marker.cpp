@@ -73,6 +73,7 @@ void LandingMarker::onLateUpdate() {
         if (platform::BoxCollider* wall = level->wallCollider.get()) {
             settings.wallFrontZ = wall->bounds().min().z;
             settings.hasWall = true;
+            settings.grazeFromZ = settings.wallFrontZ - grazeDepth;
         }
     GameManager* gm = GameManager::Instance.get();
     const Character* climber = gm ? gm->character.get() : nullptr;
@@ -103,6 +104,7 @@ HF_REGISTER_COMPONENT(LandingMarker, [](auto& t) {
     t.field("pulse", &LandingMarker::pulse);
     t.field("arrowRadius", &LandingMarker::arrowRadius);
     t.field("contactLead", &LandingMarker::contactLead);
+    t.field("grazeDepth", &LandingMarker::grazeDepth);
     t.field("holdLook", &LandingMarker::holdLook);
     t.field("outOfReachLook", &LandingMarker::outOfReachLook);
     t.field("leapLook", &LandingMarker::leapLook);

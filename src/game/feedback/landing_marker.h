@@ -27,6 +27,7 @@ class LandingMarker : public platform::ComponentOf<LandingMarker> {
     float pulse = 0.15f;                          ///< share of its size the marker swells by
     float arrowRadius = 0.085f;                   ///< the flying arrow's girth, metres
     float contactLead = 0.3f;  ///< how far a stuck arrow's own position trails the wall's face
+    float grazeDepth = 1.5f;   ///< how far in front of the wall's face the arrow's girth is looked at
     // The marker's look for each outcome: a shape (the material's texture) and a colour.
     platform::MaterialPtr holdLook, outOfReachLook, leapLook, belowLook, plateLook, climberLook, missLook,
         waitLook;
