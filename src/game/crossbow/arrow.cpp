@@ -160,8 +160,11 @@ void Arrow::CreateCrack() {
 }
 
 platform::Vector3 Arrow::holdPoint(float depth) const {
-    const platform::Vector3 a = transform()->position();
-    return a + transform()->forward().normalized() * (depth - a.z);
+    return holdPointOf(transform()->position(), transform()->forward(), depth);
+}
+
+platform::Vector3 Arrow::holdPointOf(platform::Vector3 position, platform::Vector3 forward, float depth) {
+    return position + forward.normalized() * (depth - position.z);
 }
 
 HF_REGISTER_COMPONENT(Arrow, [](auto& t) {

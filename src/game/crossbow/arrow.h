@@ -50,6 +50,8 @@ class Arrow : public platform::ComponentOf<Arrow> {
     /// Where the climber at world depth `depth` grabs it: along the arrow's axis by the depth difference
     /// (it reaches that depth exactly only for an arrow pointing straight along z).
     platform::Vector3 holdPoint(float depth) const;
+    /// The same for an arrow at `position` pointing along `forward` (any length but zero).
+    static platform::Vector3 holdPointOf(platform::Vector3 position, platform::Vector3 forward, float depth);
 
     void onUpdate() override;
     void onTriggerEnter(platform::Collider& other) override;
