@@ -24,8 +24,9 @@ TEST(OutputGuard, OutputsNamingTheGamesOwnFilesAreRefusedBeforeTheRunAndLeaveThe
     // Progress worth keeping: a first run makes the store, with coins in it.
     const fs::path script = tmp.path / "coins.json";
     std::ofstream(script) << R"({"store": {"CurrentMoney": {"string": "1000"}}, "events": []})";
-    ASSERT_EQ(run("--headless --frames 2 --save-dir " + quoted(save) + " --input " + quoted(script), tmp).status,
-              0);
+    ASSERT_EQ(
+        run("--headless --frames 2 --save-dir " + quoted(save) + " --input " + quoted(script), tmp).status,
+        0);
     std::ofstream(save / "progress.sqlite3.damaged-20260101T000000Z") << "kept";
     fs::create_symlink(save / "progress.sqlite3", tmp.path / "link.json");
     fs::create_symlink(save / "progress.sqlite3-journal", tmp.path / "dangling.json");
@@ -55,7 +56,8 @@ TEST(OutputGuard, OutputsNamingTheGamesOwnFilesAreRefusedBeforeTheRunAndLeaveThe
         // The default save folder, as the player has it.
         {"--headless --frames 2 --dump " + quoted(save / "progress.sqlite3"), env, "--dump"},
         {"--frames 1 --screenshot " + quoted(save / "progress.sqlite3"), env, "--screenshot"},
-        {"solve --level 1 --out " + quoted(tmp.path / "out") + " --report " + quoted(save / "progress.sqlite3"),
+        {"solve --level 1 --out " + quoted(tmp.path / "out") + " --report " +
+             quoted(save / "progress.sqlite3"),
          env, "--report"},
         {"solve --level 1 --save-dir " + quoted(save) + " --out " + quoted(tmp.path / "out") + " --report " +
              quoted(tmp.path / "link.json"),
@@ -66,7 +68,8 @@ TEST(OutputGuard, OutputsNamingTheGamesOwnFilesAreRefusedBeforeTheRunAndLeaveThe
         SCOPED_TRACE(c.args);
         const Result r = run(c.args, tmp, c.env);
         EXPECT_EQ(r.status, 2) << r.out << r.err;
-        EXPECT_NE(r.err.find("expected a file of your own, found the game's own"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("expected a file of your own, found the game's own"), std::string::npos)
+            << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("searched"), std::string::npos) << "refused before the search: " << r.out;
         EXPECT_EQ(bytesOf(save), before) << "the store was written over";
@@ -76,7 +79,8 @@ TEST(OutputGuard, OutputsNamingTheGamesOwnFilesAreRefusedBeforeTheRunAndLeaveThe
     // Files of the player's own are written, in the save folder too; the progress is still there.
     const Result ok = run(headless + " --dump " + quoted(save / "my-dump.json"), tmp);
     ASSERT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(json::parse(slurp(save / "my-dump.json"))[0]["store"]["CurrentMoney"], json({{"string", "1000"}}));
+    EXPECT_EQ(json::parse(slurp(save / "my-dump.json"))[0]["store"]["CurrentMoney"],
+              json({{"string", "1000"}}));
 }
 
 TEST(OutputGuard, TheGamesFileNames) {
@@ -100,7 +104,8 @@ TEST(OutputGuard, SolveRefusesAnOutFolderItCannotWriteInBeforeItSearches) {
         SCOPED_TRACE(folder);
         const Result r = run("solve --level 1 --out " + quoted(folder), tmp);
         EXPECT_EQ(r.status, 2) << r.out << r.err;
-        EXPECT_NE(r.err.find("holdfast: cannot write in " + folder.string() + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("holdfast: cannot write in " + folder.string() + ": "), std::string::npos)
+            << r.err;
         EXPECT_EQ(r.out.find("searched"), std::string::npos) << r.out;
     }
     fs::permissions(readOnly, fs::perms::owner_all);

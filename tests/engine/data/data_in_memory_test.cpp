@@ -69,7 +69,8 @@ TEST(DataInMemory, ParsedDocumentsAreTakenAsTheyAreAndAFileNamedTwiceIsReadTwice
     engine::DataFilesInMemory parsed;
     for (const auto& [name, text] : texts.texts) {
         engine::DataErrors errors;
-        if (auto doc = engine::parseJsonText(text, name, errors)) parsed.parsed.emplace(name, std::move(*doc));
+        if (auto doc = engine::parseJsonText(text, name, errors))
+            parsed.parsed.emplace(name, std::move(*doc));
     }
     EXPECT_EQ(load(HOLDFAST_DATA_DIR, &parsed), load(HOLDFAST_DATA_DIR, nullptr));
 
