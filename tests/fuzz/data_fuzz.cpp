@@ -7,7 +7,7 @@
 // its own text; the loader takes the other documents as they are and they come back after the load.
 // Text that does not parse stops there: for the loader it is the same as any other unreadable text for
 // that file, and start-up built each file unreadable once. So an input costs its parse, plus one build
-// when it parses.
+// when it parses. The base is the shipped data with its first two levels (below).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,10 +61,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             t.files.push_back(fs::relative(entry.path(), t.dir).generic_string());
     std::sort(t.files.begin(), t.files.end());
     for (const std::string& f : t.files) {
+        // The twenty levels are built alike: the first two (without lava and with it) reach what all
+        // twenty reach, at a third of the cost of a build. An input may still replace any of the others.
+        if (f.starts_with("levels/level_") && f != "levels/level_01.json" && f != "levels/level_02.json")
+            continue;
         engine::DataErrors errors;
         if (auto doc = engine::parseJsonText(slurp(t.dir / f), f, errors))
             t.parsed.emplace(f, std::move(*doc));
     }
+    t.parsed.at("assets/game_data.json")["assets"][0]["value"]["Levels"] =
+        engine::Json::array({"Level 1", "Level 2"});
     // Each file unreadable in turn: what every input gives whose text does not parse.
     for (const std::string& f : t.files) {
         engine::DataFilesInMemory files;
