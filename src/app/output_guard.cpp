@@ -41,12 +41,16 @@ fs::path landingPlace(fs::path path) {
 
 }  // namespace
 
+// The lock that keeps a second copy of the game off the save folder.
+constexpr std::string_view SaveFolderLock = "holdfast.lock";
+
 bool isGameFileName(std::string_view name) {
-    // The store's name starts the name of everything kept beside it: -wal, -shm, -journal, the lock,
-    // and the damaged copies moved aside.
+    // The store's name starts the name of everything kept beside it: -wal, -shm, -journal and the
+    // damaged copies moved aside.
     const std::string_view store = engine::SqliteSettingsStore::FileName;
     const std::string_view schedule = engine::DesktopNotificationService::FileName;
-    return name.starts_with(store) || name == engine::DesktopAnalyticsService::FileName ||
+    return name.starts_with(store) || name == SaveFolderLock ||
+           name == engine::DesktopAnalyticsService::FileName ||
            (name.starts_with(schedule) &&
             (name.size() == schedule.size() || name.substr(schedule.size()) == ".damaged"));
 }

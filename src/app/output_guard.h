@@ -1,6 +1,6 @@
 // Files a run writes where the command line says (a dump, screenshots, a report) must never replace a
 // file the game keeps in its save folder: the store and everything beside it (its companions, damaged
-// copies, its lock), the analytics log and the notification schedule.
+// copies), the folder's lock, the analytics log and the notification schedule.
 #pragma once
 
 #include <filesystem>

@@ -84,9 +84,10 @@ TEST(OutputGuard, OutputsNamingTheGamesOwnFilesAreRefusedBeforeTheRunAndLeaveThe
 }
 
 TEST(OutputGuard, TheGamesFileNames) {
-    for (const char* name : {"progress.sqlite3", "progress.sqlite3-wal", "progress.sqlite3-shm",
-                             "progress.sqlite3-journal", "progress.sqlite3.damaged-20260101T000000Z-2-wal",
-                             "analytics.jsonl", "notifications.json", "notifications.json.damaged"})
+    for (const char* name :
+         {"progress.sqlite3", "progress.sqlite3-wal", "progress.sqlite3-shm", "progress.sqlite3-journal",
+          "progress.sqlite3.damaged-20260101T000000Z-2-wal", "analytics.jsonl", "notifications.json",
+          "notifications.json.damaged", "holdfast.lock"})
         EXPECT_TRUE(app::isGameFileName(name)) << name;
     for (const char* name : {"dump.json", "progress.json", "analytics.jsonl.bak", "notifications.json.old",
                              "remote-config.json", "screenshot-20260101.png"})
