@@ -8,6 +8,7 @@
 
 #include "app/demo_scene.h"
 #include "app/options.h"
+#include "app/output_guard.h"
 #include "engine/replay/script_check.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
@@ -123,6 +124,10 @@ int GameLaunch::prepare() {
         return 2;
     }
     m_saveDir = saveDir.dir;
+    std::vector<std::pair<std::string, std::string>> outputs = m_config.outputs;
+    if (!m_config.dumpFile.empty()) outputs.emplace_back("--dump", m_config.dumpFile);
+    for (const auto& [option, file] : outputs)
+        if (!outputOutsideSaveFiles(option, file, m_saveDir)) return 2;
     engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(m_saveDir);
     if (!opened.store) {
         std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",

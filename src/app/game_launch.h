@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/errors.h"
@@ -28,7 +29,9 @@ struct LaunchConfig {
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
     std::string inputFile;            ///< input script (optional)
     std::string dumpFile;             ///< where the dump goes (optional; checked writable before play)
-    bool headless = true;             ///< headless runs step a simulated clock
+    /// Other files the run writes, with the option that names them (never one of the save folder's own).
+    std::vector<std::pair<std::string, std::string>> outputs;
+    bool headless = true;                      ///< headless runs step a simulated clock
     platform::Vector2 screenSize{1080, 1920};  ///< pixels (the window's size once it is open)
 };
 

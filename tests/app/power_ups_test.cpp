@@ -185,4 +185,89 @@ TEST(PowerUps, SlowMotionHoldsItsTimeScaleForItsDurationOfRealTime) {
     EXPECT_FALSE(active(dump[3], "Canvas/Slow Motion Sign/Tint"));
 }
 
+// A "Wrapped Coin" template: a bare root that grows and shrinks, and under it the coin itself, whose
+// power-up removes its parent (`destroyParent`); `depth` 2 puts the coin one object further down.
+std::function<void(ordered&)> wrappedCoin(bool destroyParent, int depth = 1) {
+    return [=](ordered& templates) {
+        ordered coin;
+        for (const ordered& t : templates["templates"])
+            if (t["name"] == "Coin") coin = t;
+        ordered scaler, body = coin;
+        body["name"] = "Coin Body";
+        body["components"] = ordered::array();
+        for (const ordered& c : coin["components"]) {
+            if (c["type"] == "PowerUpScalerEffect")
+                scaler = c;
+            else
+                body["components"].push_back(c);
+        }
+        // Paths inside a template start at its root.
+        std::string path = "Coin Body/";
+        for (int d = 1; d < depth; ++d) path = "Wrapper/" + path;
+        for (ordered& c : body["components"])
+            if (c["type"] == "AddMoneyPowerUp") {
+                c["fields"]["DestroyParent"] = destroyParent;
+                c["fields"]["pickParticle"] = path + c["fields"]["pickParticle"].get<std::string>();
+            }
+        ordered inner = body;
+        for (int d = 1; d < depth; ++d) inner = {{"name", "Wrapper"}, {"children", {inner}}};
+        templates["templates"].push_back(
+            {{"name", "Wrapped Coin"}, {"components", {scaler}}, {"children", {inner}}});
+    };
+}
+
+TEST(PowerUps, ACoinOnAChildThatRemovesItsParentIsAcceptedSpawnedCollectedAndRemovedWhole) {
+    TempDir tmp;
+    const fs::path data = dataCopy(tmp, {{"scene.json", spawner(1, 0, 0, 0)},
+                                         {"templates/powerups.json", wrappedCoin(true)},
+                                         {"assets/game_data.json", onlyPowerUp("Wrapped Coin")}});
+    std::string at;
+    for (int f = 60; f <= 75; ++f) at += (at.empty() ? "" : ",") + std::to_string(f);
+    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", kStart}}}, at);
+    int touched = -1;
+    for (const json& s : dump) {
+        const bool wrapperThere = object(s, std::string(kHolder) + "/Wrapped Coin") != nullptr;
+        if (eventsAt(s, "sound", "CoinPick") == 1) {
+            touched = s["frame"];
+            EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", "25"}}));
+        } else if (touched < 0 && wrapperThere) {
+            EXPECT_NE(object(s, std::string(kHolder) + "/Wrapped Coin/Coin Body"), nullptr);
+        }
+        if (touched > 0 && s["frame"].get<int>() > touched) {
+            EXPECT_FALSE(wrapperThere) << "the coin took its wrapper with it, frame " << s["frame"];
+        }
+    }
+    ASSERT_GT(touched, 0) << "the wrapped coin was never touched";
+}
+
+TEST(PowerUps, APowerUpOffTheRootIsAcceptedOnlyOnADirectChildThatRemovesItsParent) {
+    struct Case {
+        const char* what;
+        bool destroyParent;
+        int depth;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"direct child, DestroyParent true", true, 1, true},
+        {"direct child, DestroyParent false", false, 1, false},
+        {"grandchild, DestroyParent true", true, 2, false},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        const fs::path data =
+            dataCopy(tmp, {{"templates/powerups.json", wrappedCoin(c.destroyParent, c.depth)},
+                           {"assets/game_data.json", onlyPowerUp("Wrapped Coin")}});
+        const Result r = run("check-data " + quoted(data), tmp);
+        EXPECT_EQ(r.status, c.accepted ? 0 : 2) << c.what << ": " << r.err;
+        if (!c.accepted) {
+            EXPECT_NE(
+                r.err.find("game_data.json:/assets/0/value/powerUps/0/powerUp: expected a template whose "
+                           "root carries a PowerUp, or whose root's direct child carries one with "
+                           "DestroyParent true, found \"Wrapped Coin\" with neither"),
+                std::string::npos)
+                << c.what << ": " << r.err;
+        }
+    }
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ SaveDirSources SaveDirSources::fromEnvironment(std::string_view explicitDir) {
     return sources;
 }
 
-SaveDirResult resolveSaveDir(const SaveDirSources& sources) {
+SaveDirResult chooseSaveDir(const SaveDirSources& sources) {
     SaveDirResult result;
     if (!sources.explicitDir.empty()) {
         result.dir = sources.explicitDir;
@@ -70,12 +70,18 @@ SaveDirResult resolveSaveDir(const SaveDirSources& sources) {
     } else {
         result.error = "no save folder: HOME is not set (use --save-dir DIR or HOLDFAST_SAVE_DIR)";
     }
+    if (!result.ok()) return result;
+    std::error_code ec;
+    if (const fs::path absolute = fs::absolute(result.dir, ec); !ec) result.dir = absolute.lexically_normal();
+    return result;
+}
+
+SaveDirResult resolveSaveDir(const SaveDirSources& sources) {
+    SaveDirResult result = chooseSaveDir(sources);
     if (!result.ok()) {
         platform::Log::error("[store] " + result.error);
         return result;
     }
-    std::error_code ec;
-    if (const fs::path absolute = fs::absolute(result.dir, ec); !ec) result.dir = absolute.lexically_normal();
 
     const std::string shown = result.dir.string();
     const std::string made = createPrivateFolders(result.dir);

@@ -28,6 +28,9 @@ struct SaveDirResult {
     bool ok() const { return error.empty(); }
 };
 
+/// Which folder resolveSaveDir() would use, made absolute, without creating or checking anything.
+SaveDirResult chooseSaveDir(const SaveDirSources& sources);
+
 /// Picks the save folder (explicit > HOLDFAST_SAVE_DIR > $XDG_DATA_HOME/holdfast >
 /// ~/.local/share/holdfast), creates what is missing of it (0700) and checks that a file can be
 /// created in it. A folder that already exists keeps its mode.
