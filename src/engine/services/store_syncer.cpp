@@ -39,13 +39,6 @@ StoreSyncer::StoreSyncer(std::filesystem::path file) : m_file(std::move(file)) {
         m_db = nullptr;
         return;
     }
-    // What an earlier run left in the log goes into the database now, and the log starts afresh, so
-    // that even the game's first commit syncs nothing in its frame.
-    if (m_openError = checkpoint(false); !m_openError.empty()) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        return;
-    }
     m_knownSize = fileSize();
     m_thread = std::thread([this] { run(); });
 }
@@ -179,7 +172,7 @@ std::string StoreSyncer::checkpoint(bool last) {
     int frames = 0, copied = 0;
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) != SQLITE_OK)
         return errorOf(m_db);
-    if (copied == frames && !last) return restartLog();
+    if (frames > 0 && copied == frames && !last) return restartLog();
     return {};
 }
 

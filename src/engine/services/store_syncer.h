@@ -41,7 +41,7 @@ class StoreSyncer {
     };
 
     /// Opens its own connection to `file` at once, so that it syncs the file the game opened even if
-    /// another takes its place later, and syncs what the log holds; openError() says when it could not.
+    /// another takes its place later; openError() says when it could not.
     explicit StoreSyncer(std::filesystem::path file);
     /// Runs a sync still asked for, then stops.
     ~StoreSyncer();
