@@ -2,6 +2,7 @@
 // settings, killed or left to finish, and the store it leaves read back row by row.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,6 +72,8 @@ inline pid_t start(const Launch& l) {
     envp.push_back(nullptr);
     std::fflush(nullptr);  // or the child's first write repeats what this process had buffered
     const pid_t pid = ::fork();
+    // A failed fork must never reach kill() or waitpid(): -1 there means every process.
+    if (pid < 0) ADD_FAILURE() << "fork failed: " << std::strerror(errno);
     if (pid == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(127);
         ::execve(argv[0], argv.data(), envp.data());
@@ -81,6 +85,7 @@ inline pid_t start(const Launch& l) {
 /// Waits for the program; the raw wait status.
 inline int wait(pid_t pid) {
     int status = 0;
+    if (pid <= 0) return -1;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
@@ -96,6 +101,7 @@ inline int run(const Launch& l) {
 /// when the program ended first).
 inline bool waitForPause(const Launch& l, pid_t pid) {
     const fs::path paused = l.logFile.string() + ".paused";
+    if (pid <= 0) return false;
     for (int i = 0; i < 6000; ++i) {
         if (fs::exists(paused)) return true;
         int status = 0;
