@@ -98,9 +98,12 @@ void SqliteSettingsStore::keepLostLog() {
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
-    fs::path kept = m_file;
-    kept += fmt::format(".lost-{}-wal", stamp);
+    fs::path kept;
     std::error_code ec;
+    for (int n = 1; kept.empty() || fs::exists(fs::symlink_status(kept, ec)); ++n) {
+        kept = m_file;
+        kept += fmt::format(".lost-{}{}-wal", stamp, n > 1 ? fmt::format("-{}", n) : std::string());
+    }
     fs::rename(log, kept, ec);
     if (ec)
         platform::Log::error(fmt::format("[store] could not move the log {} of the lost store aside: {}",
