@@ -12,6 +12,9 @@ namespace {
 using namespace store_probe;
 using program_run::TempDir;
 
+// The syncer's half second of settling, its 100 ms look and room for a loaded machine.
+constexpr int StoreSyncerSettleMs = 1500;
+
 // Every file in the folder with its bytes.
 std::map<std::string, std::string> contents(const fs::path& dir) {
     std::map<std::string, std::string> out;
@@ -242,6 +245,36 @@ TEST(StoreFailure, ADiskSyncThatFailsTwiceIsAFailedWrite) {
         EXPECT_TRUE(back.sound) << back.problem;
         EXPECT_NE(back.rows.find("CurrentMoney"), std::string::npos) << back.rows;
     }
+}
+
+// After the syncer has copied the whole log into the database, the next write starts the log afresh
+// and SQLite syncs its new header first: the syncer makes that write itself, so the game's frames
+// never wait for the disk. Here every sync the game's own thread makes after the pause fails.
+TEST(StoreFailure, NoDiskSyncFallsInsideAFrameAfterACompletedCheckpoint) {
+    const int savedBefore = lastCommitBeforeTheFirstCoin();
+    ASSERT_GT(savedBefore, 0);
+    TempDir tmp;
+    Launch l;
+    l.saveDir = tmp.path / "save";
+    l.frames = 2;
+    ASSERT_EQ(run(l), 0) << errors(l);
+    l.frames = 930;
+    l.script = tmp.path / "script.json";
+    l.logFile = tmp.path / "hook.log";
+    std::ofstream(l.script) << winAndBuyScript().dump();
+    l.hook = {{"PAUSE_AFTER_COMMIT", std::to_string(savedBefore)},
+              {"FAIL_MAIN_SYNC_AFTER_COMMIT", std::to_string(savedBefore)}};
+    const pid_t pid = start(l);
+    ASSERT_TRUE(waitForPause(l, pid)) << errors(l);
+    // Long enough for the syncer to settle, look and copy the whole log.
+    std::this_thread::sleep_for(std::chrono::milliseconds(StoreSyncerSettleMs));
+    resume(l);
+    const int status = wait(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors(l);
+    EXPECT_EQ(errors(l).find("[store]"), std::string::npos) << errors(l);
+    EXPECT_NE(readBack(l.saveDir / "progress.sqlite3").rows.find("CurrentMoney=string:'35'"),
+              std::string::npos);
 }
 
 TEST(StoreFailure, AStoreThatCannotBeOpenedIsAnErrorAndTheFolderIsLeftAsItWas) {

@@ -19,6 +19,9 @@
  *   HOLDFAST_SHIM_FAIL_SYNC_ERRNO=E    once HOLDFAST_SHIM_FAIL_SYNC_AFTER (default 0) syncs of the store's
  *                                      files and HOLDFAST_SHIM_FAIL_SYNC_AFTER_COMMIT (default 0) commits
  *                                      are done, every further sync (fsync, fdatasync) fails with E
+ *   HOLDFAST_SHIM_FAIL_MAIN_SYNC_AFTER_COMMIT=N  once N commits are done, every sync of the store's
+ *                                      files made by the program's main thread (the game's frames)
+ *                                      fails with EIO
  *   HOLDFAST_SHIM_PAUSE_AFTER_COMMIT=N after the N-th commit, creates HOLDFAST_SHIM_LOG.paused and waits
  *                                      (up to 60 s) until HOLDFAST_SHIM_LOG.go exists: the test acts on
  *                                      the store while the game holds still
@@ -35,6 +38,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -236,6 +240,12 @@ static long g_syncs = 0;
 
 /* Non-zero (and errno set) when this sync of `fd` is to fail. */
 static int syncFailing(int fd) {
+    const long mainAfter = envLong("HOLDFAST_SHIM_FAIL_MAIN_SYNC_AFTER_COMMIT", -1);
+    if (mainAfter >= 0 && fd != g_logFd && isStoreFd(fd) && syscall(SYS_gettid) == getpid() &&
+        __atomic_load_n(&g_commits, __ATOMIC_RELAXED) >= mainAfter) {
+        errno = EIO;
+        return 1;
+    }
     const long e = envLong("HOLDFAST_SHIM_FAIL_SYNC_ERRNO", 0);
     if (e <= 0 || fd == g_logFd || !isStoreFd(fd)) return 0;
     if (__atomic_add_fetch(&g_syncs, 1, __ATOMIC_RELAXED) <= envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER", 0)) return 0;
