@@ -261,7 +261,7 @@ int runDesktop(const DesktopOptions& options) {
     // The script stopped the run early: the pictures still due show its last frame.
     while (screenshotRun && picturesTaken < pictures && status == 0) draw(runtime, true);
     if (status != 0) return status;
-    return launch.saveStatus();
+    return launch.finish();
 }
 
 }  // namespace app

@@ -128,6 +128,12 @@ int GameLaunch::prepare() {
     if (!m_config.dumpFile.empty()) outputs.emplace_back("--dump", m_config.dumpFile);
     for (const auto& [option, file] : outputs)
         if (!outputOutsideSaveFiles(option, file, m_saveDir)) return 2;
+    // One copy of the game per save folder: a second would answer from what it loaded at start and
+    // undo the first one's purchases. Taken before the store is opened, so the second copy touches nothing.
+    if (const std::string problem = m_saveDirLock.take(m_saveDir); !problem.empty()) {
+        std::fprintf(stderr, "holdfast: %s\n", problem.c_str());
+        return 2;
+    }
     engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(m_saveDir);
     if (!opened.store) {
         std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",
@@ -162,6 +168,12 @@ int GameLaunch::saveStatus() const {
                  "what was saved before\n",
                  m_store->failedWrites(), m_store->lastWriteError().c_str());
     return 3;
+}
+
+int GameLaunch::finish() {
+    m_runtime.reset();
+    if (m_store) m_store->close();
+    return saveStatus();
 }
 
 bool GameLaunch::runFrame() {

@@ -63,6 +63,9 @@ class GameLaunch {
     int status() const { return m_status; }
     /// At the end of a run: 0 when every write to the store was saved, else 3 after printing what failed.
     int saveStatus() const;
+    /// Ends the run: the runtime is torn down (its teardown hooks still write), the store makes its
+    /// last sync and closes, and then saveStatus() answers, counting what failed on the way.
+    int finish();
 
     engine::Runtime& runtime() { return *m_runtime; }
     engine::SqliteSettingsStore& store() { return *m_store; }
@@ -77,8 +80,9 @@ class GameLaunch {
     int fail(const engine::DataErrors& errors);
 
     LaunchConfig m_config;
-    // Declared in the order they must outlive each other: the runtime's teardown hooks still write
-    // to the store and read the loaded data.
+    // Declared in the order they must outlive each other: the save folder stays locked until the store
+    // is closed; the runtime's teardown hooks still write to the store and read the loaded data.
+    engine::SaveDirLock m_saveDirLock;
     std::unique_ptr<engine::SqliteSettingsStore> m_store;
     std::unique_ptr<engine::LoadedData> m_loaded;
     std::optional<engine::ScriptPlayer> m_player;

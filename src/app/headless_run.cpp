@@ -90,8 +90,9 @@ int runHeadless(const Options& options) {
     }
     std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time,
                 countObjects(runtime.scene()), launch.store().file().string().c_str());
-    // A run whose progress was not all saved is no success, though it played to its end.
-    return launch.saveStatus();
+    // A run whose progress was not all saved is no success, though it played to its end; the last
+    // sync and the close count too.
+    return launch.finish();
 }
 
 int runCheckData(const Options& options) {

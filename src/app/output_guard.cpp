@@ -7,6 +7,7 @@
 
 #include "engine/services/desktop/analytics_desktop.h"
 #include "engine/services/desktop/notifications_desktop.h"
+#include "engine/services/store/save_dir.h"
 #include "engine/services/store/sqlite_settings_store.h"
 
 namespace app {
@@ -41,15 +42,12 @@ fs::path landingPlace(fs::path path) {
 
 }  // namespace
 
-// The lock that keeps a second copy of the game off the save folder.
-constexpr std::string_view SaveFolderLock = "holdfast.lock";
-
 bool isGameFileName(std::string_view name) {
     // The store's name starts the name of everything kept beside it: -wal, -shm, -journal and the
     // damaged copies moved aside.
     const std::string_view store = engine::SqliteSettingsStore::FileName;
     const std::string_view schedule = engine::DesktopNotificationService::FileName;
-    return name.starts_with(store) || name == SaveFolderLock ||
+    return name.starts_with(store) || name == engine::SaveDirLock::FileName ||
            name == engine::DesktopAnalyticsService::FileName ||
            (name.starts_with(schedule) &&
             (name.size() == schedule.size() || name.substr(schedule.size()) == ".damaged"));

@@ -39,6 +39,32 @@ SaveDirResult resolveSaveDir(const SaveDirSources& sources);
 /// resolveSaveDir() over the process environment.
 SaveDirResult resolveSaveDir(std::string_view explicitDir = {});
 
+/// The save folder held by this copy of the game: an exclusive `flock` on a lock file of its own in the
+/// folder (0600), so that a second copy started on the same folder is refused instead of answering
+/// from what it loaded at start. The operating system drops the lock when the game ends or dies; the
+/// lock file itself stays. Copies made with fork() share the lock, and closing one of them keeps it.
+class SaveDirLock {
+  public:
+    /// Name of the lock file inside the save folder.
+    static constexpr std::string_view FileName = "holdfast.lock";
+
+    SaveDirLock() = default;
+    ~SaveDirLock();
+    SaveDirLock(SaveDirLock&& other) noexcept;
+    SaveDirLock& operator=(SaveDirLock&& other) noexcept;
+    SaveDirLock(const SaveDirLock&) = delete;
+    SaveDirLock& operator=(const SaveDirLock&) = delete;
+
+    /// Takes the lock of `dir` without waiting. Returns an empty string, or why not: another copy
+    /// holds it ("... is in use by another copy of the game"), or the lock file cannot be made.
+    std::string take(const std::filesystem::path& dir);
+    /// True while the lock is held.
+    bool held() const { return m_fd >= 0; }
+
+  private:
+    int m_fd = -1;
+};
+
 /// Creates `file` empty and readable by its owner alone (0600) unless it exists already (then it is
 /// left as it is). Returns an empty string, or why the file could not be made.
 std::string createPrivateFile(const std::filesystem::path& file);

@@ -1,8 +1,10 @@
 #include "engine/services/store/sqlite_settings_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -64,11 +66,52 @@ StoreOpenResult SqliteSettingsStore::openInFolder(const fs::path& folder) {
 SqliteSettingsStore::SqliteSettingsStore(fs::path file, sqlite3* db) : m_file(std::move(file)), m_db(db) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
+    close();
+}
+
+void SqliteSettingsStore::close() {
+    if (!m_db) return;
     // The syncer's connection goes first, so that closing ours (the last) checkpoints the whole log
-    // into the database with a sync: quitting leaves everything on the disk.
+    // into the database with a sync: quitting leaves everything on the disk. The last sync runs here,
+    // where its failure is still counted, and finds the file gone if it went since the last look.
+    if (m_syncer) (void)m_syncer->finish();
+    takeSyncerNews();
     m_syncer.reset();
+    // A lost store's log is not applied to whatever is at the path now (SQLite would on closing a
+    // file cut short, or on the next start beside a file put in its place).
+    if (m_lost) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     for (sqlite3_stmt* st : {m_upsert, m_selectAll, m_begin, m_commit}) sqlite3_finalize(st);
-    sqlite3_close_v2(m_db);
+    m_upsert = m_selectAll = m_begin = m_commit = nullptr;
+    if (const int rc = sqlite3_close_v2(m_db); rc != SQLITE_OK)
+        countFailure(fmt::format("could not close {}: {}", m_file.string(), sqlite3_errstr(rc)));
+    m_db = nullptr;
+    if (m_lost) keepLostLog();
+}
+
+void SqliteSettingsStore::keepLostLog() {
+    fs::path log = m_file;
+    log += "-wal";
+    struct stat st {};
+    if (::stat(log.c_str(), &st) != 0 || st.st_dev != m_logDevice || st.st_ino != m_logInode) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    fs::path kept;
+    std::error_code ec;
+    for (int n = 1; kept.empty() || fs::exists(fs::symlink_status(kept, ec)); ++n) {
+        kept = m_file;
+        kept += fmt::format(".lost-{}{}-wal", stamp, n > 1 ? fmt::format("-{}", n) : std::string());
+    }
+    fs::rename(log, kept, ec);
+    if (ec)
+        platform::Log::error(fmt::format("[store] could not move the log {} of the lost store aside: {}",
+                                         log.string(), ec.message()));
+    else
+        platform::Log::warning(fmt::format(
+            "[store] kept the log of the lost store as {}, so that it is never applied to another file",
+            kept.string()));
 }
 
 bool SqliteSettingsStore::prepareStatements(std::string& error) {
@@ -209,13 +252,19 @@ bool SqliteSettingsStore::tryCommit(const Writes& writes, std::string& why) {
 }
 
 bool SqliteSettingsStore::commit(const Writes& writes) {
-    reportSyncErrors();
+    takeSyncerNews();
     // The keys are only named when something goes wrong.
     const auto keysOf = [&writes] {
         std::string keys;
         for (const auto& w : writes) keys += (keys.empty() ? "'" : ", '") + w.first + "'";
         return keys;
     };
+    // The file has gone: whatever is committed now would land in a log nobody will read.
+    if (m_lost || !m_db) {
+        countFailure(fmt::format("could not save {} in {}: the store {}", keysOf(), m_file.string(),
+                                 m_db ? m_lostWhy : "is closed"));
+        return false;
+    }
     std::string why;
     for (int attempt = 1; attempt <= WriteAttempts; ++attempt) {
         if (tryCommit(writes, why)) {
@@ -230,39 +279,55 @@ bool SqliteSettingsStore::commit(const Writes& writes) {
                                            m_file.string(), why));
         std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMs[attempt - 1]));
     }
-    ++m_failedWrites;
-    m_lastWriteError = fmt::format("could not save {} in {}: {}", keysOf(), m_file.string(), why);
-    platform::Log::error(fmt::format("[store] {} (tried {} times; the game goes on with what is stored)",
-                                     m_lastWriteError, WriteAttempts));
+    countFailure(fmt::format("could not save {} in {}: {}", keysOf(), m_file.string(), why),
+                 fmt::format("tried {} times", WriteAttempts));
     return false;
 }
 
 void SqliteSettingsStore::reload() {
     // Answer what the database holds, whatever else may have changed it; when even reading fails, the
-    // values from before the failed write stay.
+    // values from before the failed write stay. A lost store keeps what it held.
+    if (m_lost || !m_db) return;
     Values stored;
     std::string readError;
     if (loadAll(stored, readError)) m_values = std::move(stored);
 }
 
+void SqliteSettingsStore::countFailure(std::string what, std::string_view note) {
+    ++m_failedWrites;
+    m_lastWriteError = std::move(what);
+    platform::Log::error(fmt::format("[store] {} ({}the game goes on with what is stored)", m_lastWriteError,
+                                     note.empty() ? std::string() : std::string(note) + "; "));
+}
+
+int SqliteSettingsStore::failedWrites() {
+    takeSyncerNews();
+    return m_failedWrites;
+}
+
 void SqliteSettingsStore::requestSync(bool urgent) {
-    if (m_syncer) m_syncer->request(urgent);
+    if (m_syncer && !m_lost) m_syncer->request(urgent);
 }
 
 bool SqliteSettingsStore::syncNow() {
+    if (m_lost) return false;
     const std::string error = m_syncer ? m_syncer->waitIdle() : std::string();
-    if (m_syncer) (void)m_syncer->takeError();
-    if (error.empty()) return true;
-    platform::Log::warning(fmt::format("[store] could not sync {} to the disk: {}", m_file.string(), error));
-    return false;
+    takeSyncerNews();
+    return error.empty();
 }
 
-void SqliteSettingsStore::reportSyncErrors() {
-    if (!m_syncer) return;
-    if (const std::string error = m_syncer->takeError(); !error.empty())
-        platform::Log::warning(
-            fmt::format("[store] could not sync {} to the disk ({}); what was saved is kept in its log",
-                        m_file.string(), error));
+void SqliteSettingsStore::takeSyncerNews() {
+    if (!m_syncer || !m_syncer->hasNews()) return;
+    StoreSyncer::News news = m_syncer->takeNews();
+    if (!news.failedSync.empty())
+        countFailure(fmt::format("could not sync {} to the disk: {}", m_file.string(), news.failedSync),
+                     "tried twice; what was saved since the last sync can be lost in a power cut");
+    if (!news.lost.empty() && !m_lost) {
+        m_lost = true;
+        m_lostWhy = news.lost + " while the game was running";
+        countFailure(
+            fmt::format("the store {} {}; nothing is saved from here on", m_file.string(), m_lostWhy));
+    }
 }
 
 }  // namespace engine

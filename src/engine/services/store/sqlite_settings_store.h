@@ -61,14 +61,23 @@ class SqliteSettingsStore : public platform::SettingsStore {
     void beginBatch() override;
     void endBatch() override;
 
-    /// Commits that failed after every try since the store was opened.
-    int failedWrites() const { return m_failedWrites; }
-    /// What the last failed commit was and why it failed (empty while none has).
+    /// Writes that failed since the store was opened: commits that failed after every try, disk syncs
+    /// that failed twice, and the store's file found removed, replaced or cut short (after which every
+    /// write fails). Takes in what the syncer found since the last call (cheap when it found nothing).
+    int failedWrites();
+    /// What the last failed write was and why it failed (empty while none has).
     const std::string& lastWriteError() const { return m_lastWriteError; }
+    /// True once the store's file was found removed, replaced or cut short.
+    bool lost() const { return m_lost; }
     /// Asks for the disk sync of everything committed: soon, or at once when `urgent` (pause, quit).
     void requestSync(bool urgent = false);
-    /// Syncs everything committed to the disk before returning (slow); false with a log line on failure.
+    /// Syncs everything committed to the disk before returning (slow); false on failure, which counts
+    /// as a failed write.
     bool syncNow();
+    /// Syncs and closes the store; what fails on the way counts as a failed write, so it is reported
+    /// before the run's end. A lost store's log is moved aside (`<file>.lost-<UTC time>-wal`), never
+    /// left beside another file. Later writes fail. The destructor closes a store still open.
+    void close();
 
     /// The database file.
     const std::filesystem::path& file() const { return m_file; }
@@ -86,7 +95,9 @@ class SqliteSettingsStore : public platform::SettingsStore {
     bool step(sqlite3_stmt* statement, const std::string& key, const platform::StoredValue& value,
               std::string& why);
     void reload();
-    void reportSyncErrors();
+    void takeSyncerNews();
+    void countFailure(std::string what, std::string_view note = {});
+    void keepLostLog();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
@@ -100,7 +111,11 @@ class SqliteSettingsStore : public platform::SettingsStore {
     int m_batchDepth = 0;
     int m_failedWrites = 0;
     std::string m_lastWriteError;
+    bool m_lost = false;
+    std::string m_lostWhy;  // what became of the file
     std::unique_ptr<StoreSyncer> m_syncer;
+    // The log SQLite opened beside the file (device, inode), so that only the game's own is moved aside.
+    unsigned long long m_logDevice = 0, m_logInode = 0;
 
     friend struct StoreOpener;
 };

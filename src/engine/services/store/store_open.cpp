@@ -2,6 +2,7 @@
 // (an error naming the file, nothing touched).
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,10 +251,29 @@ struct StoreOpener {
             return machine(reason(db, rc));
         if (!store->prepareStatements(why)) return machine(why);
         if (!store->loadAll(store->m_values, why)) return machine(why);
+        // Prove that the game can write before anything is played: a file SQLite could only open for
+        // reading, or a write lock another program holds, would otherwise fail every write of the run.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            rc = SQLITE_READONLY;
+            return machine("the file is read-only");
+        }
+        if (!exec("BEGIN IMMEDIATE")) return machine(reason(db, rc));
+        if (!exec("ROLLBACK")) return machine(reason(db, rc));
 
+        if (mode == "wal") {
+            // Opened now, beside the game's connection: a syncer that opened the path later could
+            // find another file there and sync the game's log into it.
+            auto syncer = std::make_unique<StoreSyncer>(file);
+            if (!syncer->openError().empty()) return machine(syncer->openError());
+            store->m_syncer = std::move(syncer);
+            struct stat log {};
+            if (::stat(withSuffix(file, "-wal").c_str(), &log) == 0) {
+                store->m_logDevice = log.st_dev;
+                store->m_logInode = log.st_ino;
+            }
+        }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         sqlite3_busy_timeout(db, WriteBusyMs);
-        if (mode == "wal") store->m_syncer = std::make_unique<StoreSyncer>(file);
         out.store = std::move(store);
         return out;
     }
