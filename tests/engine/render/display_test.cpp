@@ -3,12 +3,15 @@
 // else, button states, fills and scroll clipping show in the picture, and screenshots are written.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "engine/render/frame.h"
 #include "engine/render/offscreen_gl.h"
@@ -279,7 +282,8 @@ TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
     buildPlay();
     rt.runFrame();
     const engine::Picture p = draw();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "holdfast-display-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("holdfast-display-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = engine::screenshotName(dir);
     ASSERT_EQ(engine::writePng(p, file), "");
@@ -297,7 +301,8 @@ TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
 // asked for, the camera comes from the data, and a scripted click on the button shows in the picture.
 TEST(DisplayProgram, ScreenshotRunsWriteThePictureOfTheFrameAskedFor) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "holdfast-display-program";
+    const fs::path dir =
+        fs::temp_directory_path() / ("holdfast-display-program-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "save");
