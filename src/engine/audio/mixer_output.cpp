@@ -144,6 +144,15 @@ void MixerAudioOutput::stop(const platform::AudioSource& source) {
     if (m_open) haltOwn(source);
 }
 
+void MixerAudioOutput::volumeChanged(const platform::AudioSource& source) {
+    if (!m_open) return;
+    auto it = m_ownChannel.find(&source);
+    if (it == m_ownChannel.end()) return;
+    const OwnSound own = it->second;
+    if (mix().Playing(own.channel) && mix().GetChunk(own.channel) == own.chunk)
+        mix().Volume(own.channel, int(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
 void MixerAudioOutput::haltOwn(const platform::AudioSource& source) {
     auto it = m_ownChannel.find(&source);
     if (it == m_ownChannel.end()) return;

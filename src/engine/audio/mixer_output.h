@@ -40,6 +40,7 @@ class MixerAudioOutput : public platform::AudioOutput {
                      float volumeScale) override;
     void play(const platform::AudioSource& source) override;
     void stop(const platform::AudioSource& source) override;
+    void volumeChanged(const platform::AudioSource& source) override;
 
     /// Channels sounding now.
     int playingChannels() const;

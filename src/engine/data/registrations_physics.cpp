@@ -108,6 +108,19 @@ HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
     t.op("Stop", &ParticleSystem::stop);
 });
 
+HF_REGISTER_COMPONENT(Tracer, [](auto& t) {
+    t.field("speed", &Tracer::speed);
+    t.field("gravity", &Tracer::gravity);
+    t.field("life", &Tracer::life);
+    t.field("length", &Tracer::length);
+    t.field("width", &Tracer::width);
+    t.field("color", &Tracer::color);
+    t.state("flying", [](const Tracer& r) { return r.isFlying(); });
+    t.state("launchCount", [](const Tracer& r) { return r.launchCount(); });
+    t.invariant("life", "must be positive", [](const Tracer& r) { return r.life > 0; });
+    t.invariant("length", "must not be negative", [](const Tracer& r) { return r.length >= 0; });
+});
+
 HF_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.property("mesh", &MeshRenderer::mesh, &MeshRenderer::setMesh);
     t.property("material", &MeshRenderer::sharedMaterial, &MeshRenderer::setSharedMaterial);
