@@ -162,6 +162,14 @@ void MixerAudioOutput::haltOwn(const platform::AudioSource& source) {
         mix().HaltChannel(own.channel);
 }
 
+int MixerAudioOutput::ownChannelVolume(const platform::AudioSource& source) const {
+    auto it = m_ownChannel.find(&source);
+    if (!m_open || it == m_ownChannel.end()) return -1;
+    const OwnSound own = it->second;
+    if (!mix().Playing(own.channel) || mix().GetChunk(own.channel) != own.chunk) return -1;
+    return mix().Volume(own.channel, -1);
+}
+
 int MixerAudioOutput::playingChannels() const {
     return m_open ? mix().Playing(-1) : 0;
 }

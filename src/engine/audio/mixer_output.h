@@ -46,6 +46,9 @@ class MixerAudioOutput : public platform::AudioOutput {
     int playingChannels() const;
     /// Sounds started on the device since it opened (one-shots and own clips).
     int started() const { return m_started; }
+    /// The mixing volume (0 to MIX_MAX_VOLUME) of the channel that plays the source's own clip; -1
+    /// when none does.
+    int ownChannelVolume(const platform::AudioSource& source) const;
 
   private:
     struct ChunkDeleter {

@@ -22,12 +22,12 @@ class DecorationSounds : public platform::ComponentOf<DecorationSounds> {
     /// The one that plays them (the first one created).
     static platform::Ref<DecorationSounds> Instance;
 
-    platform::Ref<platform::AudioSource> effects;  ///< plays the one-shots
-    platform::Ref<platform::AudioSource> rumble;   ///< its own clip, looping, is the lava's rumble
+    platform::Ref<platform::AudioSource> effects;   ///< plays the one-shots
+    platform::Ref<platform::AudioSource> rumble;    ///< its own clip, looping, is the lava's rumble
     std::vector<platform::AudioClipRef> metalHits;  ///< a glance off metal: each in turn
-    float rumbleVolume = 0.7f;  ///< the rumble's volume with the lava at the hands
-    float rumbleNear = 1.0f;    ///< metres from the lava's surface up to the hands where it is loudest
-    float rumbleFar = 7.0f;     ///< and where it falls silent
+    float rumbleVolume = 0.7f;                      ///< the rumble's volume with the lava at the hands
+    float rumbleNear = 1.0f;  ///< metres from the lava's surface up to the hands where it is loudest
+    float rumbleFar = 7.0f;   ///< and where it falls silent
 
     /// A clang for an arrow glancing off metal, when sound is on.
     void PlayMetalHit();
