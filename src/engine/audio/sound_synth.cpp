@@ -1,6 +1,7 @@
 #include "engine/audio/sound_synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -277,26 +278,49 @@ constexpr double HarmonicTop = 20000.0;
 constexpr double HarmonicFade = 3000.0;
 static_assert(HarmonicTop < platform::AudioClip::SampleRate / 2.0);
 
+// A triangle's harmonics fall as 1/k²: past this one they are 60 dB below the fundamental and left out.
+constexpr int TriangleTop = 31;
+
 // One sample of a band-limited square, saw or triangle of `frequency` at `phase` (0-1): the shape of
 // the plain waveform (square +1 then -1, saw from -1 up to 1, triangle from -1 up at the half to 1).
+// 1/k for every harmonic a tone of 20 Hz or more holds (division is slow in the innermost loop).
+constexpr int ReciprocalCount = 1024;
+constexpr auto Reciprocals = [] {
+    std::array<double, ReciprocalCount + 1> r{};
+    for (int k = 1; k <= ReciprocalCount; ++k) r[std::size_t(k)] = 1.0 / k;
+    return r;
+}();
+
+double reciprocal(int k) {
+    return k <= ReciprocalCount ? Reciprocals[std::size_t(k)] : 1.0 / k;
+}
+
 double bandLimited(Waveform waveform, double phase, double frequency) {
     const double angle = 2.0 * std::numbers::pi * phase;
     const double c1 = std::cos(angle), s1 = std::sin(angle);
-    const bool oddOnly = waveform != Waveform::Saw;
-    const int top = int(HarmonicTop / frequency);
-    double c = c1, s = s1, sum = 0.0;  // cos and sin of k × angle, turned on by one angle per harmonic
-    for (int k = 1; k <= top; ++k) {
-        if (!oddOnly || (k & 1)) {
-            const double f = k * frequency;
-            const double fade = f <= HarmonicTop - HarmonicFade
-                                    ? 1.0
-                                    : 0.5 + 0.5 * std::cos(std::numbers::pi *
-                                                           (f - (HarmonicTop - HarmonicFade)) / HarmonicFade);
-            sum += waveform == Waveform::Triangle ? fade * c / (double(k) * k) : fade * s / k;
-        }
-        const double next = c * c1 - s * s1;
-        s = s * c1 + c * s1;
-        c = next;
+    // Square and triangle hold only odd harmonics: step two at a time.
+    const int step = waveform == Waveform::Saw ? 1 : 2;
+    const double cStep = step == 1 ? c1 : c1 * c1 - s1 * s1, sStep = step == 1 ? s1 : 2.0 * s1 * c1;
+    int top = int(HarmonicTop / frequency);
+    if (waveform == Waveform::Triangle) top = std::min(top, TriangleTop);
+    const int unfaded = std::min(top, int((HarmonicTop - HarmonicFade) / frequency));
+    const bool triangle = waveform == Waveform::Triangle;
+    double c = c1, s = s1, sum = 0.0;  // cos and sin of k × angle, turned on by a step per harmonic
+    int k = 1;
+    auto next = [&] {
+        const double turned = c * cStep - s * sStep;
+        s = s * cStep + c * sStep;
+        c = turned;
+        k += step;
+    };
+    for (; k <= unfaded; next()) {
+        const double r = reciprocal(k);
+        sum += triangle ? c * r * r : s * r;
+    }
+    for (; k <= top; next()) {  // a smooth step down to 0 at the top
+        const double x = (k * frequency - (HarmonicTop - HarmonicFade)) / HarmonicFade;
+        const double r = reciprocal(k) * (1.0 - x * x * (3.0 - 2.0 * x));
+        sum += triangle ? c * r * reciprocal(k) : s * r;
     }
     switch (waveform) {
         case Waveform::Square:
