@@ -425,7 +425,7 @@ void SceneRenderer::addTracers(platform::Scene& scene, const CameraView& view) {
     };
     // The hot rim around the white core: dark enough to show on a bright plate.
     constexpr platform::Color Rim{1.0f, 0.38f, 0.06f, 0.7f};
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* tr = platform::SceneObject::componentAs<const platform::Tracer>(*c);
         if (!tr || !tr->isFlying()) continue;
