@@ -1,6 +1,6 @@
 // Registrations of the animation records (clips, keys, events, controller parts), the animator, the
-// Bezier path and the particle system, so design data describes them with the same reader as every
-// component.
+// Bezier path, the particle system and the tracer, so design data describes them with the same reader as
+// every component.
 #include "platform/animation.h"
 #include "platform/bezier_path.h"
 #include "platform/particles.h"
@@ -94,6 +94,19 @@ HF_REGISTER_COMPONENT(ParticleSystem, [](auto& t) {
     t.state("playCount", [](const ParticleSystem& p) { return p.playCount(); });
     t.op("Play", &ParticleSystem::play);
     t.op("Stop", &ParticleSystem::stop);
+});
+
+HF_REGISTER_COMPONENT(Tracer, [](auto& t) {
+    t.field("speed", &Tracer::speed);
+    t.field("gravity", &Tracer::gravity);
+    t.field("life", &Tracer::life);
+    t.field("length", &Tracer::length);
+    t.field("width", &Tracer::width);
+    t.field("color", &Tracer::color);
+    t.state("flying", [](const Tracer& r) { return r.isFlying(); });
+    t.state("launchCount", [](const Tracer& r) { return r.launchCount(); });
+    t.invariant("life", "must be positive", [](const Tracer& r) { return r.life > 0; });
+    t.invariant("length", "must not be negative", [](const Tracer& r) { return r.length >= 0; });
 });
 
 }  // namespace platform

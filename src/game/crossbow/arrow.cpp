@@ -116,6 +116,8 @@ void Arrow::onTriggerEnter(platform::Collider& other) {
         SetTagRecursively(gameObject(), std::string(Constants::UntaggedTag));
         stopAllRoutines();
         hapticPulse(1);
+        glancedOff = &touched;
+        glanced.invoke();
         return;
     }
 

@@ -42,6 +42,9 @@ class Arrow : public platform::ComponentOf<Arrow> {
     bool hasLanded = false;                    ///< set once by the first accepted contact
     /// Fired by each shot: what shows a landed arrow without watching it every frame hears it fly again.
     platform::Signal shot;
+    /// Fired as it glances off metal, `glancedOff` then naming the metal: for what shows the hit.
+    platform::Signal glanced;
+    platform::Ref<platform::SceneObject> glancedOff;  ///< the metal it last glanced off
 
     /// Starts the flight along a copy of the aim preview path; the arrow leaves the crossbow.
     void Shoot();

@@ -278,6 +278,37 @@ TEST_F(DisplayTest, ParticlesOfAPlayingEffectAreDrawnUntilItEnds) {
     EXPECT_GT(compare(sparks, after).count, 0);
 }
 
+TEST_F(DisplayTest, ATracerIsDrawnAsAStreakOffItsStartUntilItsLifeEnds) {
+    buildPlay();
+    SceneObject* o = rt.scene().createObject("Ricochet");
+    auto* streak = o->addComponent<platform::Tracer>();
+    streak->gravity = 0;
+    rt.runFrame();
+    const engine::Picture before = draw();
+    EXPECT_EQ(renderer->sceneRenderer().drawnParticles(), 0);
+
+    // From the left, above the red capsule, flying right: the streak lies right of where it began.
+    streak->launch({-1, 2.6f, 0}, platform::Vector3::right());
+    rt.runFrames(6);
+    const engine::Picture flying = draw();
+    EXPECT_GT(renderer->sceneRenderer().drawnParticles(), 0);
+    const Difference d = compare(before, flying);
+    EXPECT_GT(d.count, 200);
+    const auto start = renderer->sceneRenderer().toScreen({-1, 2.6f, 0});
+    const auto head = renderer->sceneRenderer().toScreen(streak->pointAt(streak->age()));
+    ASSERT_TRUE(start && head);
+    EXPECT_GT(head->x, start->x + 30) << "a tenth of a second at 10 m/s";
+    // The changes reach from the start (its glint and sparks) to about the head, and stay near its row.
+    EXPECT_LE(d.minX, int(start->x) + 2);
+    EXPECT_NEAR(d.maxX, head->x, 25);
+    EXPECT_LT(d.maxY - d.minY, int(head->x - start->x));
+
+    rt.runFrames(30);  // past its life
+    EXPECT_FALSE(streak->isFlying());
+    EXPECT_EQ(compare(before, draw()).count, 0);
+    EXPECT_EQ(renderer->sceneRenderer().drawnParticles(), 0);
+}
+
 TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
     buildPlay();
     rt.runFrame();

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// Records each one-shot as a "sound" event (clip, volume scale, source, frame) and each start or stop of
-/// a source's own clip as "sound" with a call name.
+/// a source's own clip as "sound" with a call name; a decoration source's as "decorationSound".
 class RecordingAudioOutput : public platform::AudioOutput {
   public:
     void playOneShot(const platform::AudioSource& source, const platform::AudioClip& clip,
