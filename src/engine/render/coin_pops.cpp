@@ -29,8 +29,9 @@ Rect glyphBox(Vector2 centre, int pixels, std::size_t characters) {
 
 }  // namespace
 
-std::vector<CoinPopLabel> layoutCoinPops(std::vector<CoinPop>& pops, float now, std::optional<Vector2> climber,
-                                         Vector2 coinBox, Vector2 screen, float canvasScale) {
+std::vector<CoinPopLabel> layoutCoinPops(std::vector<CoinPop>& pops, float now,
+                                         std::optional<Vector2> climber, Vector2 coinBox, Vector2 screen,
+                                         float canvasScale) {
     std::erase_if(pops, [&](const CoinPop& p) {
         return now - p.start >= CoinPopRiseTime + CoinPopFlightTime || now < p.start;
     });
@@ -63,8 +64,8 @@ std::vector<CoinPopLabel> layoutCoinPops(std::vector<CoinPop>& pops, float now, 
         l.glyphs = glyphBox(l.centre, l.pixels, l.text.size());
         // An earlier pop keeps its place; this one goes just below whatever it would cover.
         for (std::size_t tries = 0; tries <= labels.size(); ++tries) {
-            const auto covered =
-                std::find_if(labels.begin(), labels.end(), [&](const auto& e) { return overlap(l.glyphs, e.glyphs); });
+            const auto covered = std::find_if(labels.begin(), labels.end(),
+                                              [&](const auto& e) { return overlap(l.glyphs, e.glyphs); });
             if (covered == labels.end()) break;
             l.centre.y = covered->glyphs.y - 8.0f * canvasScale - l.glyphs.height * 0.5f;
             l.glyphs = glyphBox(l.centre, l.pixels, l.text.size());

@@ -66,7 +66,8 @@ TEST(CoinPops, AFlyingPopEndsAtTheCoinBoxAndThenGoes) {
     std::vector<CoinPop> pops = {{5, 1.0f, {300, 900}}};
     const float nearlyOver = 1.0f + engine::CoinPopRiseTime + engine::CoinPopFlightTime - 0.001f;
     // The climber has moved on since: a pop in flight no longer follows it.
-    const std::vector<CoinPopLabel> late = layoutCoinPops(pops, nearlyOver, Vector2{800, 200}, CoinBox, Screen, 1);
+    const std::vector<CoinPopLabel> late =
+        layoutCoinPops(pops, nearlyOver, Vector2{800, 200}, CoinBox, Screen, 1);
     ASSERT_EQ(late.size(), 1u);
     EXPECT_NEAR(late[0].centre.x, CoinBox.x, 2.0f);
     EXPECT_NEAR(late[0].centre.y, CoinBox.y, 2.0f);
