@@ -31,15 +31,15 @@ int number(const Json* fields, const char* name) {
 }
 
 std::string text(const Json* fields, const char* name) {
-    return fields && fields->contains(name) && (*fields)[name].is_string() ? (*fields)[name].get<std::string>()
-                                                                          : std::string();
+    return fields && fields->contains(name) && (*fields)[name].is_string()
+               ? (*fields)[name].get<std::string>()
+               : std::string();
 }
 
 platform::Vector3 vec(const Json& v) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number()) return {};
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
-
 
 // Why the landing rule took or left a stuck arrow, as a player would say it.
 std::string landing(const std::string& reason) {
@@ -179,16 +179,18 @@ std::string PlayStory::tell() const {
     std::string out;
     for (const std::string& l : m_lines) out += l + "\n";
     if (m_level == 0) return out + "In short: the level was never started.\n";
-    const std::string arrows =
-        m_arrows > m_startArrows ? fmt::format("{} of {} arrows ({} + {} picked up)", m_shots, m_arrows,
-                                               m_startArrows, m_arrows - m_startArrows)
-                                 : fmt::format("{} of {} arrows", m_shots, m_arrows);
+    const std::string arrows = m_arrows > m_startArrows
+                                   ? fmt::format("{} of {} arrows ({} + {} picked up)", m_shots, m_arrows,
+                                                 m_startArrows, m_arrows - m_startArrows)
+                                   : fmt::format("{} of {} arrows", m_shots, m_arrows);
     const std::string played =
-        m_over ? fmt::format("{} level {} after {:.1f} s", m_won ? "won" : "lost", m_level, m_endTime - m_startTime)
+        m_over ? fmt::format("{} level {} after {:.1f} s", m_won ? "won" : "lost", m_level,
+                             m_endTime - m_startTime)
                : fmt::format("level {} still under way after {:.1f} s", m_level, m_time - m_startTime);
-    out += fmt::format("In short: {}: {} shot, {} stuck in the wall, {}, {}, {} coins earned (balance {}$).\n",
-                       played, arrows, m_stuck, plural(m_holds, "hold", "holds"),
-                       plural(m_pickUps, "pick-up", "pick-ups"), m_money - m_startMoney, m_money);
+    out +=
+        fmt::format("In short: {}: {} shot, {} stuck in the wall, {}, {}, {} coins earned (balance {}$).\n",
+                    played, arrows, m_stuck, plural(m_holds, "hold", "holds"),
+                    plural(m_pickUps, "pick-up", "pick-ups"), m_money - m_startMoney, m_money);
     return out;
 }
 

@@ -14,10 +14,10 @@ using namespace program_run;
 
 // Plays `script` with --story (no --seed: a recorded one is used) and returns what it printed.
 std::string story(const TempDir& tmp, const fs::path& script, int frames) {
-    const Result r = run("--headless --story --frames " + std::to_string(frames) + " --data " +
-                             quoted(HOLDFAST_DATA_DIR) + " --save-dir " + quoted(tmp.path / "save") +
-                             " --input " + quoted(script),
-                         tmp);
+    const Result r =
+        run("--headless --story --frames " + std::to_string(frames) + " --data " + quoted(HOLDFAST_DATA_DIR) +
+                " --save-dir " + quoted(tmp.path / "save") + " --input " + quoted(script),
+            tmp);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
@@ -35,20 +35,14 @@ TEST(PlayStory, TheDemoTellsTheWinningClimbOfLevelOne) {
     TempDir tmp;
     const std::string out =
         story(tmp, fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / "level_01.json", 20000);
-    expectLines(out, {"level 1 starts: a 12 m climb to the top, 10 arrows to shoot",
-                      "shot 1 (9 left)",
-                      "the arrow stuck within reach: the climber goes for it",
-                      "hold 1 reached",
-                      "(+5$)",
-                      "picked up 3 arrows",
-                      "hold 5 reached",
-                      "pulled up onto the top (+50$)",
-                      "picked up coins (+25$)",
-                      "reached the top: LEVEL COMPLETE",
-                      "In short: won level 1 after",
-                      "5 of 13 arrows (10 + 3 picked up) shot, 5 stuck in the wall, 5 holds, 2 pick-ups, 100 coins "
-                      "earned (balance 100$).",
-                      "frames="});
+    expectLines(
+        out, {"level 1 starts: a 12 m climb to the top, 10 arrows to shoot", "shot 1 (9 left)",
+              "the arrow stuck within reach: the climber goes for it", "hold 1 reached", "(+5$)",
+              "picked up 3 arrows", "hold 5 reached", "pulled up onto the top (+50$)",
+              "picked up coins (+25$)", "reached the top: LEVEL COMPLETE", "In short: won level 1 after",
+              "5 of 13 arrows (10 + 3 picked up) shot, 5 stuck in the wall, 5 holds, 2 pick-ups, 100 coins "
+              "earned (balance 100$).",
+              "frames="});
 }
 
 TEST(PlayStory, EachWayToLoseIsToldAsThePlayerSawIt) {
@@ -59,7 +53,8 @@ TEST(PlayStory, EachWayToLoseIsToldAsThePlayerSawIt) {
         std::string ending;
     };
     auto fixture = [](const char* name) {
-        return json::parse(slurp(fs::path(HOLDFAST_FIXTURES_DIR) / "scripts" / (std::string(name) + ".json")));
+        return json::parse(
+            slurp(fs::path(HOLDFAST_FIXTURES_DIR) / "scripts" / (std::string(name) + ".json")));
     };
     const json waitOnLevelTwo = {{"store", {{"FirstRun", {{"int", 0}}}, {"CurrentLevel", {{"int", 2}}}}},
                                  {"events", {{{"frame", 3}, {"click", "Canvas/Start Panel/Start Button"}}}}};
