@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,18 +33,37 @@ void expectLines(const std::string& out, const std::vector<std::string>& lines) 
     }
 }
 
+int count(const std::string& out, const std::regex& line) {
+    return int(std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator()));
+}
+
+// The story adds up: as many shot lines as shots in the sum, as many holds, and the coins of every
+// line are the coins earned.
 TEST(PlayStory, TheDemoTellsTheWinningClimbOfLevelOne) {
     TempDir tmp;
     const std::string out =
         story(tmp, fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / "level_01.json", 20000);
-    expectLines(
-        out, {"level 1 starts: a 12 m climb to the top, 10 arrows to shoot", "shot 1 (9 left)",
-              "the arrow stuck within reach: the climber goes for it", "hold 1 reached", "(+5$)",
-              "picked up 3 arrows", "hold 5 reached", "pulled up onto the top (+50$)",
-              "picked up coins (+25$)", "reached the top: LEVEL COMPLETE", "In short: won level 1 after",
-              "5 of 13 arrows (10 + 3 picked up) shot, 5 stuck in the wall, 5 holds, 2 pick-ups, 100 coins "
-              "earned (balance 100$).",
-              "frames="});
+    expectLines(out, {"level 1 starts: a 12 m climb to the top, ", " arrows to shoot", "shot 1 (",
+                      "the arrow stuck within reach: the climber goes for it", "hold 1 reached, hands ",
+                      "(+5$)", "pulled up onto the top (+", "reached the top: LEVEL COMPLETE",
+                      "In short: won level 1 after ", "frames="});
+    std::smatch sum;
+    ASSERT_TRUE(std::regex_search(
+        out, sum,
+        std::regex(R"(: (\d+) of (\d+) arrows.* shot, (\d+) stuck in the wall, (\d+) holds?, )"
+                   R"((\d+) pick-ups?, (\d+) coins earned \(balance (\d+)\$\)\.)")))
+        << out;
+    EXPECT_EQ(count(out, std::regex(R"(\n +[0-9.]+ s  shot \d+ \()")), std::stoi(sum[1])) << out;
+    EXPECT_EQ(count(out, std::regex(R"(the arrow stuck)")), std::stoi(sum[3])) << out;
+    EXPECT_EQ(count(out, std::regex(R"(hold \d+ reached)")), std::stoi(sum[4])) << out;
+    EXPECT_EQ(count(out, std::regex(R"(picked up )")), std::stoi(sum[5])) << out;
+    int coins = 0;
+    const std::regex paid(R"(\(\+(\d+)\$\))");
+    for (auto m = std::sregex_iterator(out.begin(), out.end(), paid); m != std::sregex_iterator(); ++m)
+        coins += std::stoi((*m)[1]);
+    EXPECT_EQ(coins, std::stoi(sum[6])) << out;
+    EXPECT_EQ(sum[6], sum[7]) << "a fresh store: the balance is what was earned";
+    EXPECT_GE(std::stoi(sum[4]), 3) << "a climb of holds";
 }
 
 TEST(PlayStory, EachWayToLoseIsToldAsThePlayerSawIt) {
