@@ -96,7 +96,10 @@ std::string hintText(const json& snapshot) {
 // player who has seen both never sees them again.
 TEST(FirstRun, TheFirstRisingLavaAndTheFirstPickUpEachShowAHintOnce) {
     std::string frames;
-    for (int f = 10; f <= 3000; f += 10) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+    for (int f = 10; f <= 3000; f += 10) {
+        if (!frames.empty()) frames += ',';
+        frames += std::to_string(f);
+    }
     json script = json::parse(slurp(fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / "level_02.json"));
     auto hintsOf = [&](const TempDir& tmp, const json& s) {
         const fs::path file = tmp.path / "script.json", dumpFile = tmp.path / "dump.json";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace engine {
 
 using platform::Rect;
@@ -48,7 +50,7 @@ std::vector<CoinPopLabel> layoutCoinPops(std::vector<CoinPop>& pops, float now,
         p.from = {std::clamp(p.from.x, lo.x, hi.x), std::clamp(p.from.y, lo.y, hi.y)};
         const Vector2 top = p.from + Vector2{0, 90.0f * canvasScale};
         CoinPopLabel l;
-        l.text = "+" + std::to_string(p.amount);
+        l.text = fmt::format("+{}", p.amount);
         float size = 1.0f;
         if (age < CoinPopRiseTime) {
             const float t = age / CoinPopRiseTime;
