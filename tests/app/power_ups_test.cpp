@@ -1,5 +1,6 @@
 // Power-ups through the real program on copies of the shipped data: the spawner's count limit and
-// placement, a coin touched by the climber, extra arrows after the last shot, slow motion in real time.
+// placement, a coin touched by the climber, extra arrows after the last shot, slow motion in real time
+// and its sign, which leaves a won level's panel uncovered.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -268,6 +269,35 @@ TEST(PowerUps, APowerUpOffTheRootIsAcceptedOnlyOnADirectChildThatRemovesItsParen
                 << c.what << ": " << r.err;
         }
     }
+
+// Level 1 won by its solution while the game runs at half speed from before the last climb: the sign
+// shows during the climb, and the won panel shows without it, though the game is still slowed.
+TEST(PowerUps, ALevelWonWhileSlowedShowsItsPanelWithoutTheSlowMotionSign) {
+    TempDir tmp;
+    json script = json::parse(slurp(fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / "level_01.json"));
+    json events = json::array();
+    for (const json& e : script["events"])
+        if (!e.contains("app")) events.push_back(e);  // no quit once won
+    events.push_back({{"frame", 455}, {"timeScale", 0.5}});
+    script["events"] = events;
+    const fs::path file = tmp.path / "script.json", dumpFile = tmp.path / "dump.json";
+    std::ofstream(file) << script.dump();
+    // No --seed: the solution's own.
+    const Result r =
+        run("--headless --frames 850 --dump-at 600 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
+                quoted(tmp.path / "save") + " --input " + quoted(file) + " --dump " + quoted(dumpFile),
+            tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(slurp(dumpFile));
+    ASSERT_EQ(dump.size(), 2u);
+    const json& climbing = dump[0];
+    EXPECT_EQ(panels(climbing), "0100");
+    EXPECT_TRUE(active(climbing, "Canvas/Slow Motion Sign/Tint"));
+    const json& won = dump[1];
+    EXPECT_EQ(panels(won), "0001");
+    EXPECT_EQ(won["timeScale"], 0.5);
+    EXPECT_EQ(fields(won, "Canvas/Slow Motion Sign", "SlowMotionSign")["slowed"], false);
+    EXPECT_FALSE(active(won, "Canvas/Slow Motion Sign/Tint"));
 }
 
 }  // namespace

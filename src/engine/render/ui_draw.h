@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/coin_pops.h"
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
 #include "engine/services/desktop/ads_desktop.h"
@@ -91,14 +92,11 @@ class UiDrawer {
         float alpha = 1, scale = 1;
         platform::Vector2 centre;
     };
-    struct CoinFlight {
-        long long amount = 0;
-        float start = 0;
-        platform::Vector2 from;
-    };
     std::optional<Appear> appearing(const platform::SceneObject& object);
+    // Where the climber's head shows now, when there is a climber and a camera.
+    std::optional<platform::Vector2> climberOnScreen(const platform::Scene& scene) const;
     void watchCoins(platform::Scene& scene, const platform::Text& text);
-    void drawCoinFlights(float canvasScale);
+    void drawCoinPops(const platform::Scene& scene, float canvasScale);
     platform::Rect transformed(platform::Rect r) const;
 
     GLuint m_program = 0, m_vao = 0, m_vbo = 0;
@@ -112,7 +110,7 @@ class UiDrawer {
     std::map<const platform::SceneObject*, float> m_shownSince, m_seenNow;
     std::optional<long long> m_coins;
     std::optional<platform::Rect> m_coinBox;
-    std::vector<CoinFlight> m_flights;
+    std::vector<CoinPop> m_pops;
     float m_canvasScale = 1;
     int m_canvasFrames = 0;  // drawCanvases() calls so far
     std::function<std::optional<platform::Vector2>(platform::Vector3)> m_worldToScreen;

@@ -2,6 +2,7 @@
 
 #include "game/climber/character_observer.h"
 #include "game/common/haptic_pulse.h"
+#include "game/common/scene_object_extensions.h"
 #include "game/common/splashable.h"
 #include "game/hazards/lava.h"
 #include "game/powerups/power_up.h"
@@ -83,6 +84,9 @@ void Character::ShotLanded(Arrow& arrow) {
 
 void Character::HandleTrigger(platform::Collider& other) {
     platform::SceneObject& o = *other.gameObject();
+    // A restart clicked before the physics step leaves the old level (its risen lava, its arrows and
+    // pick-ups) in the scene until the frame ends; the new climber must not die in it.
+    if (IsLeavingScene(o)) return;
 
     if (ISplashable* splash = splashableOn(o); splash && !isOnGround) {
         if (auto* first = o.getComponent<platform::Collider>())
