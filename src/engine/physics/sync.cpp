@@ -100,6 +100,7 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
     p.builtTrigger = p.collider->isTrigger();
     p.group = int(1u << p.builtLayer);
     p.mask = int(st.layerMasks[p.builtLayer]);
+    p.dynamicOnly = st.dynamicOnlyMasks[p.builtLayer];
     p.builtShape = p.shape;
     p.btShape = makeShape(p.shape);
     p.btShape->setUserPointer(&p);
