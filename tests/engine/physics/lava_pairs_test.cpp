@@ -43,7 +43,8 @@ class LavaPairsTest : public PhysicsTest {
     }
     std::vector<std::string> heardByLava(SceneObject* l) {
         std::vector<std::string> names;
-        for (Collider* c : l->getComponent<ContactProbe>()->triggers) names.push_back(c->gameObject()->name());
+        for (Collider* c : l->getComponent<ContactProbe>()->triggers)
+            names.push_back(c->gameObject()->name());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -90,8 +91,8 @@ TEST_F(LavaPairsTest, RisingLavaMeetsWhatFallsOrFliesIntoItAndNothingThatStays) 
     auto* landedBody = landed->getComponent<Rigidbody>();
     landedBody->setKinematic(false);
     frames(2);
-    const std::vector<std::string> more{"bounced", "bounced hold", "climber", "flying",
-                                        "flying hold", "landed", "landed hold"};
+    const std::vector<std::string> more{"bounced",     "bounced hold", "climber",    "flying",
+                                        "flying hold", "landed",       "landed hold"};
     EXPECT_EQ(heardByLava(l), more);
 }
 
