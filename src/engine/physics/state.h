@@ -78,6 +78,7 @@ struct alignas(64) ColliderProxy {
 
     // What Bullet holds for it.
     bool rebuild = true;  // Bullet objects must be made anew (new, reshaped, refiltered, re-bodied)
+    bool resize = false;  // only its size changed: its object takes a new shape in place
     bool builtTrigger = false;
     int group = 0, mask = 0;        // broadphase filter as built
     std::uint32_t dynamicOnly = 0;  // layers it meets only on a dynamic body, as built
