@@ -212,7 +212,6 @@ void SceneAccess::awaken(Component& c) {
     if (c.m_destroyed) return;
     if (!c.m_awoken) {
         c.m_awoken = true;
-        if (const SceneObject* o = c.m_object.get()) ++o->m_scene->impl().activity;
         c.onAwake();
     }
     const SceneObject* o = c.m_object.get();
