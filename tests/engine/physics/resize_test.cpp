@@ -27,7 +27,8 @@ TEST_F(PhysicsTest, AColliderFollowsItsScaleStepByStep) {
     EXPECT_EQ(world().stats().bulletObjects, objects);
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast({-5, 0, 0}, {1, 0, 0}, hit, 10.0f));
-    EXPECT_NEAR(hit.point.x, -0.5f * pickup->transform().localScale().x, 1e-4f) << "queries see the small one";
+    EXPECT_NEAR(hit.point.x, -0.5f * pickup->transform().localScale().x, 1e-4f)
+        << "queries see the small one";
 
     int touchedAt = 0;
     for (int i = 1; i <= 20 && touchedAt == 0; ++i) {
