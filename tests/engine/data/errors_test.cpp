@@ -193,7 +193,7 @@ TEST(DataErrors, LayerPairsThatMeetOnlyOnDynamicBodiesAreReadByNameOrNumber) {
         {R"({"layerCollisions": {"ignore": [], "dynamicOnly": {"Lava": 2}}})", "/layerCollisions",
          "optionally \"dynamicOnly\""},
         {R"({"layerCollisions": {"ignore": [], "dynamicOnly": [["Lava", 2]]}})",
-         "/layerCollisions/dynamicOnly/0", "expected a pair of layer numbers or names, found [\"Lava\",2]"},
+         "/layerCollisions/dynamicOnly/0", "expected a pair of layer numbers or names, found an array of 2"},
     };
     for (const Case& c : cases) {
         d.write("project.json", c.project);
