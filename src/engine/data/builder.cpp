@@ -385,8 +385,12 @@ void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene
     PhysicsWorld& world = PhysicsWorld::of(scene);
     world.setGravity(project.gravity);
     for (int a = 0; a < 32; ++a)
-        for (int b = a; b < 32; ++b) world.setLayersCollide(a, b, true);
+        for (int b = a; b < 32; ++b) {
+            world.setLayersCollide(a, b, true);
+            world.setLayersMeetOnlyDynamic(a, b, false);
+        }
     for (const auto& [a, b] : project.ignoredPairs) world.setLayersCollide(a, b, false);
+    for (const auto& [a, b] : project.dynamicOnlyPairs) world.setLayersMeetOnlyDynamic(a, b, true);
 }
 
 namespace {

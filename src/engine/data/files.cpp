@@ -181,28 +181,39 @@ void readProject(DataSet& set, DataErrors& errors) {
     }
     if (auto it = doc.find("layerCollisions"); it != doc.end()) {
         const Json* ignore = it->is_object() && it->contains("ignore") ? &(*it)["ignore"] : nullptr;
-        if (!it->is_object() || !ignore || !ignore->is_array() || it->size() != 1) {
-            errors.add(f.display, "/layerCollisions",
-                       "expected {\"ignore\": [[LAYER, LAYER], ...]}, found " + describeJson(*it));
+        const Json* dynamicOnly =
+            it->is_object() && it->contains("dynamicOnly") ? &(*it)["dynamicOnly"] : nullptr;
+        const std::size_t keys = (ignore ? 1 : 0) + (dynamicOnly ? 1 : 0);
+        if (!it->is_object() || !ignore || !ignore->is_array() || (dynamicOnly && !dynamicOnly->is_array()) ||
+            it->size() != keys) {
+            errors.add(
+                f.display, "/layerCollisions",
+                "expected {\"ignore\": [[LAYER, LAYER], ...]} and optionally \"dynamicOnly\": [[LAYER, "
+                "LAYER], ...], found " +
+                    describeJson(*it));
         } else {
-            for (std::size_t i = 0; i < ignore->size(); ++i) {
-                const Json& pair = (*ignore)[i];
-                const std::string at = pointerJoin("/layerCollisions/ignore", i);
-                int layers[2] = {-1, -1};
-                bool ok = pair.is_array() && pair.size() == 2;
-                for (std::size_t k = 0; ok && k < 2; ++k) {
-                    if (pair[k].is_number_integer())
-                        layers[k] = pair[k].get<int>();
-                    else if (pair[k].is_string())
-                        layers[k] = p.layerOf(pair[k].get<std::string>());
-                    if (layers[k] < 0 || layers[k] > 31) ok = false;
+            auto readPairs = [&](const Json& list, const std::string& base,
+                                 std::vector<std::pair<int, int>>& out) {
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const Json& pair = list[i];
+                    int layers[2] = {-1, -1};
+                    bool ok = pair.is_array() && pair.size() == 2;
+                    for (std::size_t k = 0; ok && k < 2; ++k) {
+                        if (pair[k].is_number_integer())
+                            layers[k] = pair[k].get<int>();
+                        else if (pair[k].is_string())
+                            layers[k] = p.layerOf(pair[k].get<std::string>());
+                        if (layers[k] < 0 || layers[k] > 31) ok = false;
+                    }
+                    if (ok)
+                        out.emplace_back(layers[0], layers[1]);
+                    else
+                        errors.add(f.display, pointerJoin(base, i),
+                                   "expected a pair of layer numbers or names, found " + describeJson(pair));
                 }
-                if (ok)
-                    p.ignoredPairs.emplace_back(layers[0], layers[1]);
-                else
-                    errors.add(f.display, at,
-                               "expected a pair of layer numbers or names, found " + describeJson(pair));
-            }
+            };
+            readPairs(*ignore, "/layerCollisions/ignore", p.ignoredPairs);
+            if (dynamicOnly) readPairs(*dynamicOnly, "/layerCollisions/dynamicOnly", p.dynamicOnlyPairs);
         }
     }
 }

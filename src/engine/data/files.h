@@ -36,7 +36,9 @@ struct ProjectSettings {
     platform::Vector3 gravity{0, -9.81f, 0};        ///< gravity acceleration
     std::array<std::string, 32> layerNames;         ///< layer names by number ("" when unnamed)
     std::vector<std::pair<int, int>> ignoredPairs;  ///< layer pairs that never meet
-    std::vector<std::string> tags;                  ///< declared tags ("Untagged" is always allowed)
+    /// Layer pairs that meet only where one side moves with a dynamic body.
+    std::vector<std::pair<int, int>> dynamicOnlyPairs;
+    std::vector<std::string> tags;  ///< declared tags ("Untagged" is always allowed)
     /// Layer number of a name or of a number written as text; -1 when unknown.
     int layerOf(std::string_view name) const;
 };

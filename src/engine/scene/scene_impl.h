@@ -34,6 +34,14 @@ struct Scene::Impl {
     // Destroy requests made since the last destruction step (none: nothing can be doomed).
     std::size_t destroyRequests = 0;
     std::vector<Ref<Component>> pendingStart;  // created, first-frame hook not yet run
+    // Moves on whenever a waiting component may have become ready for its first frame (a component not
+    // started yet was enabled or disabled, an object was activated or moved to another parent; waking
+    // happens only through those or for new components, which join behind the waiting ones). While it stands
+    // still, the components the last pass left waiting at the front of pendingStart still wait, and the pass
+    // starts behind them.
+    std::uint64_t activity = 0;
+    std::uint64_t startsSeenActivity = UINT64_MAX;
+    std::size_t startsWaiting = 0;
     struct DelayedDestroy {
         Ref<SceneObject> object;
         double dueTime = 0;

@@ -40,6 +40,15 @@ inline constexpr std::size_t RecycledPerTemplate = 64;
 /// Engine-only operations on scene objects and components.
 class SceneAccess {
   public:
+    /// Writes a local position and/or rotation (either may be null) without marking the world pose
+    /// changed: the animation step writes every channel first, then marks each object once.
+    static void setLocalPoseUnmarked(platform::Transform& t, const platform::Vector3* position,
+                                     const platform::Quaternion* rotation) {
+        if (position) t.m_localPosition = *position;
+        if (rotation) t.m_localRotation = rotation->normalized();
+    }
+    /// Marks an object's world pose changed, with its descendants' (as every pose setter does).
+    static void markPoseChanged(platform::Transform& t) { t.markWorldDirty(); }
     /// Runs the first-frame hooks due this frame.
     static void runStarts(platform::Scene& scene);
     /// Runs update (late = false) or late update over a snapshot of the live components.

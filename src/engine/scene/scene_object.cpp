@@ -32,6 +32,7 @@ void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     SceneObject* o = m_object.get();
+    if (o && !o->m_isTemplate && !m_started) ++o->m_scene->impl().activity;  // it may be waiting
     if (!o || m_destroyed || !m_awoken || !o->activeInHierarchy()) return;
     if (enabled && !m_enabledHookRan) {
         m_enabledHookRan = true;
@@ -131,6 +132,7 @@ void SceneObject::setActive(bool active) {
     if (m_activeSelf == active || m_destroyed) return;
     const bool was = activeInHierarchy();
     m_activeSelf = active;
+    if (active && !m_isTemplate) ++m_scene->impl().activity;  // what waits below may be ready now
     if (auto* observer = engine::lifecycleObserver(); observer && !m_isTemplate)
         observer->activeChanged(*this, active);
     const bool now = activeInHierarchy();
