@@ -5,7 +5,7 @@
 #include "engine/core/log_capture.h"
 #include "engine/data/loader.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 
 static void BM_LoadDataAndBuildScene(benchmark::State& state) {
     engine::LogCapture quiet;

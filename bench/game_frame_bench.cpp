@@ -21,7 +21,7 @@
 
 #include "app/game_launch.h"
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "game/climber/character.h"
 #include "game/crossbow/arrow.h"
 #include "game/session/game_manager.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 namespace {
 

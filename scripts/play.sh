@@ -10,12 +10,15 @@ scripts/setup.sh release
 game="$root/build/release/src/app/holdfast"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "[play] no display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running a headless demo"
-    echo "[play] $game --headless --frames 300 --seed 1 $*"
+    # The demo plays the shipped winning climb of level 1 and tells what the player did.
+    solution="$root/data/levels/solutions/level_01.json"
+    echo "[play] no display found (neither DISPLAY nor WAYLAND_DISPLAY is set): a headless demo plays level 1"
+    echo "[play] $game --headless --frames 20000 --input $solution --story $*"
     # The demo keeps its progress in a scratch folder, so the player's own is left alone.
     demo_save="$(mktemp -d "${TMPDIR:-/tmp}/holdfast-demo-save.XXXXXX")"
     trap 'rm -rf "$demo_save"' EXIT
-    SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$game" --headless --frames 300 --seed 1 --save-dir "$demo_save" "$@"
+    SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$game" --headless --frames 20000 --input "$solution" --story \
+        --save-dir "$demo_save" "$@"
     exit $?
 fi
 

@@ -139,6 +139,9 @@ int runDesktop(const DesktopOptions& options) {
     LaunchConfig config = options.launch;
     config.headless = false;
     config.screenSize = {float(options.width), float(options.height)};
+    if (screenshotRun)
+        for (int i = 0, n = std::max(1, options.count); i < n; ++i)
+            config.outputs.emplace_back("--screenshot", seriesFileName(options.screenshotFile, i, n));
     // Torn down in reverse: the renderer before its window, then the run (its teardown hooks may still
     // play sounds) before the mixer.
     MixerAudioOutput mixer;
@@ -258,7 +261,7 @@ int runDesktop(const DesktopOptions& options) {
     // The script stopped the run early: the pictures still due show its last frame.
     while (screenshotRun && picturesTaken < pictures && status == 0) draw(runtime, true);
     if (status != 0) return status;
-    return launch.saveStatus();
+    return launch.finish();
 }
 
 }  // namespace app

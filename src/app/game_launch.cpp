@@ -8,7 +8,8 @@
 
 #include "app/demo_scene.h"
 #include "app/options.h"
-#include "engine/data/script_check.h"
+#include "app/output_guard.h"
+#include "engine/replay/script_check.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
@@ -123,6 +124,16 @@ int GameLaunch::prepare() {
         return 2;
     }
     m_saveDir = saveDir.dir;
+    std::vector<std::pair<std::string, std::string>> outputs = m_config.outputs;
+    if (!m_config.dumpFile.empty()) outputs.emplace_back("--dump", m_config.dumpFile);
+    for (const auto& [option, file] : outputs)
+        if (!outputOutsideSaveFiles(option, file, m_saveDir)) return 2;
+    // One copy of the game per save folder: a second would answer from what it loaded at start and
+    // undo the first one's purchases. Taken before the store is opened, so the second copy touches nothing.
+    if (const std::string problem = m_saveDirLock.take(m_saveDir); !problem.empty()) {
+        std::fprintf(stderr, "holdfast: %s\n", problem.c_str());
+        return 2;
+    }
     engine::StoreOpenResult opened = engine::SqliteSettingsStore::openInFolder(m_saveDir);
     if (!opened.store) {
         std::fprintf(stderr, "holdfast: cannot open the settings store in %s: %s\n",
@@ -157,6 +168,12 @@ int GameLaunch::saveStatus() const {
                  "what was saved before\n",
                  m_store->failedWrites(), m_store->lastWriteError().c_str());
     return 3;
+}
+
+int GameLaunch::finish() {
+    m_runtime.reset();
+    if (m_store) m_store->close();
+    return saveStatus();
 }
 
 bool GameLaunch::runFrame() {

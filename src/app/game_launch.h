@@ -9,13 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/errors.h"
-#include "engine/data/input_script.h"
 #include "engine/data/loader.h"
+#include "engine/replay/input_script.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 namespace app {
 
@@ -28,7 +29,9 @@ struct LaunchConfig {
     std::vector<std::string> remote;  ///< KEY=VALUE remote configuration overrides
     std::string inputFile;            ///< input script (optional)
     std::string dumpFile;             ///< where the dump goes (optional; checked writable before play)
-    bool headless = true;             ///< headless runs step a simulated clock
+    /// Other files the run writes, with the option that names them (never one of the save folder's own).
+    std::vector<std::pair<std::string, std::string>> outputs;
+    bool headless = true;                      ///< headless runs step a simulated clock
     platform::Vector2 screenSize{1080, 1920};  ///< pixels (the window's size once it is open)
 };
 
@@ -60,6 +63,9 @@ class GameLaunch {
     int status() const { return m_status; }
     /// At the end of a run: 0 when every write to the store was saved, else 3 after printing what failed.
     int saveStatus() const;
+    /// Ends the run: the runtime is torn down (its teardown hooks still write), the store makes its
+    /// last sync and closes, and then saveStatus() answers, counting what failed on the way.
+    int finish();
 
     engine::Runtime& runtime() { return *m_runtime; }
     engine::SqliteSettingsStore& store() { return *m_store; }
@@ -74,8 +80,9 @@ class GameLaunch {
     int fail(const engine::DataErrors& errors);
 
     LaunchConfig m_config;
-    // Declared in the order they must outlive each other: the runtime's teardown hooks still write
-    // to the store and read the loaded data.
+    // Declared in the order they must outlive each other: the save folder stays locked until the store
+    // is closed; the runtime's teardown hooks still write to the store and read the loaded data.
+    engine::SaveDirLock m_saveDirLock;
     std::unique_ptr<engine::SqliteSettingsStore> m_store;
     std::unique_ptr<engine::LoadedData> m_loaded;
     std::optional<engine::ScriptPlayer> m_player;

@@ -4,6 +4,7 @@
 #include "app/headless_run.h"
 
 #include "app/game_launch.h"
+#include "app/play_story.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +14,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/data/lifecycle_recorder.h"
 #include "engine/data/loader.h"
-#include "engine/data/state_dump.h"
+#include "engine/replay/lifecycle_recorder.h"
+#include "engine/replay/state_dump.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
 #include "platform/registry.h"
@@ -66,9 +67,14 @@ int runHeadless(const Options& options) {
     // Snapshots are only worth their cost when a dump is written.
     const bool dumping = !options.dumpFile.empty();
     int lastSnapshot = -1;
+    std::optional<PlayStory> story;
+    if (options.story)
+        story.emplace(runtime.scene(), launch.loaded() ? &launch.loaded()->assets : nullptr, launch.store(),
+                      runtime.recorder());
     for (int frame = 1; frame <= options.frames; ++frame) {
         const bool goOn = launch.runFrame();
         if (launch.status() != 0) return launch.status();
+        if (story) story->observe(runtime.clock().time, runtime.clock().timeScale);
         if (dumping &&
             std::find(options.dumpAt.begin(), options.dumpAt.end(), frame) != options.dumpAt.end()) {
             dump.push_back(dumper.snapshot());
@@ -88,10 +94,12 @@ int runHeadless(const Options& options) {
             return 2;
         }
     }
+    if (story) std::fputs(story->tell().c_str(), stdout);
     std::printf("frames=%d time=%.3f objects=%d store=%s\n", frames, runtime.clock().time,
                 countObjects(runtime.scene()), launch.store().file().string().c_str());
-    // A run whose progress was not all saved is no success, though it played to its end.
-    return launch.saveStatus();
+    // A run whose progress was not all saved is no success, though it played to its end; the last
+    // sync and the close count too.
+    return launch.finish();
 }
 
 int runCheckData(const Options& options) {

@@ -107,6 +107,9 @@ ParseResult parseCommandLine(int argc, char** argv) {
     cli.add_flag("--no-amplitude", o.noAmplitude, "Headless: the emulated vibrator has no amplitude control");
     cli.add_flag("--notifications-unavailable", o.notificationsUnavailable,
                  "Headless: the notification service never initialises");
+    cli.add_flag("--story", o.story,
+                 "Headless: tell what the player did, in a player's words (shots, holds, pick-ups, coins, "
+                 "won or lost), before the summary line");
 
     CLI::App* check = cli.add_subcommand("check-data",
                                          "Validate the design data without running; prints ok "

@@ -27,6 +27,7 @@ struct Options {
     bool dumpLifecycle = false;  ///< headless: record objects created, destroyed, switched on and off
     int androidApi = 30;         ///< headless: the emulated phone's Android API level
     bool noAmplitude = false;    ///< headless: the emulated vibrator has no amplitude control
+    bool story = false;          ///< headless: tell what the player did, in a player's words
     bool notificationsUnavailable = false;  ///< headless: the notification service never initialises
     bool solve = false;                     ///< the solve command
     int solveLevel = 0;                     ///< solve: the stored level number to solve (0: none given)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/data/state_dump.h"
+#include "engine/replay/state_dump.h"
 #include "engine/scene/runtime.h"
 #include "platform/settings_store.h"
 

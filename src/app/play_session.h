@@ -11,7 +11,7 @@
 
 #include "app/game_launch.h"
 #include "app/solve_script.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "platform/math.h"
 
 namespace app {

@@ -1,10 +1,13 @@
 #include "app/solve_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -13,10 +16,12 @@
 #include "app/fork_pool.h"
 #include "app/game_launch.h"
 #include "app/level_solver.h"
+#include "app/output_guard.h"
 #include "app/solve_report.h"
 #include "app/solve_script.h"
 #include "engine/core/log_capture.h"
-#include "engine/data/state_dump.h"
+#include "engine/replay/state_dump.h"
+#include "engine/services/store/save_dir.h"
 
 namespace app {
 
@@ -85,6 +90,17 @@ Replay replay(const std::string& dataDir, const fs::path& script, const fs::path
     return r;
 }
 
+// Why no file can be made in `folder` ("" when one can): making one is the only test that also holds
+// for root and for read-only mounts.
+std::string cannotWriteIn(const fs::path& folder) {
+    const fs::path probe = folder / fmt::format(".holdfast-write-test-{}", ::getpid());
+    const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
+}
+
 std::string scriptName(int level) {
     return fmt::format("level_{:02d}.json", level);
 }
@@ -123,6 +139,16 @@ int runSolve(const Options& o) {
                      ec.message().c_str());
         return 2;
     }
+    // Both found before the search, which can take minutes: a folder the scripts cannot go into, and a
+    // report that would land on the player's progress (the solver itself plays on folders of its own).
+    if (const std::string why = cannotWriteIn(out); !why.empty()) {
+        std::fprintf(stderr, "holdfast: cannot write in %s: %s\n", out.string().c_str(), why.c_str());
+        return 2;
+    }
+    if (const engine::SaveDirResult save =
+            engine::chooseSaveDir(engine::SaveDirSources::fromEnvironment(o.saveDir));
+        save.ok() && !o.solveReport.empty() && !outputOutsideSaveFiles("--report", o.solveReport, save.dir))
+        return 2;
     const int jobs = o.jobs > 0 ? o.jobs : defaultJobs();
     const bool terminal = ::isatty(STDERR_FILENO);
     std::string table = tableHead();

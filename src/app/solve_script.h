@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/input_script.h"
+#include "engine/replay/input_script.h"
 
 namespace app {
 

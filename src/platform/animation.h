@@ -239,9 +239,14 @@ class Animator final : public ComponentOf<Animator> {
         void clear() {
             state = -1;
             targets.clear();
+            marked.clear();
         }
         int state = -1;
         std::vector<Ref<SceneObject>> targets;
+        // The targets to mark moved after the keys are written: each once, and none below another
+        // (a parent's mark reaches its children). Worked out again when any object changes parent.
+        std::vector<Ref<SceneObject>> marked;
+        std::uint64_t markedHierarchy = 0;
     };
 
     void advance(float dt);

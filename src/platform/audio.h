@@ -67,6 +67,14 @@ class AudioSource : public ComponentOf<AudioSource> {
     void stop();
     /// True while the source's own clip plays (a looping clip plays until stopped).
     bool isPlaying() const;
+    /// Sets `volume` (clamped to 0-1); the own clip, if it plays, follows at once.
+    void setVolume(float value);
+
+    /// Marks what the source plays as decoration (a clang, the lava's rumble): it changes nothing the
+    /// game decides, so the run's record lists it as "decorationSound", apart from the game's sounds.
+    void setDecoration(bool decoration) { m_decoration = decoration; }
+    /// True for a decoration source.
+    bool decoration() const { return m_decoration; }
 
     /// Starts the own clip when playOnAwake is set.
     void onEnable() override;
@@ -75,6 +83,7 @@ class AudioSource : public ComponentOf<AudioSource> {
 
   private:
     bool m_playing = false;
+    bool m_decoration = false;
     float m_startedAt = 0.0f;
 };
 
@@ -89,6 +98,9 @@ class AudioOutput {
     virtual void play(const AudioSource& source) = 0;
     /// The source's own clip stopped.
     virtual void stop(const AudioSource& source) = 0;
+    /// The source's volume changed (its own clip may be playing). Not recorded: a fade would fill the
+    /// record with a line per frame.
+    virtual void volumeChanged(const AudioSource& source) { (void)source; }
 
     /// The output in use (the engine's recording output when none was installed).
     static AudioOutput& current();

@@ -1,5 +1,6 @@
-// Particle effects as the game drives them: play, stop, move, main duration and emission rate.
-// Without a window only the state is kept; drawing belongs to the desktop renderer.
+// Particle effects as the game drives them: play, stop, move, main duration and emission rate; and
+// tracers, streaks that fly off a point. Without a window only the state is kept; drawing belongs to the
+// desktop renderer.
 #pragma once
 
 #include <string_view>
@@ -62,6 +63,44 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     bool m_playing = false;
     float m_time = 0.0f;
     int m_playCount = 0;
+};
+
+/// A bright streak that flies off from a point and fades, its tail trailing behind its head: an arrow
+/// glancing off metal. Decoration only: launching it is not among the run's recorded events.
+class Tracer : public ComponentOf<Tracer> {
+  public:
+    /// Registered type name.
+    static constexpr std::string_view TypeName = "Tracer";
+
+    float speed = 10.0f;                    ///< metres per second of the head at launch
+    float gravity = -9.0f;                  ///< metres per second squared pulling the head (up is positive)
+    float life = 0.35f;                     ///< seconds from launch until it is gone
+    float length = 1.2f;                    ///< metres of tail behind the head, along its path
+    float width = 0.06f;                    ///< half width in metres
+    Color color{1.0f, 0.92f, 0.65f, 1.0f};  ///< at the head; the tail and the end of its life fade out
+
+    /// Starts it at a world point along a world direction (normalised here; a zero one goes up).
+    void launch(Vector3 from, Vector3 direction);
+    /// True from launch until `life` seconds of game time have passed.
+    bool isFlying() const { return m_flying; }
+    /// Game seconds since the last launch.
+    float age() const { return m_age; }
+    /// How many times it was launched.
+    int launchCount() const { return m_launches; }
+    /// Where it was launched from and the way it went.
+    Vector3 origin() const { return m_origin; }
+    Vector3 direction() const { return m_direction; }
+    /// Where the head is (or was, or will be) `seconds` after the launch.
+    Vector3 pointAt(float seconds) const;
+
+    /// Advances its clock by the frame's game time.
+    void onUpdate() override;
+
+  private:
+    bool m_flying = false;
+    float m_age = 0.0f;
+    int m_launches = 0;
+    Vector3 m_origin, m_direction{0, 1, 0};
 };
 
 }  // namespace platform

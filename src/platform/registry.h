@@ -55,6 +55,13 @@ class FieldOptions {
         m_owner.fields[m_index].rootComponent = std::move(componentType);
         return *this;
     }
+    /// As rootCarries(), or a direct child of the root carries it with its bool field `flag` true (a
+    /// component that removes its parent, and so the whole template, when it goes).
+    FieldOptions& rootOrChildCarries(std::string componentType, std::string flag) {
+        m_owner.fields[m_index].rootComponent = std::move(componentType);
+        m_owner.fields[m_index].childCarriesWhen = std::move(flag);
+        return *this;
+    }
 
   private:
     TypeDesc& m_owner;

@@ -88,6 +88,9 @@ struct FieldInfo {
     bool nonEmpty = false;
     /// Template references (or lists of them): the component type each template's root must carry.
     std::string rootComponent;
+    /// With `rootComponent`: a bool field of that component which, true, lets a direct child of the root
+    /// carry it instead (empty: only the root counts).
+    std::string childCarriesWhen;
     /// Dumped only: data may not set it.
     bool stateOnly = false;
 };

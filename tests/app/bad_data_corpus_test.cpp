@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/program_run.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 namespace {
 

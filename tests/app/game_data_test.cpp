@@ -1,8 +1,10 @@
 // The shipped game data played by the real program, headless, with a save folder of its own: what the
 // player sees on the first frame, the start button, the panels' buttons, skipping a level (the level
-// list wraps), the shop's cells and tabs, and a scripted climb of level 1 up to the next level.
+// list wraps), the shop's cells and tabs, and a scripted climb of level 1 up to the next level and the
+// shop after it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -245,6 +247,28 @@ TEST(GameData, AScriptedClimbWinsLevelOneAndTheNextLevelFollows) {
     EXPECT_EQ(text(next, "Canvas/HUD/Progress/Current Level/Current Level Text"), "2");
     EXPECT_EQ(text(next, "Canvas/HUD/Coins/Coins Text"), balance);
     EXPECT_EQ(countEvents(next, "ads", "call", "isInterstitialAdReady"), 1);
+}
+
+// The coins a climb earns show in the shop's balance as soon as they are earned, and a purchase after
+// the win spends from that balance: the HUD and the shop read the same amount all along.
+TEST(GameData, CoinsEarnedClimbingShowInTheShopAndAPurchaseSpendsThem) {
+    TempDir tmp;
+    json events = levelOneWinEvents();
+    events.push_back({{"frame", 920}, {"click", kShop + "/Pager/Strip/Climbers Page/Content/Mason"}});
+    const json script = {{"store", {{"CurrentMoney", {{"string", "100"}}}}}, {"events", events}};
+    const json dump = play(tmp, 925, script, "200,900,915");
+    ASSERT_EQ(dump.size(), 4u);
+    const std::string hud = "Canvas/HUD/Coins/Coins Text";
+    for (const json& s : {dump[0], dump[1], dump[2]}) {
+        EXPECT_NE(text(s, hud), "100$") << "coins were earned by frame " << s["frame"];
+        EXPECT_EQ(text(s, kShop + "/Balance"), text(s, hud)) << "frame " << s["frame"];
+    }
+    const std::int64_t earned = std::stoll(text(dump[2], hud));
+    const json& bought = dump[3];
+    EXPECT_EQ(store(bought, "ItemUnlockStatus01"), json({{"int", 1}}));
+    EXPECT_EQ(store(bought, "CurrentMoney"), json({{"string", std::to_string(earned - 150)}}));
+    EXPECT_EQ(text(bought, hud), std::to_string(earned - 150) + "$");
+    EXPECT_EQ(text(bought, kShop + "/Balance"), std::to_string(earned - 150) + "$");
 }
 
 }  // namespace

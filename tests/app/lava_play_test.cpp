@@ -1,6 +1,7 @@
 // The lava through the real program on the shipped data, headless: when it starts to rise after the
-// start, that it stays put on level 1, that waiting on the ground loses to it, and a climber knocked
-// off its hold falling into it, where it dies, splashes and draws the shark.
+// start, that it stays put on level 1, that waiting on the ground loses to it (and a restart then
+// starts afresh), and a climber knocked off its hold falling into it, where it dies, splashes and
+// draws the shark.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,24 @@ TEST(LavaPlay, WaitingOnLevelThreeWithoutShootingLosesToTheLava) {
     EXPECT_EQ(panels(s), "0010");
     // The lava stopped with its top above the climber's feet: it caught it standing.
     EXPECT_GT(lavaHeight(s, 3), (*object(s, kClimber))["position"][1].get<float>());
+}
+
+TEST(LavaPlay, RestartAfterTheLavaWonShowsTheStartScreenAlone) {
+    // The restart is clicked while the risen lava of the lost level is still in the scene for the rest
+    // of that frame: the climber made for the new level stands in it, and must not die there.
+    json s = script(2, 3);
+    s["events"].push_back({{"frame", 1000}, {"click", "Canvas/Game Over Panel/Restart Button"}});
+    const json dump = run("lava-restart", s, 1010, "999,1001");
+    ASSERT_EQ(dump.size(), 3u);
+    EXPECT_EQ(panels(dump[0]), "0010") << "the lava won";
+    EXPECT_EQ(fields(dump[0], kClimber, "Character")["die"], true);
+    for (const json& after : {dump[1], dump[2]}) {
+        EXPECT_EQ(panels(after), "1000") << "frame " << after["frame"];
+        EXPECT_EQ(fields(after, kClimber, "Character")["die"], false);
+        EXPECT_EQ(fields(after, kClimber, "Character")["isOnGround"], true);
+        EXPECT_EQ(fields(after, "Game Manager", "GameManager")["gameActive"], false);
+    }
+    EXPECT_FALSE(played(dump[1], "Fail")) << "lost once, heard once";
 }
 
 TEST(LavaPlay, AClimberKnockedIntoTheLavaDiesThereSplashesAndTheSharkComesForIt) {

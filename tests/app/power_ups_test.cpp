@@ -1,5 +1,6 @@
 // Power-ups through the real program on copies of the shipped data: the spawner's count limit and
-// placement, a coin touched by the climber, extra arrows after the last shot, slow motion in real time.
+// placement, a coin touched by the climber, extra arrows after the last shot, slow motion in real time
+// and its sign, which leaves a won level's panel uncovered.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -183,6 +184,121 @@ TEST(PowerUps, SlowMotionHoldsItsTimeScaleForItsDurationOfRealTime) {
     EXPECT_NEAR(gameSeconds, 239 / 60.0 / 2, 1e-3) << "game time runs at half speed";
     EXPECT_EQ(dump[3]["timeScale"], 1.0) << "back to normal after 240 real frames";
     EXPECT_FALSE(active(dump[3], "Canvas/Slow Motion Sign/Tint"));
+}
+
+// A "Wrapped Coin" template: a bare root that grows and shrinks, and under it the coin itself, whose
+// power-up removes its parent (`destroyParent`); `depth` 2 puts the coin one object further down.
+std::function<void(ordered&)> wrappedCoin(bool destroyParent, int depth = 1) {
+    return [=](ordered& templates) {
+        ordered coin;
+        for (const ordered& t : templates["templates"])
+            if (t["name"] == "Coin") coin = t;
+        ordered scaler, body = coin;
+        body["name"] = "Coin Body";
+        body["components"] = ordered::array();
+        for (const ordered& c : coin["components"]) {
+            if (c["type"] == "PowerUpScalerEffect")
+                scaler = c;
+            else
+                body["components"].push_back(c);
+        }
+        // Paths inside a template start at its root.
+        std::string path = "Coin Body/";
+        for (int d = 1; d < depth; ++d) path = "Wrapper/" + path;
+        for (ordered& c : body["components"])
+            if (c["type"] == "AddMoneyPowerUp") {
+                c["fields"]["DestroyParent"] = destroyParent;
+                c["fields"]["pickParticle"] = path + c["fields"]["pickParticle"].get<std::string>();
+            }
+        ordered inner = body;
+        for (int d = 1; d < depth; ++d) inner = {{"name", "Wrapper"}, {"children", {inner}}};
+        templates["templates"].push_back(
+            {{"name", "Wrapped Coin"}, {"components", {scaler}}, {"children", {inner}}});
+    };
+}
+
+TEST(PowerUps, ACoinOnAChildThatRemovesItsParentIsAcceptedSpawnedCollectedAndRemovedWhole) {
+    TempDir tmp;
+    const fs::path data = dataCopy(tmp, {{"scene.json", spawner(1, 0, 0, 0)},
+                                         {"templates/powerups.json", wrappedCoin(true)},
+                                         {"assets/game_data.json", onlyPowerUp("Wrapped Coin")}});
+    std::string at;
+    for (int f = 60; f <= 75; ++f) at += (at.empty() ? "" : ",") + std::to_string(f);
+    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", kStart}}}, at);
+    int touched = -1;
+    for (const json& s : dump) {
+        const bool wrapperThere = object(s, std::string(kHolder) + "/Wrapped Coin") != nullptr;
+        if (eventsAt(s, "sound", "CoinPick") == 1) {
+            touched = s["frame"];
+            EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", "25"}}));
+        } else if (touched < 0 && wrapperThere) {
+            EXPECT_NE(object(s, std::string(kHolder) + "/Wrapped Coin/Coin Body"), nullptr);
+        }
+        if (touched > 0 && s["frame"].get<int>() > touched) {
+            EXPECT_FALSE(wrapperThere) << "the coin took its wrapper with it, frame " << s["frame"];
+        }
+    }
+    ASSERT_GT(touched, 0) << "the wrapped coin was never touched";
+}
+
+TEST(PowerUps, APowerUpOffTheRootIsAcceptedOnlyOnADirectChildThatRemovesItsParent) {
+    struct Case {
+        const char* what;
+        bool destroyParent;
+        int depth;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"direct child, DestroyParent true", true, 1, true},
+        {"direct child, DestroyParent false", false, 1, false},
+        {"grandchild, DestroyParent true", true, 2, false},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        const fs::path data =
+            dataCopy(tmp, {{"templates/powerups.json", wrappedCoin(c.destroyParent, c.depth)},
+                           {"assets/game_data.json", onlyPowerUp("Wrapped Coin")}});
+        const Result r = run("check-data " + quoted(data), tmp);
+        EXPECT_EQ(r.status, c.accepted ? 0 : 2) << c.what << ": " << r.err;
+        if (!c.accepted) {
+            EXPECT_NE(
+                r.err.find("game_data.json:/assets/0/value/powerUps/0/powerUp: expected a template whose "
+                           "root carries a PowerUp, or whose root's direct child carries one with "
+                           "DestroyParent true, found \"Wrapped Coin\" with neither"),
+                std::string::npos)
+                << c.what << ": " << r.err;
+        }
+    }
+}
+
+// Level 1 won by its solution while the game runs at half speed from before the last climb: the sign
+// shows during the climb, and the won panel shows without it, though the game is still slowed.
+TEST(PowerUps, ALevelWonWhileSlowedShowsItsPanelWithoutTheSlowMotionSign) {
+    TempDir tmp;
+    json script = json::parse(slurp(fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / "level_01.json"));
+    json events = json::array();
+    for (const json& e : script["events"])
+        if (!e.contains("app")) events.push_back(e);  // no quit once won
+    events.push_back({{"frame", 455}, {"timeScale", 0.5}});
+    script["events"] = events;
+    const fs::path file = tmp.path / "script.json", dumpFile = tmp.path / "dump.json";
+    std::ofstream(file) << script.dump();
+    // No --seed: the solution's own.
+    const Result r =
+        run("--headless --frames 850 --dump-at 600 --data " + quoted(HOLDFAST_DATA_DIR) + " --save-dir " +
+                quoted(tmp.path / "save") + " --input " + quoted(file) + " --dump " + quoted(dumpFile),
+            tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(slurp(dumpFile));
+    ASSERT_EQ(dump.size(), 2u);
+    const json& climbing = dump[0];
+    EXPECT_EQ(panels(climbing), "0100");
+    EXPECT_TRUE(active(climbing, "Canvas/Slow Motion Sign/Tint"));
+    const json& won = dump[1];
+    EXPECT_EQ(panels(won), "0001");
+    EXPECT_EQ(won["timeScale"], 0.5);
+    EXPECT_EQ(fields(won, "Canvas/Slow Motion Sign", "SlowMotionSign")["slowed"], false);
+    EXPECT_FALSE(active(won, "Canvas/Slow Motion Sign/Tint"));
 }
 
 }  // namespace

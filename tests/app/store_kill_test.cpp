@@ -44,6 +44,7 @@ bool killAndCheck(const Kill& k, const fs::path& dir) {
     std::ofstream(l.script) << winAndBuyScript().dump();
     if (!k.hookKey.empty()) l.hook[k.hookKey] = std::to_string(k.at);
     const pid_t pid = start(l);
+    if (pid <= 0) return false;
     if (k.hookKey.empty()) {
         std::this_thread::sleep_for(std::chrono::duration<double>(k.delay));
         ::kill(pid, SIGKILL);

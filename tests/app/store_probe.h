@@ -2,6 +2,7 @@
 // settings, killed or left to finish, and the store it leaves read back row by row.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +40,9 @@ struct Launch {
     std::vector<std::string> extraArgs;
     std::map<std::string, std::string> hook;  ///< HOLDFAST_SHIM_* settings
     int frames = 930;
+    fs::path outputs;  ///< stdout and stderr go to OUTPUTS.out and .err (default: the save folder's name)
+
+    std::string outputBase() const { return (outputs.empty() ? saveDir : outputs).string(); }
 };
 
 /// Starts the program; stdout and stderr go to files next to the save folder.
@@ -58,7 +63,7 @@ inline pid_t start(const Launch& l) {
     env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
     if (!l.logFile.empty()) env.push_back("HOLDFAST_SHIM_LOG=" + l.logFile.string());
     for (const auto& [k, v] : l.hook) env.push_back("HOLDFAST_SHIM_" + k + "=" + v);
-    const std::string out = l.saveDir.string() + ".out", err = l.saveDir.string() + ".err";
+    const std::string out = l.outputBase() + ".out", err = l.outputBase() + ".err";
 
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -67,6 +72,8 @@ inline pid_t start(const Launch& l) {
     envp.push_back(nullptr);
     std::fflush(nullptr);  // or the child's first write repeats what this process had buffered
     const pid_t pid = ::fork();
+    // A failed fork must never reach kill() or waitpid(): -1 there means every process.
+    if (pid < 0) ADD_FAILURE() << "fork failed: " << std::strerror(errno);
     if (pid == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(127);
         ::execve(argv[0], argv.data(), envp.data());
@@ -78,6 +85,7 @@ inline pid_t start(const Launch& l) {
 /// Waits for the program; the raw wait status.
 inline int wait(pid_t pid) {
     int status = 0;
+    if (pid <= 0) return -1;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
@@ -89,9 +97,28 @@ inline int run(const Launch& l) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// Waits until a run started with the hook's PAUSE_AFTER_COMMIT holds still (false after a minute, or
+/// when the program ended first).
+inline bool waitForPause(const Launch& l, pid_t pid) {
+    const fs::path paused = l.logFile.string() + ".paused";
+    if (pid <= 0) return false;
+    for (int i = 0; i < 6000; ++i) {
+        if (fs::exists(paused)) return true;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+/// Lets a paused run go on.
+inline void resume(const Launch& l) {
+    std::ofstream(l.logFile.string() + ".go") << "go";
+}
+
 /// What the program wrote to stderr.
 inline std::string errors(const Launch& l) {
-    std::ifstream in(l.saveDir.string() + ".err");
+    std::ifstream in(l.outputBase() + ".err");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -14,8 +14,20 @@
  *                                      done, writes, truncations and syncs of the store's files fail
  *                                      with errno E (28 = disk full, 5 = I/O error)
  *   HOLDFAST_SHIM_DENY_OPEN=E          opening the store's files fails with errno E (13 = no permission)
+ *   HOLDFAST_SHIM_READ_ONLY=1          opening the store's database for writing fails (EACCES), as for a
+ *                                      read-only file even to root; SQLite then opens it for reading
+ *   HOLDFAST_SHIM_FAIL_SYNC_ERRNO=E    once HOLDFAST_SHIM_FAIL_SYNC_AFTER (default 0) syncs of the store's
+ *                                      files and HOLDFAST_SHIM_FAIL_SYNC_AFTER_COMMIT (default 0) commits
+ *                                      are done, every further sync (fsync, fdatasync) fails with E
+ *   HOLDFAST_SHIM_FAIL_MAIN_SYNC_AFTER_COMMIT=N  once N commits are done, every sync of the store's
+ *                                      files made by the program's main thread (the game's frames)
+ *                                      fails with EIO
+ *   HOLDFAST_SHIM_PAUSE_AFTER_COMMIT=N after the N-th commit, creates HOLDFAST_SHIM_LOG.paused and waits
+ *                                      (up to 60 s) until HOLDFAST_SHIM_LOG.go exists: the test acts on
+ *                                      the store while the game holds still
  *
- * The store's files are those whose path holds "progress.sqlite3". */
+ * The store's files are those whose path holds "progress.sqlite3". The syncer's write that starts the
+ * log afresh (it stores the header's user version again as it is) is neither a commit nor a write statement here. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -26,6 +38,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,7 +53,8 @@ static const char *const kSnapshotSql =
 static int g_logFd = -2;
 static long g_commits = 0, g_writes = 0;
 static long g_storeCalls = 0; /* counted while HOLDFAST_SHIM_KILL_AT_IO or the log is set */
-static sqlite3 *g_committing = NULL;
+/* Per thread: the game's syncer commits on a thread of its own. */
+static __thread sqlite3 *g_committing = NULL;
 
 static struct timespec g_start;
 
@@ -81,6 +95,21 @@ static void logLine(const char *text) {
     }
 }
 
+/* Signals the test through HOLDFAST_SHIM_LOG.paused, then waits for HOLDFAST_SHIM_LOG.go. */
+static void pauseHere(void) {
+    const char *log = getenv("HOLDFAST_SHIM_LOG");
+    if (!log || !*log) return;
+    char paused[4096], go[4096];
+    snprintf(paused, sizeof paused, "%s.paused", log);
+    snprintf(go, sizeof go, "%s.go", log);
+    const int fd = open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+    for (int i = 0; i < 6000 && access(go, F_OK) != 0; ++i) {
+        const struct timespec tick = {0, 10 * 1000 * 1000};
+        nanosleep(&tick, NULL);
+    }
+}
+
 static int (*realStep(void))(sqlite3_stmt *) {
     static int (*fn)(sqlite3_stmt *);
     if (!fn) fn = REAL(sqlite3_step);
@@ -106,6 +135,7 @@ static void logCommit(sqlite3 *db) {
     snprintf(when, sizeof when, "T %lld %ld\n", microsSinceStart(), __atomic_load_n(&g_storeCalls, __ATOMIC_RELAXED));
     logLine(when);
     if (g_commits == envLong("HOLDFAST_SHIM_KILL_AFTER_COMMIT", -1)) kill(getpid(), SIGKILL);
+    if (g_commits == envLong("HOLDFAST_SHIM_PAUSE_AFTER_COMMIT", -1)) pauseHere();
 }
 
 static int onCommit(void *db) {
@@ -129,9 +159,18 @@ int sqlite3_open_v2(const char *file, sqlite3 **db, int flags, const char *vfs) 
     return rc;
 }
 
+/* The syncer's write that starts the log afresh changes no row: it is not one of the game's commits. */
+static int isLogRestartSql(const char *sql) { return sql && strstr(sql, "the syncer restarts the log") != NULL; }
+
+static int isLogRestart(sqlite3_stmt *st) { return isLogRestartSql(sqlite3_sql(st)); }
+
 int sqlite3_step(sqlite3_stmt *st) {
     const int rc = realStep()(st);
     sqlite3 *db = sqlite3_db_handle(st);
+    if (isLogRestart(st)) {
+        if (g_committing == db) g_committing = NULL;
+        return rc;
+    }
     afterCall(db, rc);
     if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(st)) {
         const char *sql = sqlite3_sql(st);
@@ -147,6 +186,10 @@ int sqlite3_exec(sqlite3 *db, const char *sql, int (*cb)(void *, int, char **, c
     static int (*fn)(sqlite3 *, const char *, int (*)(void *, int, char **, char **), void *, char **);
     if (!fn) fn = REAL(sqlite3_exec);
     const int rc = fn(db, sql, cb, arg, err);
+    if (isLogRestartSql(sql)) {
+        if (g_committing == db) g_committing = NULL;
+        return rc;
+    }
     afterCall(db, rc);
     return rc;
 }
@@ -176,9 +219,37 @@ static int failing(int fd) {
     return 1;
 }
 
-static int denied(const char *path) {
+static int denied(const char *path, int flags) {
+    if (!path || !strstr(path, STORE_NAME)) return 0;
     const long e = envLong("HOLDFAST_SHIM_DENY_OPEN", 0);
-    if (e <= 0 || !path || !strstr(path, STORE_NAME)) return 0;
+    if (e > 0) {
+        errno = (int)e;
+        return 1;
+    }
+    /* Only the database itself: its companions stay writable, as beside a file the player made read-only. */
+    const size_t n = strlen(path), m = strlen(STORE_NAME);
+    if (envLong("HOLDFAST_SHIM_READ_ONLY", 0) > 0 && (flags & (O_WRONLY | O_RDWR)) && n >= m &&
+        strcmp(path + n - m, STORE_NAME) == 0) {
+        errno = EACCES;
+        return 1;
+    }
+    return 0;
+}
+
+static long g_syncs = 0;
+
+/* Non-zero (and errno set) when this sync of `fd` is to fail. */
+static int syncFailing(int fd) {
+    const long mainAfter = envLong("HOLDFAST_SHIM_FAIL_MAIN_SYNC_AFTER_COMMIT", -1);
+    if (mainAfter >= 0 && fd != g_logFd && isStoreFd(fd) && syscall(SYS_gettid) == getpid() &&
+        __atomic_load_n(&g_commits, __ATOMIC_RELAXED) >= mainAfter) {
+        errno = EIO;
+        return 1;
+    }
+    const long e = envLong("HOLDFAST_SHIM_FAIL_SYNC_ERRNO", 0);
+    if (e <= 0 || fd == g_logFd || !isStoreFd(fd)) return 0;
+    if (__atomic_add_fetch(&g_syncs, 1, __ATOMIC_RELAXED) <= envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER", 0)) return 0;
+    if (__atomic_load_n(&g_commits, __ATOMIC_RELAXED) < envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER_COMMIT", 0)) return 0;
     errno = (int)e;
     return 1;
 }
@@ -200,8 +271,16 @@ WRAP_FD(ssize_t, pwrite, (int fd, const void *buf, size_t n, off_t off), (fd, bu
 WRAP_FD(ssize_t, pwrite64, (int fd, const void *buf, size_t n, off64_t off), (fd, buf, n, off))
 WRAP_FD(int, ftruncate, (int fd, off_t len), (fd, len))
 WRAP_FD(int, ftruncate64, (int fd, off64_t len), (fd, len))
-WRAP_FD(int, fsync, (int fd), (fd))
-WRAP_FD(int, fdatasync, (int fd), (fd))
+#define WRAP_SYNC(name)                            \
+    int name(int fd) {                             \
+        static int (*fn)(int);                     \
+        if (failing(fd) || syncFailing(fd)) return -1; \
+        if (!fn) fn = REAL(name);                  \
+        return fn(fd);                             \
+    }
+
+WRAP_SYNC(fsync)
+WRAP_SYNC(fdatasync)
 WRAP_FD(int, fallocate, (int fd, int mode, off_t off, off_t len), (fd, mode, off, len))
 WRAP_FD(int, fallocate64, (int fd, int mode, off64_t off, off64_t len), (fd, mode, off, len))
 
@@ -230,7 +309,7 @@ int posix_fallocate64(int fd, off64_t off, off64_t len) {
             mode = (mode_t)va_arg(ap, int);                     \
             va_end(ap);                                         \
         }                                                       \
-        if (denied(path)) return -1;                            \
+        if (denied(path, flags)) return -1;                     \
         if (!fn) fn = REAL(name);                               \
         return fn(path, flags, mode);                           \
     }
@@ -248,7 +327,7 @@ WRAP_OPEN(open64)
             mode = (mode_t)va_arg(ap, int);                     \
             va_end(ap);                                         \
         }                                                       \
-        if (denied(path)) return -1;                            \
+        if (denied(path, flags)) return -1;                     \
         if (!fn) fn = REAL(name);                               \
         return fn(dir, path, flags, mode);                      \
     }

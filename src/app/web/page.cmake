@@ -2,6 +2,9 @@
 # and the two fonts at the paths the text renderer opens) and index.html, all in build/web/page.
 set(page_dir "${CMAKE_BINARY_DIR}/page")
 add_executable(holdfast web/web_main.cpp)
+# The engine's files that only register components (src/engine/CMakeLists.txt) stay in the page.
+list(TRANSFORM HOLDFAST_ENGINE_KEEP_SYMBOLS PREPEND ",_" OUTPUT_VARIABLE exported_keeps)
+string(JOIN "" exported_keeps ${exported_keeps})
 target_link_libraries(holdfast PRIVATE holdfast_warnings holdfast_app holdfast_engine
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,holdfast_game>")
 set(text_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -11,8 +14,8 @@ target_link_options(holdfast PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString]"
-  "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-  -lidbfs.js "--js-library=${PROJECT_SOURCE_DIR}/src/engine/web/page_library.js"
+  "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free${exported_keeps}]"
+  -lidbfs.js
   "--preload-file=${PROJECT_SOURCE_DIR}/data@/data"
   "--preload-file=${text_font}@${text_font}"
   "--preload-file=${icon_font}@${icon_font}")

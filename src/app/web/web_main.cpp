@@ -12,6 +12,7 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "engine/audio/mixer_output.h"
+#include "engine/desktop/vibrator_web.h"
 #include "engine/desktop/window.h"
 #include "engine/desktop/window_pointer.h"
 #include "engine/render/frame.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
 #include "engine/web/page.h"
-#include "engine/web/vibrator.h"
 #include "platform/time.h"
 
 namespace {

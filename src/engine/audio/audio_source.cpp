@@ -55,6 +55,13 @@ bool AudioSource::isPlaying() const {
     return loop || Time::realtimeSinceStartup() - m_startedAt < clip->length();
 }
 
+void AudioSource::setVolume(float value) {
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    if (clamped == volume) return;
+    volume = clamped;
+    AudioOutput::current().volumeChanged(*this);
+}
+
 void AudioSource::onEnable() {
     if (playOnAwake) play();
 }

@@ -144,6 +144,15 @@ void MixerAudioOutput::stop(const platform::AudioSource& source) {
     if (m_open) haltOwn(source);
 }
 
+void MixerAudioOutput::volumeChanged(const platform::AudioSource& source) {
+    if (!m_open) return;
+    auto it = m_ownChannel.find(&source);
+    if (it == m_ownChannel.end()) return;
+    const OwnSound own = it->second;
+    if (mix().Playing(own.channel) && mix().GetChunk(own.channel) == own.chunk)
+        mix().Volume(own.channel, int(std::lround(std::clamp(source.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
 void MixerAudioOutput::haltOwn(const platform::AudioSource& source) {
     auto it = m_ownChannel.find(&source);
     if (it == m_ownChannel.end()) return;
@@ -151,6 +160,14 @@ void MixerAudioOutput::haltOwn(const platform::AudioSource& source) {
     m_ownChannel.erase(it);
     if (mix().Playing(own.channel) && mix().GetChunk(own.channel) == own.chunk)
         mix().HaltChannel(own.channel);
+}
+
+int MixerAudioOutput::ownChannelVolume(const platform::AudioSource& source) const {
+    auto it = m_ownChannel.find(&source);
+    if (!m_open || it == m_ownChannel.end()) return -1;
+    const OwnSound own = it->second;
+    if (!mix().Playing(own.channel) || mix().GetChunk(own.channel) != own.chunk) return -1;
+    return mix().Volume(own.channel, -1);
 }
 
 int MixerAudioOutput::playingChannels() const {

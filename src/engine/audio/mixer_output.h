@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/audio_recording.h"
+#include "engine/services/recording/audio_recording.h"
 #include "platform/audio.h"
 
 struct Mix_Chunk;
@@ -40,11 +40,15 @@ class MixerAudioOutput : public platform::AudioOutput {
                      float volumeScale) override;
     void play(const platform::AudioSource& source) override;
     void stop(const platform::AudioSource& source) override;
+    void volumeChanged(const platform::AudioSource& source) override;
 
     /// Channels sounding now.
     int playingChannels() const;
     /// Sounds started on the device since it opened (one-shots and own clips).
     int started() const { return m_started; }
+    /// The mixing volume (0 to MIX_MAX_VOLUME) of the channel that plays the source's own clip; -1
+    /// when none does.
+    int ownChannelVolume(const platform::AudioSource& source) const;
 
   private:
     struct ChunkDeleter {

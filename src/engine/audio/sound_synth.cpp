@@ -1,6 +1,7 @@
 #include "engine/audio/sound_synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -241,7 +242,7 @@ SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const 
     std::string& error = result.error;
     FieldReader r{value, pointer, error};
     r.only({"waveform", "frequencyStart", "frequencyEnd", "duration", "attack", "decay", "volume", "layers",
-            "tracks", "tempo"});
+            "tracks", "tempo", "loopBlend"});
     const bool mixed = value.contains("layers") || value.contains("tracks");
     r.waveform(d.waveform);
     r.number("frequencyStart", d.frequencyStart, 1.0f, MaxFrequency, !mixed);
@@ -251,6 +252,7 @@ SoundDescriptionResult parseSoundDescription(const nlohmann::json& value, const 
     r.number("attack", d.attack, 0.0f, MaxDuration, false);
     r.number("decay", d.decay, 0.0f, MaxDuration, false);
     r.number("volume", d.volume, 0.0f, 1.0f, false);
+    if (error.empty()) r.number("loopBlend", d.loopBlend, 0.0f, d.duration / 2.0f, false);
     float tempo = 120.0f;
     r.number("tempo", tempo, 20.0f, 400.0f, value.contains("tracks"));
     if (error.empty())
@@ -267,6 +269,67 @@ namespace {
 
 std::size_t samplesOf(float seconds) {
     return static_cast<std::size_t>(std::lround(double(seconds) * platform::AudioClip::SampleRate));
+}
+
+// Square, saw and triangle are sums of sines: only the harmonics up to HarmonicTop are summed, so none
+// lies above half the sample rate to fold back as a false tone. The top ones fade in over HarmonicFade,
+// so a rising or falling pitch lets partials in and out without a click.
+constexpr double HarmonicTop = 20000.0;
+constexpr double HarmonicFade = 3000.0;
+static_assert(HarmonicTop < platform::AudioClip::SampleRate / 2.0);
+
+// A triangle's harmonics fall as 1/k²: past this one they are 60 dB below the fundamental and left out.
+constexpr int TriangleTop = 31;
+
+// One sample of a band-limited square, saw or triangle of `frequency` at `phase` (0-1): the shape of
+// the plain waveform (square +1 then -1, saw from -1 up to 1, triangle from -1 up at the half to 1).
+// 1/k for every harmonic a tone of 20 Hz or more holds (division is slow in the innermost loop).
+constexpr int ReciprocalCount = 1024;
+constexpr auto Reciprocals = [] {
+    std::array<double, ReciprocalCount + 1> r{};
+    for (int k = 1; k <= ReciprocalCount; ++k) r[std::size_t(k)] = 1.0 / k;
+    return r;
+}();
+
+double reciprocal(int k) {
+    return k <= ReciprocalCount ? Reciprocals[std::size_t(k)] : 1.0 / k;
+}
+
+double bandLimited(Waveform waveform, double phase, double frequency) {
+    const double angle = 2.0 * std::numbers::pi * phase;
+    const double c1 = std::cos(angle), s1 = std::sin(angle);
+    // Square and triangle hold only odd harmonics: step two at a time.
+    const int step = waveform == Waveform::Saw ? 1 : 2;
+    const double cStep = step == 1 ? c1 : c1 * c1 - s1 * s1, sStep = step == 1 ? s1 : 2.0 * s1 * c1;
+    int top = int(HarmonicTop / frequency);
+    if (waveform == Waveform::Triangle) top = std::min(top, TriangleTop);
+    const int unfaded = std::min(top, int((HarmonicTop - HarmonicFade) / frequency));
+    const bool triangle = waveform == Waveform::Triangle;
+    double c = c1, s = s1, sum = 0.0;  // cos and sin of k × angle, turned on by a step per harmonic
+    int k = 1;
+    auto next = [&] {
+        const double turned = c * cStep - s * sStep;
+        s = s * cStep + c * sStep;
+        c = turned;
+        k += step;
+    };
+    for (; k <= unfaded; next()) {
+        const double r = reciprocal(k);
+        sum += triangle ? c * r * r : s * r;
+    }
+    for (; k <= top; next()) {  // a smooth step down to 0 at the top
+        const double x = (k * frequency - (HarmonicTop - HarmonicFade)) / HarmonicFade;
+        const double r = reciprocal(k) * (1.0 - x * x * (3.0 - 2.0 * x));
+        sum += triangle ? c * r * reciprocal(k) : s * r;
+    }
+    switch (waveform) {
+        case Waveform::Square:
+            return 4.0 / std::numbers::pi * sum;
+        case Waveform::Saw:
+            return -2.0 / std::numbers::pi * sum;
+        default:
+            return -8.0 / (std::numbers::pi * std::numbers::pi) * sum;
+    }
 }
 
 // Adds one tone, `gain` × its own level, into `out` from its start on.
@@ -290,13 +353,9 @@ void addTone(std::vector<float>& out, const SoundTone& d, float gain, std::uint3
                 sample = std::sin(2.0 * std::numbers::pi * phase);
                 break;
             case Waveform::Square:
-                sample = phase < 0.5 ? 1.0 : -1.0;
-                break;
             case Waveform::Saw:
-                sample = 2.0 * phase - 1.0;
-                break;
             case Waveform::Triangle:
-                sample = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+                sample = bandLimited(d.waveform, phase, frequency);
                 break;
             case Waveform::Noise:
                 sample = noiseValue;
@@ -321,9 +380,30 @@ void addTone(std::vector<float>& out, const SoundTone& d, float gain, std::uint3
 
 }  // namespace
 
+namespace {
+
+// The samples of a loop are followed by their own start: the last `blend` samples are laid over the
+// first ones, fading from the end into the start, and then cut off, so the join has no seam.
+void blendIntoLoop(std::vector<float>& samples, std::size_t blend) {
+    if (blend == 0 || blend * 2 > samples.size()) return;
+    const std::size_t tail = samples.size() - blend;
+    for (std::size_t i = 0; i < blend; ++i) {
+        const float w = float(i) / float(blend);
+        samples[i] = samples[i] * w + samples[tail + i] * (1.0f - w);
+    }
+    samples.resize(tail);
+}
+
+std::size_t clipSamples(const SoundDescription& d) {
+    return samplesOf(d.duration) - samplesOf(d.loopBlend);
+}
+
+}  // namespace
+
 std::vector<float> synthesizeSamples(const std::string& name, const SoundDescription& d) {
     std::vector<float> samples(samplesOf(d.duration));
     const std::uint32_t seed = nameSeed(name);
+    float peak = 0.0f;
     if (d.tones.empty()) {
         SoundTone t;
         t.waveform = d.waveform;
@@ -334,20 +414,24 @@ std::vector<float> synthesizeSamples(const std::string& name, const SoundDescrip
         t.decay = d.decay;
         t.volume = d.volume;
         addTone(samples, t, 1.0f, seed);
-        return samples;
+        // A band-limited edge overshoots a little: the tone is brought down to peak at its volume.
+        for (float s : samples) peak = std::max(peak, std::abs(s));
+        if (peak > d.volume)
+            for (float& s : samples) s *= d.volume / peak;
+    } else {
+        for (std::size_t i = 0; i < d.tones.size(); ++i)
+            addTone(samples, d.tones[i], 1.0f, nameSeed(name + "#" + std::to_string(i)));
+        // The mix's loudest moment is brought to the sound's volume.
+        for (float s : samples) peak = std::max(peak, std::abs(s));
+        if (peak > 0.0f)
+            for (float& s : samples) s *= d.volume / peak;
     }
-    for (std::size_t i = 0; i < d.tones.size(); ++i)
-        addTone(samples, d.tones[i], 1.0f, nameSeed(name + "#" + std::to_string(i)));
-    // The mix's loudest moment is brought to the sound's volume.
-    float peak = 0.0f;
-    for (float s : samples) peak = std::max(peak, std::abs(s));
-    if (peak > 0.0f)
-        for (float& s : samples) s *= d.volume / peak;
+    blendIntoLoop(samples, samplesOf(d.loopBlend));
     return samples;
 }
 
 platform::AudioClip synthesizeSound(std::string name, const SoundDescription& d) {
-    const std::size_t count = samplesOf(d.duration);
+    const std::size_t count = clipSamples(d);
     std::string seedName = name;
     // Made the first time something plays it on a real output: a headless run never pays for it.
     return platform::AudioClip(std::move(name), count, [seedName = std::move(seedName), d] {

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-/// Shape of one period of the tone.
+/// Shape of one period of the tone. Square, saw and triangle hold only the harmonics below 20 kHz, so
+/// none folds back below half the sample rate as a tone that is not in the note.
 enum class Waveform { Sine, Square, Saw, Triangle, Noise };
 
 /// One tone: where it starts in its sound, how long it lasts, its pitch and its envelope.
@@ -39,6 +40,9 @@ struct SoundDescription {
     float attack = 0.005f;               ///< a single tone: seconds of fade-in
     float decay = 0.05f;                 ///< a single tone: seconds of fade-out
     float volume = 0.8f;                 ///< peak level of the sound, 0-1
+    /// > 0: the sound repeats without a seam; its last loopBlend seconds fade over its start, so the
+    /// clip lasts that much less than `duration`.
+    float loopBlend = 0.0f;
     /// Layers and notes of a mixed sound (empty: the single tone above). The mix is scaled so that
     /// its loudest sample is `volume`: a mix never clips.
     std::vector<SoundTone> tones;

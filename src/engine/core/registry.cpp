@@ -3,23 +3,11 @@
 
 #include <algorithm>
 
-namespace engine {
-void linkBuiltinUiRegistrations();
-void linkBuiltinPhysicsRegistrations();
-void linkBuiltinAnimationRegistrations();
-void linkCameraRegistration();
-}  // namespace engine
-
 namespace platform {
 
 Registry& Registry::instance() {
     // Never destroyed: static registrations and late static destructors may still reach it.
     static Registry* registry = new Registry();
-    // The engine's own registrations live in a static library; naming them keeps them linked.
-    engine::linkBuiltinUiRegistrations();
-    engine::linkBuiltinPhysicsRegistrations();
-    engine::linkBuiltinAnimationRegistrations();
-    engine::linkCameraRegistration();
     return *registry;
 }
 

@@ -385,14 +385,18 @@ void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene
     PhysicsWorld& world = PhysicsWorld::of(scene);
     world.setGravity(project.gravity);
     for (int a = 0; a < 32; ++a)
-        for (int b = a; b < 32; ++b) world.setLayersCollide(a, b, true);
+        for (int b = a; b < 32; ++b) {
+            world.setLayersCollide(a, b, true);
+            world.setLayersMeetOnlyDynamic(a, b, false);
+        }
     for (const auto& [a, b] : project.ignoredPairs) world.setLayersCollide(a, b, false);
+    for (const auto& [a, b] : project.dynamicOnlyPairs) world.setLayersMeetOnlyDynamic(a, b, true);
 }
 
-std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene,
-                                     DataErrors& errors, LoadOptions options) {
-    auto out = std::make_unique<LoadedData>();
-    out->set = readDataFolder(dir, errors);
+namespace {
+
+std::unique_ptr<LoadedData> build(std::unique_ptr<LoadedData> out, platform::Scene& scene, DataErrors& errors,
+                                  LoadOptions options) {
     // Without the project settings every layer and tag name would read as unknown: one error is enough.
     if (!out->set.projectFile || !out->set.projectFile->ok) return out;
     DataBuilder builder(*out, scene, errors);
@@ -441,6 +445,22 @@ std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform:
         });
     applyProjectSettings(out->set.project, scene);
     return out;
+}
+
+}  // namespace
+
+std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene,
+                                     DataErrors& errors, LoadOptions options) {
+    auto out = std::make_unique<LoadedData>();
+    out->set = readDataFolder(dir, errors);
+    return build(std::move(out), scene, errors, options);
+}
+
+std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, DataFilesInMemory& files,
+                                     platform::Scene& scene, DataErrors& errors, LoadOptions options) {
+    auto out = std::make_unique<LoadedData>();
+    out->set = readDataFiles(dir, files, errors);
+    return build(std::move(out), scene, errors, options);
 }
 
 }  // namespace engine

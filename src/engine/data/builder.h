@@ -61,7 +61,7 @@ class DataBuilder {
                     const std::string& pointer, bool allowMissing = false);
     /// Template roots that must carry a component type: checked once every template is built.
     void queueRootCheck(const DataScope& scope, const platform::TypeDesc& type, void* address,
-                        const std::string& component, const std::string& pointer);
+                        const platform::FieldInfo& field, const std::string& pointer);
     /// Reports the queued templates whose root lacks its component.
     void checkTemplateRoots();
     /// Checks nonEmpty and invariants of an owner (after its fields were read).
@@ -128,7 +128,7 @@ class DataBuilder {
     std::vector<AnimatorSite> m_animators;  // animators built, for the event check
     struct RootCheck {
         platform::Ref<platform::SceneObject> root;
-        std::string component, templateName, file, pointer;
+        std::string component, childFlag, templateName, file, pointer;
     };
     std::vector<RootCheck> m_rootChecks;  // template roots that must carry a component type
 };

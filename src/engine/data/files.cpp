@@ -26,17 +26,75 @@ std::string displayPath(const fs::path& dir, const std::string& relative) {
     return (dir / relative).lexically_normal().generic_string();
 }
 
-std::vector<std::string> jsonFilesIn(const fs::path& dir, const std::string& sub) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    const fs::path folder = dir / sub;
-    if (!fs::is_directory(folder, ec)) return out;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && entry.path().extension() == ".json")
-            out.push_back(sub + "/" + entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+// Where the files come from: the folder on disk, or the same files held in memory.
+class FileSource {
+  public:
+    FileSource(const fs::path& dir, DataFilesInMemory* memory) : m_dir(dir), m_memory(memory) {}
+
+    const fs::path& dir() const { return m_dir; }
+    bool inMemory() const { return m_memory != nullptr; }
+
+    bool isFolder() const {
+        std::error_code ec;
+        return m_memory || fs::is_directory(m_dir, ec);
+    }
+
+    bool exists(const std::string& relative) const {
+        std::error_code ec;
+        if (m_memory) return m_memory->texts.contains(relative) || m_memory->parsed.contains(relative);
+        return fs::exists(m_dir / relative, ec);
+    }
+
+    // The JSON files directly inside `sub`, sorted.
+    std::vector<std::string> jsonFilesIn(const std::string& sub) const {
+        std::vector<std::string> out;
+        if (m_memory) {
+            const std::string prefix = sub + "/";
+            auto take = [&](const std::string& relative) {
+                if (relative.starts_with(prefix) && relative.find('/', prefix.size()) == std::string::npos &&
+                    fs::path(relative).extension() == ".json")
+                    out.push_back(relative);
+            };
+            for (const auto& entry : m_memory->texts) take(entry.first);
+            for (const auto& entry : m_memory->parsed)
+                if (!m_memory->texts.contains(entry.first)) take(entry.first);
+        } else {
+            std::error_code ec;
+            const fs::path folder = m_dir / sub;
+            if (!fs::is_directory(folder, ec)) return out;
+            for (const auto& entry : fs::directory_iterator(folder, ec))
+                if (entry.is_regular_file(ec) && entry.path().extension() == ".json")
+                    out.push_back(sub + "/" + entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Reads one file; a parsed document is moved out unless `keep` (the file is read again). Different
+    // files may be read on different threads.
+    std::unique_ptr<DataFile> read(const std::string& relative, DataErrors& errors, bool keep = false) const {
+        if (!m_memory) return readDataFile(m_dir, relative, errors);
+        auto file = std::make_unique<DataFile>();
+        file->relative = relative;
+        file->display = displayPath(m_dir, relative);
+        if (auto text = m_memory->texts.find(relative); text != m_memory->texts.end()) {
+            if (std::optional<Json> doc = parseJsonText(text->second, file->display, errors)) {
+                file->doc = std::move(*doc);
+                file->ok = true;
+            }
+        } else if (auto parsed = m_memory->parsed.find(relative); parsed != m_memory->parsed.end()) {
+            file->doc = keep ? parsed->second : std::move(parsed->second);
+            file->ok = true;
+        } else {
+            errors.add(file->display, "", "expected a readable JSON file, found none");
+        }
+        return file;
+    }
+
+  private:
+    const fs::path& m_dir;
+    DataFilesInMemory* m_memory;
+};
 
 bool readVector3(const Json& v, platform::Vector3& out) {
     if (!v.is_array() || v.size() != 3) return false;
@@ -123,28 +181,39 @@ void readProject(DataSet& set, DataErrors& errors) {
     }
     if (auto it = doc.find("layerCollisions"); it != doc.end()) {
         const Json* ignore = it->is_object() && it->contains("ignore") ? &(*it)["ignore"] : nullptr;
-        if (!it->is_object() || !ignore || !ignore->is_array() || it->size() != 1) {
-            errors.add(f.display, "/layerCollisions",
-                       "expected {\"ignore\": [[LAYER, LAYER], ...]}, found " + describeJson(*it));
+        const Json* dynamicOnly =
+            it->is_object() && it->contains("dynamicOnly") ? &(*it)["dynamicOnly"] : nullptr;
+        const std::size_t keys = (ignore ? 1 : 0) + (dynamicOnly ? 1 : 0);
+        if (!it->is_object() || !ignore || !ignore->is_array() || (dynamicOnly && !dynamicOnly->is_array()) ||
+            it->size() != keys) {
+            errors.add(
+                f.display, "/layerCollisions",
+                "expected {\"ignore\": [[LAYER, LAYER], ...]} and optionally \"dynamicOnly\": [[LAYER, "
+                "LAYER], ...], found " +
+                    describeJson(*it));
         } else {
-            for (std::size_t i = 0; i < ignore->size(); ++i) {
-                const Json& pair = (*ignore)[i];
-                const std::string at = pointerJoin("/layerCollisions/ignore", i);
-                int layers[2] = {-1, -1};
-                bool ok = pair.is_array() && pair.size() == 2;
-                for (std::size_t k = 0; ok && k < 2; ++k) {
-                    if (pair[k].is_number_integer())
-                        layers[k] = pair[k].get<int>();
-                    else if (pair[k].is_string())
-                        layers[k] = p.layerOf(pair[k].get<std::string>());
-                    if (layers[k] < 0 || layers[k] > 31) ok = false;
+            auto readPairs = [&](const Json& list, const std::string& base,
+                                 std::vector<std::pair<int, int>>& out) {
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const Json& pair = list[i];
+                    int layers[2] = {-1, -1};
+                    bool ok = pair.is_array() && pair.size() == 2;
+                    for (std::size_t k = 0; ok && k < 2; ++k) {
+                        if (pair[k].is_number_integer())
+                            layers[k] = pair[k].get<int>();
+                        else if (pair[k].is_string())
+                            layers[k] = p.layerOf(pair[k].get<std::string>());
+                        if (layers[k] < 0 || layers[k] > 31) ok = false;
+                    }
+                    if (ok)
+                        out.emplace_back(layers[0], layers[1]);
+                    else
+                        errors.add(f.display, pointerJoin(base, i),
+                                   "expected a pair of layer numbers or names, found " + describeJson(pair));
                 }
-                if (ok)
-                    p.ignoredPairs.emplace_back(layers[0], layers[1]);
-                else
-                    errors.add(f.display, at,
-                               "expected a pair of layer numbers or names, found " + describeJson(pair));
-            }
+            };
+            readPairs(*ignore, "/layerCollisions/ignore", p.ignoredPairs);
+            if (dynamicOnly) readPairs(*dynamicOnly, "/layerCollisions/dynamicOnly", p.dynamicOnlyPairs);
         }
     }
 }
@@ -200,20 +269,25 @@ constexpr unsigned MaxReaders = 6;
 // Reads and parses `relatives` on several threads: parsing is most of loading a data folder, and each
 // file parses on its own. Each keeps its own problems, so the caller can add them in reading order and
 // get what reading one file after the other gives.
-std::vector<ReadAhead> readAhead(const fs::path& dir, const std::vector<std::string>& relatives) {
+std::vector<ReadAhead> readAhead(const FileSource& source, const std::vector<std::string>& relatives) {
     std::vector<ReadAhead> out(relatives.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < relatives.size(); i = next++) {
             try {
-                out[i].file = readDataFile(dir, relatives[i], out[i].errors);
+                // A file the list names twice (the project may name any file its scene) is read twice.
+                const bool again = std::count(relatives.begin(), relatives.end(), relatives[i]) > 1 ||
+                                   relatives[i] == "project.json";
+                out[i].file = source.read(relatives[i], out[i].errors, again);
             } catch (...) {
                 out[i].failure = std::current_exception();
             }
         }
     };
-    const unsigned wanted =
-        std::min({std::max(std::thread::hardware_concurrency(), 1u), MaxReaders, unsigned(relatives.size())});
+    // Files in memory are mostly parsed already: a thread would cost more than it saves.
+    const unsigned wanted = source.inMemory() ? 1u
+                                              : std::min({std::max(std::thread::hardware_concurrency(), 1u),
+                                                          MaxReaders, unsigned(relatives.size())});
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < wanted; ++i) {
         try {
@@ -291,32 +365,33 @@ std::unique_ptr<DataFile> readDataFile(const fs::path& dir, const std::string& r
     return file;
 }
 
-DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
+namespace {
+
+DataSet readFrom(const FileSource& source, DataErrors& errors) {
     DataSet set;
-    set.dir = dir;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        errors.add(dir.generic_string(), "", "expected a data folder, found none");
+    set.dir = source.dir();
+    if (!source.isFolder()) {
+        errors.add(source.dir().generic_string(), "", "expected a data folder, found none");
         return set;
     }
-    set.files.push_back(readDataFile(dir, "project.json", errors));
+    set.files.push_back(source.read("project.json", errors, true));
     set.projectFile = set.files.back().get();
     if (set.projectFile->ok) readProject(set, errors);
 
     // Once the project has named the scene, every other file is known: they are all read at once, then
     // looked at one by one in this order.
-    const std::vector<std::string> templateFiles = jsonFilesIn(dir, "templates"),
-                                   levelFiles = jsonFilesIn(dir, "levels"),
-                                   animationFiles = jsonFilesIn(dir, "animations"),
-                                   assetFiles = jsonFilesIn(dir, "assets");
-    const bool hasSounds = fs::exists(dir / "sounds.json", ec);
-    const bool hasMaterials = fs::exists(dir / "materials.json", ec);
+    const std::vector<std::string> templateFiles = source.jsonFilesIn("templates"),
+                                   levelFiles = source.jsonFilesIn("levels"),
+                                   animationFiles = source.jsonFilesIn("animations"),
+                                   assetFiles = source.jsonFilesIn("assets");
+    const bool hasSounds = source.exists("sounds.json");
+    const bool hasMaterials = source.exists("materials.json");
     std::vector<std::string> order{set.project.scene};
     for (const auto* list : {&templateFiles, &levelFiles, &animationFiles, &assetFiles})
         order.insert(order.end(), list->begin(), list->end());
     if (hasSounds) order.push_back("sounds.json");
     if (hasMaterials) order.push_back("materials.json");
-    std::vector<ReadAhead> read = readAhead(dir, order);
+    std::vector<ReadAhead> read = readAhead(source, order);
     std::size_t taken = 0;
     auto take = [&](const std::string& relative) -> const DataFile* {
         HF_ASSERT(taken < order.size() && order[taken] == relative && "data files taken in reading order");
@@ -387,6 +462,16 @@ DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
                            describeJson(set.materialsFile->doc));
     }
     return set;
+}
+
+}  // namespace
+
+DataSet readDataFolder(const fs::path& dir, DataErrors& errors) {
+    return readFrom(FileSource(dir, nullptr), errors);
+}
+
+DataSet readDataFiles(const fs::path& dir, DataFilesInMemory& files, DataErrors& errors) {
+    return readFrom(FileSource(dir, &files), errors);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,7 +36,9 @@ struct ProjectSettings {
     platform::Vector3 gravity{0, -9.81f, 0};        ///< gravity acceleration
     std::array<std::string, 32> layerNames;         ///< layer names by number ("" when unnamed)
     std::vector<std::pair<int, int>> ignoredPairs;  ///< layer pairs that never meet
-    std::vector<std::string> tags;                  ///< declared tags ("Untagged" is always allowed)
+    /// Layer pairs that meet only where one side moves with a dynamic body.
+    std::vector<std::pair<int, int>> dynamicOnlyPairs;
+    std::vector<std::string> tags;  ///< declared tags ("Untagged" is always allowed)
     /// Layer number of a name or of a number written as text; -1 when unknown.
     int layerOf(std::string_view name) const;
 };
@@ -72,11 +75,21 @@ struct DataSet {
     const DataEntry* findAsset(std::string_view name) const;
 };
 
+/// A data folder's files held in memory, by their path inside the folder ("templates/arrow.json"): as
+/// text, or as documents parsed already, which a read moves into the set it makes (copies when the
+/// project names one file twice) instead of parsing them again.
+struct DataFilesInMemory {
+    std::map<std::string, std::string> texts;
+    std::map<std::string, Json> parsed;
+};
+
 /// Reads and parses a JSON file; bad files are reported (malformed JSON with line and column).
 std::unique_ptr<DataFile> readDataFile(const std::filesystem::path& dir, const std::string& relative,
                                        DataErrors& errors);
 /// Reads every file of a data folder and indexes its definitions; problems go to `errors`.
 DataSet readDataFolder(const std::filesystem::path& dir, DataErrors& errors);
+/// As readDataFolder() of a folder `dir` that holds exactly `files`: the same checks, the same messages.
+DataSet readDataFiles(const std::filesystem::path& dir, DataFilesInMemory& files, DataErrors& errors);
 
 /// Checks that `value` is an object whose keys are all in `allowed`; reports the others.
 bool checkKeys(const Json& value, std::initializer_list<std::string_view> allowed, const DataFile& file,

@@ -67,6 +67,10 @@ struct LoadOptions {
 /// `errors` before using the result (it is returned either way, so the scene can be dropped cleanly).
 std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, platform::Scene& scene,
                                      DataErrors& errors, LoadOptions options = {});
+/// As loadData() of a folder `dir` holding exactly `files`, read from memory (tools that load many
+/// variants of one data set; the game reads its folder).
+std::unique_ptr<LoadedData> loadData(const std::filesystem::path& dir, DataFilesInMemory& files,
+                                     platform::Scene& scene, DataErrors& errors, LoadOptions options = {});
 
 /// Applies the project's physics settings (gravity, layer matrix) to the scene.
 void applyProjectSettings(const ProjectSettings& project, platform::Scene& scene);

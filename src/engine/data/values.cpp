@@ -331,8 +331,7 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
         }
         if (f.address) {
             const bool read = readValue(scope, *f.type, f.address(it->part), value, at);
-            if (read && !f.rootComponent.empty())
-                queueRootCheck(scope, *f.type, f.address(it->part), f.rootComponent, at);
+            if (read && !f.rootComponent.empty()) queueRootCheck(scope, *f.type, f.address(it->part), f, at);
             ok = read && ok;
         } else if (f.write) {
             bool read = false;
@@ -359,13 +358,13 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
 }
 
 void DataBuilder::queueRootCheck(const DataScope& scope, const TypeDesc& type, void* address,
-                                 const std::string& component, const std::string& ptr) {
+                                 const platform::FieldInfo& field, const std::string& ptr) {
     auto queue = [&](const TypeDesc& refType, void* ref, const std::string& at) {
         auto* root = refType.getRef ? dynamic_cast<platform::SceneObject*>(refType.getRef(ref)) : nullptr;
         if (!root) return;
         const std::string name = refType.templateName ? *refType.templateName(ref) : root->name();
-        m_rootChecks.push_back(
-            {root, component, name, scope.file ? scope.file->display : std::string("?"), at});
+        m_rootChecks.push_back({root, field.rootComponent, field.childCarriesWhen, name,
+                                scope.file ? scope.file->display : std::string("?"), at});
     };
     if (type.kind == FieldKind::TemplateRef) {
         queue(type, address, ptr);
@@ -377,20 +376,45 @@ void DataBuilder::queueRootCheck(const DataScope& scope, const TypeDesc& type, v
 
 void DataBuilder::checkTemplateRoots() {
     const platform::Registry& registry = platform::Registry::instance();
+    // The component of the asked-for type (or a type derived from it) on `o`, with its registered type.
+    auto find = [&](const platform::SceneObject& o,
+                    const std::string& wanted) -> std::pair<platform::Component*, const TypeDesc*> {
+        for (const auto& comp : o.components()) {
+            const TypeDesc* type = registry.componentOf(*comp);
+            for (const TypeDesc* t = type; t; t = t->base)
+                if (t->name == wanted) return {comp.get(), type};
+            if (comp->typeName() == wanted) return {comp.get(), type};
+        }
+        return {nullptr, nullptr};
+    };
+    auto flagIsTrue = [](platform::Component& comp, const TypeDesc* type, const std::string& flag) {
+        if (!type || !type->fromComponent) return false;
+        for (const FieldAt& f : fieldsOf(*type, type->fromComponent(comp)))
+            if (f.field->name == flag && f.field->address && f.field->type->kind == FieldKind::Bool)
+                return *static_cast<const bool*>(f.field->address(f.part));
+        return false;
+    };
     for (const RootCheck& c : m_rootChecks) {
         platform::SceneObject* root = c.root.get();
         if (!root) continue;
-        // A component of a type derived from the one asked for counts too.
-        const bool carries =
-            std::any_of(root->components().begin(), root->components().end(), [&](const auto& comp) {
-                for (const TypeDesc* t = registry.componentOf(*comp); t; t = t->base)
-                    if (t->name == c.component) return true;
-                return comp->typeName() == c.component;
-            });
-        if (!carries)
+        bool carries = find(*root, c.component).first != nullptr;
+        if (!carries && !c.childFlag.empty()) {
+            for (platform::SceneObject* child : root->children()) {
+                const auto [comp, type] = find(*child, c.component);
+                if (comp && flagIsTrue(*comp, type, c.childFlag)) carries = true;
+            }
+        }
+        if (carries) continue;
+        if (c.childFlag.empty())
             errors.add(c.file, c.pointer,
                        fmt::format("expected a template whose root carries a {}, found \"{}\" without one",
                                    c.component, c.templateName));
+        else
+            errors.add(
+                c.file, c.pointer,
+                fmt::format("expected a template whose root carries a {}, or whose root's direct child "
+                            "carries one with {} true, found \"{}\" with neither",
+                            c.component, c.childFlag, c.templateName));
     }
     m_rootChecks.clear();
 }

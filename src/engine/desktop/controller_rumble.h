@@ -1,7 +1,7 @@
 // Vibrations felt on the desktop: the rumble of the first connected game controller.
 #pragma once
 
-#include "engine/services/java_bridge_desktop.h"
+#include "engine/services/desktop/java_bridge_desktop.h"
 
 struct _SDL_GameController;
 

@@ -1,8 +1,8 @@
 #include "engine/desktop/window_pointer.h"
 
-#include "engine/render/ui_draw.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
+#include "engine/services/desktop/ads_layout.h"
 
 namespace engine {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 
 namespace engine {
 
 AnimationSystem& AnimationSystem::of(platform::Scene& scene) {
-    auto& slot = scene.impl().animation;
+    auto& slot = animationSlot(scene);
     if (!slot) slot = std::make_unique<AnimationSystem>();
     return static_cast<AnimationSystem&>(*slot);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/motion/animation_system.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/animation.h"
 #include "platform/log.h"
 
@@ -334,6 +335,26 @@ void Animator::applyKeys() {
                          fmt::format("state '{}' animates '{}', which is not found", state.name, track.path));
             m_bindings.targets.emplace_back(target);
         }
+        m_bindings.markedHierarchy = engine::hierarchyVersion(self->scene()) + 1;  // not worked out yet
+    }
+    if (const std::uint64_t hierarchy = engine::hierarchyVersion(self->scene());
+        m_bindings.markedHierarchy != hierarchy) {
+        m_bindings.markedHierarchy = hierarchy;
+        m_bindings.marked.clear();
+        auto bound = [&](const SceneObject* o) {
+            for (const auto& t : m_bindings.targets)
+                if (t.get() == o) return true;
+            return false;
+        };
+        for (const auto& ref : m_bindings.targets) {
+            SceneObject* target = ref.get();
+            if (!target) continue;
+            bool covered = false;
+            for (const SceneObject* up = target->parent(); up && !covered; up = up->parent())
+                covered = bound(up);
+            for (const auto& m : m_bindings.marked) covered = covered || m.get() == target;
+            if (!covered) m_bindings.marked.emplace_back(target);
+        }
     }
     float t = float(m_time);
     if (loops(clip))
@@ -344,9 +365,14 @@ void Animator::applyKeys() {
         SceneObject* target = m_bindings.targets[i].get();
         if (!target) continue;
         const AnimationTrack& track = clip.tracks[i];
-        if (!track.positions.empty()) target->transform().setLocalPosition(sample(track.positions, t));
-        if (!track.rotations.empty()) target->transform().setLocalRotation(sample(track.rotations, t));
+        const Vector3 position = track.positions.empty() ? Vector3{} : sample(track.positions, t);
+        const Quaternion rotation = track.rotations.empty() ? Quaternion{} : sample(track.rotations, t);
+        engine::SceneAccess::setLocalPoseUnmarked(target->transform(),
+                                                  track.positions.empty() ? nullptr : &position,
+                                                  track.rotations.empty() ? nullptr : &rotation);
     }
+    for (const auto& ref : m_bindings.marked)
+        if (SceneObject* target = ref.get()) engine::SceneAccess::markPoseChanged(target->transform());
 }
 
 }  // namespace platform

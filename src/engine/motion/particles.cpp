@@ -1,4 +1,5 @@
-// Headless particle effects: the state a renderer would draw from, and a "particles" event per play.
+// Headless particle effects and tracers: the state a renderer would draw from, and a "particles"
+// event per play of an effect (decoration plays and tracers are not recorded).
 #include "platform/particles.h"
 
 #include <cmath>
@@ -58,6 +59,31 @@ void ParticleSystem::onUpdate() {
     } else {
         m_time = m_duration;
         m_playing = false;
+    }
+}
+
+void Tracer::launch(Vector3 from, Vector3 direction) {
+    m_origin = from;
+    m_direction = direction.sqrMagnitude() > 1e-12f ? direction.normalized() : Vector3{0, 1, 0};
+    m_age = 0.0f;
+    m_flying = true;
+    ++m_launches;
+    setNeedsUpdate(true);
+}
+
+Vector3 Tracer::pointAt(float seconds) const {
+    return m_origin + m_direction * (speed * seconds) + Vector3{0, 0.5f * gravity * seconds * seconds, 0};
+}
+
+void Tracer::onUpdate() {
+    if (!m_flying) {
+        setNeedsUpdate(false);  // until the next launch
+        return;
+    }
+    m_age += Time::deltaTime();
+    if (m_age + 1e-5f >= life) {
+        m_age = life;
+        m_flying = false;
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -32,7 +32,7 @@ TweenSystem::~TweenSystem() {
 }
 
 TweenSystem& TweenSystem::of(platform::Scene& scene) {
-    auto& slot = scene.impl().tweens;
+    auto& slot = tweensSlot(scene);
     if (!slot) slot = std::make_unique<TweenSystem>();
     return static_cast<TweenSystem&>(*slot);
 }
@@ -152,8 +152,8 @@ int TweenSystem::killAll(const platform::Tracked* target) {
 int TweenSystem::killAllInCurrentScene(const platform::Tracked* target) {
     // Tweens only run in the scene being run.
     platform::Scene* scene = platform::Scene::current();
-    if (!scene || !scene->impl().tweens) return 0;
-    return static_cast<TweenSystem&>(*scene->impl().tweens).killAll(target);
+    if (!scene || !tweensSlot(*scene)) return 0;
+    return static_cast<TweenSystem&>(*tweensSlot(*scene)).killAll(target);
 }
 
 std::size_t TweenSystem::activeCount() const {

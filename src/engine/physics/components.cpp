@@ -1,7 +1,7 @@
 // The physics components and the scene-wide queries of src/platform/physics.h.
 #include "engine/physics/geometry.h"
 #include "engine/physics/world.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/assert.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -12,10 +12,10 @@ namespace {
 
 // The next number of the scene's creation counter `counter`, which ties in queries and contacts are
 // broken by. Colliders and bodies are only made inside a running scene.
-std::uint64_t nextOrder(std::uint64_t Scene::Impl::*counter) {
+std::uint64_t nextOrder(std::uint64_t (*counter)(Scene&)) {
     Scene* scene = Scene::current();
     HF_ASSERT(scene != nullptr);
-    return scene ? ++(scene->impl().*counter) : 0;
+    return scene ? counter(*scene) : 0;
 }
 
 engine::PhysicsWorld* currentWorld() {
@@ -32,11 +32,11 @@ engine::PhysicsWorld* existingWorld(const Component& c) {
 
 // ---- Collider ----
 
-Collider::Collider() : m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)) {}
+Collider::Collider() : m_creationOrder(nextOrder(&engine::nextColliderOrder)) {}
 
 Collider::Collider(const Collider& other)
     : Component(other),
-      m_creationOrder(nextOrder(&Scene::Impl::colliderOrder)),
+      m_creationOrder(nextOrder(&engine::nextColliderOrder)),
       m_isTrigger(other.m_isTrigger) {}
 
 void Collider::shapeChanged() {
@@ -83,11 +83,11 @@ void Collider::onDestroy() {
 
 // ---- Rigidbody ----
 
-Rigidbody::Rigidbody() : m_creationOrder(nextOrder(&Scene::Impl::bodyOrder)) {}
+Rigidbody::Rigidbody() : m_creationOrder(nextOrder(&engine::nextBodyOrder)) {}
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : ComponentOf<Rigidbody>(other),
-      m_creationOrder(nextOrder(&Scene::Impl::bodyOrder)),
+      m_creationOrder(nextOrder(&engine::nextBodyOrder)),
       m_kinematic(other.m_kinematic),
       m_useGravity(other.m_useGravity),
       m_drag(other.m_drag),

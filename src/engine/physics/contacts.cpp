@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/physics/state.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 
 namespace engine {
 

@@ -56,6 +56,7 @@ Reach reachOf(const PhysicsState& st, const ColliderProxy& p, float dt) {
         r.side.body = p.body;
         r.side.trigger = !inCompound && p.builtTrigger;
         r.side.dynamic = p.body && p.body->dynamic();
+        r.side.dynamicOnly = inCompound ? 0 : p.dynamicOnly;
         r.known = true;
     }
     const Vector3 size = r.hi - r.lo;
@@ -91,6 +92,7 @@ bool canMeet(const Reach& r, const ColliderProxy& q) {
     side.dynamic = q.body && q.body->dynamic();
     side.group = std::uint32_t(q.group);
     side.mask = std::uint32_t(q.mask);
+    side.dynamicOnly = q.dynamicOnly;
     return sidesMeet(r.side, side);
 }
 

@@ -78,9 +78,11 @@ struct alignas(64) ColliderProxy {
 
     // What Bullet holds for it.
     bool rebuild = true;  // Bullet objects must be made anew (new, reshaped, refiltered, re-bodied)
+    bool resize = false;  // only its size changed: its object takes a new shape in place
     bool builtTrigger = false;
-    int group = 0, mask = 0;  // broadphase filter as built
-    WorldShape builtShape;    // placement Bullet knows (static and kinematic colliders)
+    int group = 0, mask = 0;        // broadphase filter as built
+    std::uint32_t dynamicOnly = 0;  // layers it meets only on a dynamic body, as built
+    WorldShape builtShape;          // placement Bullet knows (static and kinematic colliders)
     btTransform relative = btTransform::getIdentity();  // pose in its dynamic body's frame
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btCollisionObject> btObject;  // none for a solid part of a dynamic body (in the compound)
@@ -121,13 +123,16 @@ struct PairSide {
     bool trigger = false;
     bool dynamic = false;
     std::uint32_t group = 0, mask = 0;  // broadphase filter
+    std::uint32_t dynamicOnly = 0;      // layers it meets only where the other side is dynamic
 };
 
 /// Whether Bullet keeps a broadphase pair of these two: layers, same body, and whether a trigger or a moving
 /// body is involved.
 inline bool sidesMeet(const PairSide& a, const PairSide& b) {
     if (!(a.group & b.mask) || !(b.group & a.mask)) return false;
-    if (a.body && a.body == b.body) return false;         // parts of one body never meet
+    if (a.body && a.body == b.body) return false;  // parts of one body never meet
+    // Some layer pairs matter only while something falls or is pushed (the lava and the landed arrows).
+    if (!a.dynamic && !b.dynamic && ((a.group & b.dynamicOnly) || (b.group & a.dynamicOnly))) return false;
     if (a.trigger || b.trigger) return a.body || b.body;  // a trigger needs a body on either side
     return a.dynamic || b.dynamic;                        // solids only matter when something is simulated
 }
@@ -212,6 +217,7 @@ struct PhysicsState {
     std::vector<EnteredPair> enteredScratch;     // room kept for the contact pass
     std::vector<ContactDelivery> deliveryScratch;
     std::uint32_t layerMasks[32];
+    std::uint32_t dynamicOnlyMasks[32] = {};  // per layer: layers it meets only on a dynamic body
     std::uint64_t matrixVersion = 1, builtMatrixVersion = 1;
     platform::Vector3 gravity{0.0f, -9.81f, 0.0f};
     std::vector<ColliderProxy*> awakeList;  // colliders whose pairs Bullet updated in the last step

@@ -100,6 +100,7 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
     p.builtTrigger = p.collider->isTrigger();
     p.group = int(1u << p.builtLayer);
     p.mask = int(st.layerMasks[p.builtLayer]);
+    p.dynamicOnly = st.dynamicOnlyMasks[p.builtLayer];
     p.builtShape = p.shape;
     p.btShape = makeShape(p.shape);
     p.btShape->setUserPointer(&p);
@@ -157,6 +158,26 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
         object->forceActivationState(ACTIVE_TAG);
         p.btObject = std::move(object);
     }
+}
+
+// A collider with an object of its own that only changed size (a pick-up shrinking away): its object
+// takes a shape made exactly as a rebuild would make it and keeps its place in Bullet. Its pairs lose
+// their contact points, as they would on a rebuild, so touching starts from a fresh look at the shapes.
+void resizeCollider(PhysicsState& st, ColliderProxy& p) {
+    std::unique_ptr<btCollisionShape> shape = makeShape(p.shape);
+    shape->setUserPointer(&p);
+    btCollisionObject& o = *p.btObject;
+    o.setCollisionShape(shape.get());
+    p.btShape = std::move(shape);
+    if (btBroadphaseProxy* handle = o.getBroadphaseHandle())
+        st.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &st.dispatcher);
+}
+
+// Whether a size change can keep the collider's Bullet object: one of its own (not a part of a
+// dynamic body's compound), of the same kind, and nothing else about it changed.
+bool canResize(const ColliderProxy& p) {
+    return p.btObject && !p.motion && !(p.body && p.body->dynamic()) && p.shape.kind == p.builtShape.kind &&
+           p.builtLayer == p.object->layer() && p.builtTrigger == p.collider->isTrigger();
 }
 
 // A static or kinematic collider moved without changing size.
@@ -396,7 +417,12 @@ void resolveMembership(PhysicsState& st, bool refilter) {
         if (refilter || p->object->layer() != p->builtLayer || p->collider->isTrigger() != p->builtTrigger)
             p->rebuild = true;
         refreshGeometry(*p);
-        if (p->geomChanged && !sameDims(p->shape, p->builtShape)) p->rebuild = true;
+        if (p->geomChanged && !sameDims(p->shape, p->builtShape) && !p->rebuild) {
+            if (canResize(*p))
+                p->resize = true;
+            else
+                p->rebuild = true;
+        }
         if (p->rebuild && p->body && p->body->dynamic()) markRebuild(st, *p->body);
     }
 }
@@ -414,10 +440,14 @@ void rebuildColliders(PhysicsState& st) {
     }
     for (ColliderProxy* p : st.work) {
         refreshGeometry(*p);
-        if (p->rebuild)
+        const bool resize = p->resize && !p->rebuild;
+        p->resize = false;
+        if (p->rebuild) {
             buildCollider(st, *p);
-        else if (p->geomChanged && p->btObject && !(p->body && p->body->dynamic()))
+        } else if (p->geomChanged && p->btObject && !(p->body && p->body->dynamic())) {
+            if (resize) resizeCollider(st, *p);  // Bullet takes its new bounds in the step, as it is awake
             moveCollider(*p);
+        }
         p->geomChanged = false;
     }
 }

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "engine/physics/state.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -41,6 +41,7 @@ PairSide describe(const btBroadphaseProxy* proxy) {
         s.body = p->body;
         s.trigger = p->builtTrigger;
         s.dynamic = p->body && p->body->dynamic();
+        s.dynamicOnly = p->dynamicOnly;
     }
     return s;
 }
@@ -116,13 +117,13 @@ PhysicsWorld::PhysicsWorld() : m_state(std::make_unique<PhysicsState>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::of(platform::Scene& scene) {
-    auto& slot = scene.impl().physics;
+    auto& slot = physicsSlot(scene);
     if (!slot) slot = std::make_unique<PhysicsWorld>();
     return static_cast<PhysicsWorld&>(*slot);
 }
 
 PhysicsWorld* PhysicsWorld::find(platform::Scene& scene) {
-    return static_cast<PhysicsWorld*>(scene.impl().physics.get());
+    return static_cast<PhysicsWorld*>(physicsSlot(scene).get());
 }
 
 void PhysicsWorld::step(float dt) {
@@ -262,6 +263,28 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     } else {
         st.layerMasks[a] &= ~(1u << b);
         st.layerMasks[b] &= ~(1u << a);
+    }
+    ++st.matrixVersion;
+}
+
+bool PhysicsWorld::layersMeetOnlyDynamic(int a, int b) const {
+    if (!validLayer(a) || !validLayer(b)) return false;
+    return (m_state->dynamicOnlyMasks[a] >> b) & 1u;
+}
+
+void PhysicsWorld::setLayersMeetOnlyDynamic(int a, int b, bool dynamicOnly) {
+    if (!validLayer(a) || !validLayer(b)) {
+        platform::Log::warning(fmt::format("[physics] layer pair ({}, {}) is outside 0-31; ignored", a, b));
+        return;
+    }
+    PhysicsState& st = *m_state;
+    if (layersMeetOnlyDynamic(a, b) == dynamicOnly) return;
+    if (dynamicOnly) {
+        st.dynamicOnlyMasks[a] |= 1u << b;
+        st.dynamicOnlyMasks[b] |= 1u << a;
+    } else {
+        st.dynamicOnlyMasks[a] &= ~(1u << b);
+        st.dynamicOnlyMasks[b] &= ~(1u << a);
     }
     ++st.matrixVersion;
 }

@@ -61,6 +61,11 @@ class PhysicsWorld final : public FixedStepSystem {
     bool layersCollide(int a, int b) const;
     /// Makes the two layers meet or ignore each other.
     void setLayersCollide(int a, int b, bool collide);
+    /// True when colliders on the two layers meet only where one of them moves with a dynamic body.
+    bool layersMeetOnlyDynamic(int a, int b) const;
+    /// Makes colliders on the two layers meet only where one of them moves with a dynamic body (true),
+    /// or whatever carries them (false). Pairs the matrix ignores stay ignored either way.
+    void setLayersMeetOnlyDynamic(int a, int b, bool dynamicOnly);
     /// Layers that `layer` meets, as a bit mask.
     int layerMask(int layer) const;
     /// Sets the layers that `layer` meets (the matrix stays symmetric).

@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/camera.h"
 #include "platform/registry.h"
 
@@ -25,9 +25,11 @@ HF_REGISTER_COMPONENT(Camera, [](auto& t) {
 
 }  // namespace platform
 
-namespace engine {
+// Named by the engine's link options (src/engine/CMakeLists.txt), so a program that links the engine
+// as a static library keeps this file and its registration.
+extern "C" void holdfast_keep_camera_registration() {}
 
-void linkCameraRegistration() {}
+namespace engine {
 
 CameraView makeCameraView(platform::Vector3 position, platform::Quaternion rotation, float fieldOfView,
                           float nearPlane, float farPlane, float aspect) {
@@ -49,7 +51,7 @@ CameraView makeCameraView(platform::Vector3 position, platform::Quaternion rotat
 
 CameraView findCameraView(platform::Scene& scene, float aspect) {
     const platform::SceneObject* fallback = nullptr;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         if (const auto* cam = platform::SceneObject::componentAs<const platform::Camera>(*c)) {
             const platform::Transform& t = cam->gameObject()->transform();

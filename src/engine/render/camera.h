@@ -29,7 +29,4 @@ CameraView findCameraView(platform::Scene& scene, float aspect);
 CameraView makeCameraView(platform::Vector3 position, platform::Quaternion rotation, float fieldOfView,
                           float nearPlane, float farPlane, float aspect);
 
-/// Keeps the camera registration in programs that link the engine as a static library.
-void linkCameraRegistration();
-
 }  // namespace engine

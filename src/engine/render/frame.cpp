@@ -5,7 +5,6 @@
 namespace engine {
 
 bool FrameRenderer::init() {
-    linkCameraRegistration();
     return m_scene.init() && m_ui.init();
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_draw.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
 
 namespace platform {
 class Scene;

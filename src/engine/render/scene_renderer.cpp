@@ -14,7 +14,7 @@
 #include "engine/render/meshes.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/materials.h"
 #include "platform/particles.h"
 #include "platform/ui_rect.h"
@@ -220,7 +220,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
     // The freshest hit shakes the picture; the camera object is never moved.
     float shakeAge = ShakeTime;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (ps && ps->isPlaying() && lowerName(ps->gameObject()->name()).find("hit") != std::string::npos)
@@ -267,7 +267,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     std::vector<Item> opaque, transparent;
     float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
     int glows = 0;
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
         if (!r) continue;
@@ -400,10 +400,84 @@ void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
     gl.Enable(GL_DEPTH_TEST);
 }
 
+void SceneRenderer::addTracers(platform::Scene& scene, const CameraView& view) {
+    const platform::Vector3 toEye = platform::Vector3::Cross(view.right, view.up).normalized();
+    auto ribbon = [&](std::vector<Particle>& out, platform::Vector3 a, platform::Vector3 b, float wa,
+                      float wb, platform::Color ca, platform::Color cb) {
+        platform::Vector3 side = platform::Vector3::Cross(b - a, toEye);
+        if (side.sqrMagnitude() < 1e-12f) side = view.right;
+        side = side.normalized();
+        // u stays at the middle, so the particle shader fades across the streak only, not along it.
+        const platform::Vector3 corners[4] = {a - side * wa, a + side * wa, b + side * wb, b - side * wb};
+        const float v[4] = {0, 1, 1, 0};
+        const platform::Color c[4] = {ca, ca, cb, cb};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            out.push_back(
+                {corners[i].x, corners[i].y, corners[i].z, 0.5f, v[i], c[i].r, c[i].g, c[i].b, c[i].a});
+    };
+    auto dot = [&](platform::Vector3 p, float size, platform::Color col) {
+        const platform::Vector3 r = view.right * size, u = view.up * size;
+        const platform::Vector3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
+        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            m_particleVertices.push_back(
+                {corners[i].x, corners[i].y, corners[i].z, uvs[i][0], uvs[i][1], col.r, col.g, col.b, col.a});
+    };
+    // The hot rim around the white core: dark enough to show on a bright plate.
+    constexpr platform::Color Rim{1.0f, 0.38f, 0.06f, 0.7f};
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const auto* tr = platform::SceneObject::componentAs<const platform::Tracer>(*c);
+        if (!tr || !tr->isFlying()) continue;
+        const float age = tr->age();
+        const float fade = 1.0f - age / tr->life;
+        // The tail reaches back `length` metres along the path, never to before the launch.
+        const float span = tr->speed > 0 ? std::min(age, tr->length / tr->speed) : 0.0f;
+        constexpr int Segments = 10;
+        for (int k = 0; k < Segments; ++k) {
+            const float t0 = age - span * float(Segments - k) / Segments;
+            const float t1 = age - span * float(Segments - k - 1) / Segments;
+            const float f0 = float(k) / Segments, f1 = float(k + 1) / Segments;  // 0 at the tail
+            const platform::Vector3 a = tr->pointAt(t0), b = tr->pointAt(t1);
+            const float w0 = tr->width * (0.3f + 0.7f * f0), w1 = tr->width * (0.3f + 0.7f * f1);
+            platform::Color r0 = Rim, r1 = Rim, c0 = tr->color, c1 = tr->color;
+            r0.a *= fade * f0, r1.a *= fade * f1;
+            c0.a *= fade * fade * f0, c1.a *= fade * fade * f1;
+            ribbon(m_softVertices, a, b, w0 * 2.2f, w1 * 2.2f, r0, r1);
+            ribbon(m_particleVertices, a, b, w0, w1, c0, c1);
+        }
+        // A glint where it struck, gone in the first fifth of its life, and a spray of sparks from there
+        // that stays at the strike while the arrow drops away.
+        const float glint = 1.0f - age / (0.2f * tr->life);
+        if (glint > 0) {
+            platform::Color g = tr->color;
+            g.a *= glint;
+            dot(tr->origin(), tr->width * 6.0f * (0.6f + 0.4f * glint), g);
+        }
+        constexpr int Sparks = 16;
+        const std::uint32_t seed = std::uint32_t(tr->launchCount()) * 2246822519u;
+        for (int k = 0; k < Sparks; ++k) {
+            const std::uint32_t id = seed + std::uint32_t(k) * 131u;
+            const float life = tr->life * (0.45f + 0.55f * hash01(id));
+            if (age > life) continue;
+            // Around the streak's way out, spread by up to about 50 degrees.
+            const platform::Vector3 jitter{hash01(id + 1) - 0.5f, hash01(id + 2) - 0.5f,
+                                           hash01(id + 3) - 0.5f};
+            const platform::Vector3 way = (tr->direction() + jitter * 1.8f).normalized();
+            const float speed = tr->speed * (0.25f + 0.4f * hash01(id + 4));
+            const platform::Vector3 p =
+                tr->origin() + way * (speed * age) + platform::Vector3{0, 0.5f * tr->gravity * age * age, 0};
+            platform::Color col{1.0f, 0.7f + 0.3f * hash01(id + 5), 0.3f, 1.0f - age / life};
+            dot(p, tr->width * 0.9f * (1.0f - 0.5f * age / life), col);
+        }
+        ++m_drawnParticles;
+    }
+}
+
 void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view, bool overlay) {
     m_particleVertices.clear();
     m_softVertices.clear();
-    for (const std::shared_ptr<platform::Component>& c : scene.impl().components) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
         const auto* ps = platform::SceneObject::componentAs<const platform::ParticleSystem>(*c);
         if (!ps || !ps->isPlaying()) continue;
@@ -445,6 +519,7 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
             ++m_drawnParticles;
         }
     }
+    if (!overlay) addTracers(scene, view);
     if (m_particleVertices.empty() && m_softVertices.empty()) return;
     gl.UseProgram(m_particleProgram);
     gl.UniformMatrix4fv(m_uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));

@@ -1,7 +1,7 @@
 // Draws the scene's objects: every enabled mesh renderer on an active object with its material and
 // world transform over a sky with distant hills, lit by a warm sun and a sky/ground ambient and hazed
-// with distance, then particle effects as billboards. A hit shakes the view for a moment: only the
-// picture moves, the camera object keeps its pose.
+// with distance, then particle effects as billboards and tracers as streaks. A hit shakes the view for a
+// moment: only the picture moves, the camera object keeps its pose.
 #pragma once
 
 #include <map>
@@ -51,6 +51,8 @@ class SceneRenderer {
     GLuint texture(const std::string& name);
     void drawSky(const CameraView& view, int width, int height);
     void drawParticles(platform::Scene& scene, const CameraView& view, bool overlay);
+    // Adds the flying tracers to the glowing particles: a streak each, and a glint where it started.
+    void addTracers(platform::Scene& scene, const CameraView& view);
 
     GLuint m_meshProgram = 0, m_particleProgram = 0, m_skyProgram = 0, m_skyVao = 0;
     GLint m_uEye = -1, m_uHaze = -1;

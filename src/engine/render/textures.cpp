@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -68,6 +69,74 @@ Rgb crack(std::uint32_t seed, float u, float v) {
     return {1, 1, 1, 0};
 }
 
+// The marker signs: bright strokes with a dark rim, like the ring, so they read on any wall.
+enum class Sign { Dashed, Cross, ChevronUp, ChevronDown, Diamond, Hourglass };
+
+std::optional<Sign> signOf(std::string_view kind) {
+    if (kind == "dashed ring") return Sign::Dashed;
+    if (kind == "cross") return Sign::Cross;
+    if (kind == "chevron up") return Sign::ChevronUp;
+    if (kind == "chevron down") return Sign::ChevronDown;
+    if (kind == "diamond") return Sign::Diamond;
+    if (kind == "hourglass") return Sign::Hourglass;
+    return std::nullopt;
+}
+
+// Distance from p to the segment a-b.
+float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = px - ax - t * dx, ey = py - ay - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+Rgb drawSign(Sign sign, float u, float v) {
+    const float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
+    float d = 1;  // distance to the nearest stroke's middle line
+    auto line = [&](float ax, float ay, float bx, float by) {
+        d = std::min(d, segmentDistance(x, y, ax, ay, bx, by));
+    };
+    switch (sign) {
+        case Sign::Dashed: {
+            // Five dashes on the ring's circle, with gaps wide enough to stay clear inside the rim.
+            const float a = std::atan2(y, x) / Tau * 5.0f + 0.25f;
+            const float fromGap = std::abs(a - std::round(a));  // 0 in a gap's middle, 0.5 in a dash's
+            const float along = std::max(0.0f, 0.3f - fromGap) * (Tau / 5.0f) * r;  // to the dash's end
+            d = std::sqrt(along * along + (r - 0.68f) * (r - 0.68f));
+            break;
+        }
+        case Sign::Cross:
+            line(-0.6f, -0.6f, 0.6f, 0.6f);
+            line(-0.6f, 0.6f, 0.6f, -0.6f);
+            break;
+        case Sign::ChevronUp:
+            line(-0.55f, 0.0f, 0.0f, 0.55f);
+            line(0.0f, 0.55f, 0.55f, 0.0f);
+            line(-0.55f, -0.75f, 0.0f, -0.2f);
+            line(0.0f, -0.2f, 0.55f, -0.75f);
+            break;
+        case Sign::ChevronDown:
+            line(-0.62f, 0.2f, 0.0f, -0.42f);
+            line(0.0f, -0.42f, 0.62f, 0.2f);
+            break;
+        case Sign::Diamond:
+            line(0.0f, 0.7f, 0.7f, 0.0f);
+            line(0.7f, 0.0f, 0.0f, -0.7f);
+            line(0.0f, -0.7f, -0.7f, 0.0f);
+            line(-0.7f, 0.0f, 0.0f, 0.7f);
+            break;
+        case Sign::Hourglass:
+            line(-0.5f, 0.6f, 0.5f, 0.6f);
+            line(-0.5f, -0.6f, 0.5f, -0.6f);
+            line(-0.5f, 0.6f, 0.5f, -0.6f);
+            line(0.5f, 0.6f, -0.5f, -0.6f);
+            break;
+    }
+    const float light = std::clamp((0.12f - d) * 40.0f, 0.0f, 1.0f);
+    const float dark = std::clamp((0.2f - d) * 40.0f, 0.0f, 1.0f);
+    return {light, light, light, std::max(light, dark * 0.85f)};
+}
+
 Rgb pattern(std::string_view kind, std::uint32_t seed, float u, float v) {
     const float n = noise(seed, u, v, 8) * 0.6f + noise(seed + 1, u, v, 16) * 0.4f;
     if (kind == "bricks") {
@@ -99,6 +168,7 @@ Rgb pattern(std::string_view kind, std::uint32_t seed, float u, float v) {
         const float dark = std::max(band(0.68f, 0.2f), band(0.0f, 0.24f));
         return {light, light, light, std::max(light, dark * 0.85f)};
     }
+    if (const std::optional<Sign> sign = signOf(kind)) return drawSign(*sign, u, v);
     if (kind == "grass") {
         // Mottled turf with short blades, no tiles.
         const float n1 = noise(seed, u, v, 8), n2 = noise(seed + 7, u, v, 32);
@@ -138,9 +208,11 @@ std::string lower(std::string_view s) {
 }  // namespace
 
 TextureImage makeProceduralTexture(std::string_view name) {
-    static constexpr std::string_view Kinds[] = {"bricks", "stone",   "stripes", "water", "lava",
-                                                 "wood",   "checker", "grid",    "dots",  "crack",
-                                                 "shadow", "ring",    "grass"};
+    // A name containing several kinds gets the last of them ("dashed ring" is dashed, not a ring).
+    static constexpr std::string_view Kinds[] = {
+        "bricks", "stone",      "stripes",      "water",   "lava",     "wood",  "checker",
+        "grid",   "dots",       "crack",        "shadow",  "ring",     "grass", "dashed ring",
+        "cross",  "chevron up", "chevron down", "diamond", "hourglass"};
     const std::string key = lower(name);
     std::string_view kind = "noise";
     for (std::string_view k : Kinds)

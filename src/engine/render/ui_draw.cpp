@@ -135,7 +135,7 @@ void UiDrawer::drawCanvases(platform::Scene& scene, int width, int height) {
     setClip(std::nullopt);
     // A panel that was hidden appears afresh the next time it shows.
     std::erase_if(m_shownSince, [&](const auto& entry) { return !m_seenNow.contains(entry.first); });
-    drawCoinFlights(m_canvasScale);
+    drawCoinPops(scene, m_canvasScale);
     ++m_canvasFrames;
 }
 

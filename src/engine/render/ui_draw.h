@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/coin_pops.h"
 #include "engine/render/gl.h"
 #include "engine/render/text_renderer.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
+#include "engine/services/desktop/ads_layout.h"
 #include "platform/math.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
@@ -29,16 +31,6 @@ class ParticleSystem;
 }
 
 namespace engine {
-
-/// Where the house ads sit on a screen of a given size (pixels, origin bottom left).
-struct HouseAdsLayout {
-    platform::Rect banner;       ///< the banner strip (zero size when hidden)
-    platform::Rect fullScreen;   ///< the interstitial or rewarded ad (zero size when hidden)
-    platform::Rect closeButton;  ///< its close button (zero size when hidden)
-};
-
-/// Lays the visible ads out on a screen; a full-screen ad takes every touch, its close button closes it.
-HouseAdsLayout layoutHouseAds(const HouseAdsView& view, platform::Vector2 screen);
 
 /// The icon-font code point of a sprite name ("coin", "star", "icon_lock", ...), if it names an icon.
 std::optional<std::uint32_t> iconForSprite(std::string_view sprite);
@@ -100,14 +92,11 @@ class UiDrawer {
         float alpha = 1, scale = 1;
         platform::Vector2 centre;
     };
-    struct CoinFlight {
-        long long amount = 0;
-        float start = 0;
-        platform::Vector2 from;
-    };
     std::optional<Appear> appearing(const platform::SceneObject& object);
+    // Where the climber's head shows now, when there is a climber and a camera.
+    std::optional<platform::Vector2> climberOnScreen(const platform::Scene& scene) const;
     void watchCoins(platform::Scene& scene, const platform::Text& text);
-    void drawCoinFlights(float canvasScale);
+    void drawCoinPops(const platform::Scene& scene, float canvasScale);
     platform::Rect transformed(platform::Rect r) const;
 
     GLuint m_program = 0, m_vao = 0, m_vbo = 0;
@@ -121,7 +110,7 @@ class UiDrawer {
     std::map<const platform::SceneObject*, float> m_shownSince, m_seenNow;
     std::optional<long long> m_coins;
     std::optional<platform::Rect> m_coinBox;
-    std::vector<CoinFlight> m_flights;
+    std::vector<CoinPop> m_pops;
     float m_canvasScale = 1;
     int m_canvasFrames = 0;  // drawCanvases() calls so far
     std::function<std::optional<platform::Vector2>(platform::Vector3)> m_worldToScreen;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/render/coin_pops.h"
 #include "engine/render/ui_draw.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -19,10 +20,8 @@ using platform::Vector2;
 
 namespace {
 
-constexpr float AppearTime = 0.2f;   // seconds a panel takes to fade in
-constexpr float PopFrom = 0.86f;     // scale a result panel pops from
-constexpr float RiseTime = 0.35f;    // seconds a "+N" rises
-constexpr float FlightTime = 0.65f;  // then seconds it flies to the coin box
+constexpr float AppearTime = 0.2f;  // seconds a panel takes to fade in
+constexpr float PopFrom = 0.86f;    // scale a result panel pops from
 
 bool endsWith(const std::string& s, std::string_view end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -70,6 +69,14 @@ std::optional<UiDrawer::Appear> UiDrawer::appearing(const platform::SceneObject&
     return a;
 }
 
+std::optional<Vector2> UiDrawer::climberOnScreen(const platform::Scene& scene) const {
+    if (!m_worldToScreen) return std::nullopt;
+    for (const platform::SceneObject* root : scene.rootObjects())
+        if (const platform::SceneObject* climber = findClimber(*root))
+            return m_worldToScreen(climber->transform().position() + platform::Vector3{0, 1.9f, 0});
+    return std::nullopt;
+}
+
 void UiDrawer::watchCoins(platform::Scene& scene, const platform::Text& text) {
     const platform::SceneObject* o = text.gameObject();
     const platform::SceneObject* box = o ? o->parent() : nullptr;
@@ -80,49 +87,29 @@ void UiDrawer::watchCoins(platform::Scene& scene, const platform::Text& text) {
     if (digit == std::string::npos) return;
     const long long value = std::atoll(s.c_str() + digit);
     if (m_coins && value > *m_coins) {
-        CoinFlight f;
-        f.amount = value - *m_coins;
-        f.start = platform::Time::unscaledTime();
-        f.from = {float(m_width) * 0.5f, float(m_height) * 0.45f};
-        const platform::SceneObject* climber = nullptr;
-        for (const platform::SceneObject* root : scene.rootObjects())
-            if ((climber = findClimber(*root))) break;
-        if (climber && m_worldToScreen)
-            if (auto p = m_worldToScreen(climber->transform().position() + platform::Vector3{0, 1.9f, 0}))
-                f.from = *p;
-        m_flights.push_back(f);
+        CoinPop p;
+        p.amount = value - *m_coins;
+        p.start = platform::Time::unscaledTime();
+        p.from = climberOnScreen(scene).value_or(Vector2{float(m_width) * 0.5f, float(m_height) * 0.45f});
+        m_pops.push_back(p);
     }
     m_coins = value;
 }
 
-void UiDrawer::drawCoinFlights(float canvasScale) {
-    const float now = platform::Time::unscaledTime();
-    std::erase_if(m_flights, [&](const CoinFlight& f) {
-        return now - f.start >= RiseTime + FlightTime || now < f.start;
-    });
-    if (m_flights.empty() || !m_coinBox || !m_textReady) return;
+void UiDrawer::drawCoinPops(const platform::Scene& scene, float canvasScale) {
+    if (m_pops.empty()) return;
+    const std::vector<CoinPopLabel> labels =
+        layoutCoinPops(m_pops, platform::Time::unscaledTime(), climberOnScreen(scene),
+                       m_coinBox ? m_coinBox->center() : Vector2{float(m_width), float(m_height)},
+                       {float(m_width), float(m_height)}, canvasScale);
+    if (labels.empty() || !m_coinBox || !m_textReady) return;
     const Appear outer = m_appear;
     m_appear = {};
-    const Vector2 target = m_coinBox->center();
-    for (const CoinFlight& f : m_flights) {
-        const float age = now - f.start;
-        const Vector2 top = f.from + Vector2{0, 90.0f * canvasScale};
-        Vector2 at;
-        float size = 1.0f, alpha = 1.0f;
-        if (age < RiseTime) {
-            const float t = age / RiseTime;
-            at = f.from + (top - f.from) * (1.0f - (1.0f - t) * (1.0f - t));
-            size = 0.6f + 0.4f * easeOutBack(t);
-        } else {
-            const float t = (age - RiseTime) / FlightTime;
-            at = top + (target - top) * (t * t);
-            size = 1.0f - 0.45f * t;
-            alpha = t > 0.8f ? (1.0f - t) / 0.2f : 1.0f;
-        }
-        const int px = std::max(8, int(std::lround(72.0f * canvasScale * size)));
-        const Rect r{at.x - 200.0f * canvasScale, at.y - float(px), 400.0f * canvasScale, float(px) * 2.0f};
-        drawLabel("+" + std::to_string(f.amount), r, px, {1.0f, 0.86f, 0.3f, alpha},
-                  platform::Alignment::MiddleCenter, false);
+    for (const CoinPopLabel& l : labels) {
+        const Rect r{l.centre.x - 200.0f * canvasScale, l.centre.y - float(l.pixels), 400.0f * canvasScale,
+                     float(l.pixels) * 2.0f};
+        drawLabel(l.text, r, l.pixels, {1.0f, 0.86f, 0.3f, l.alpha}, platform::Alignment::MiddleCenter,
+                  false);
     }
     m_appear = outer;
 }

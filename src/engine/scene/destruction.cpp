@@ -121,6 +121,7 @@ void SceneAccess::teardown(platform::Scene& scene) {
     for (SceneObject* t : templates) destroyObjectNow(scene, *t);
     impl.routines.stopAll();
     impl.pendingStart.clear();
+    impl.startsWaiting = 0;
     impl.delayedDestroys.clear();
     impl.destroyQueue.clear();
     impl.componentDestroyQueue.clear();

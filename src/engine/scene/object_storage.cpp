@@ -29,7 +29,7 @@ void SceneAccess::releaseDestroyedObjects(platform::Scene& scene) {
         }
         objects.pop_back();
         if (const SceneObject* from = object->m_recyclableCopyOf.get())
-            if (auto& pool = impl.recycledCopies[from]; pool.size() < impl.RecycledPerTemplate)
+            if (auto& pool = impl.recycledCopies[from]; pool.size() < engine::RecycledPerTemplate)
                 pool.push_back(std::move(object));
     }
     impl.destroyedObjects.clear();

@@ -164,6 +164,7 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
     const bool wasActive = self.activeInHierarchy();
     auto& impl = self.m_scene->impl();
     ++impl.hierarchyVersion;
+    ++impl.activity;
     if (self.m_parent)
         engine::eraseValue(self.m_parent->m_children, &self);
     else
@@ -361,12 +362,15 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
 }
 
 void SceneAccess::runStarts(platform::Scene& scene) {
-    auto& pending = scene.impl().pendingStart;
+    auto& impl = scene.impl();
+    auto& pending = impl.pendingStart;
     // Compacted in place: what waits (created on an inactive object, or disabled) stays, in order,
     // and components created by the first-frame hooks are appended behind it meanwhile.
     const std::size_t count = pending.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t activity = impl.activity;
+    const std::size_t from = impl.startsSeenActivity == activity ? std::min(impl.startsWaiting, count) : 0;
+    std::size_t kept = from;
+    for (std::size_t i = from; i < count; ++i) {
         Component* c = pending[i].get();
         if (!c || c->m_destroyed || c->m_started) continue;
         if (!c->m_awoken || !c->isActiveAndEnabled()) {
@@ -380,6 +384,9 @@ void SceneAccess::runStarts(platform::Scene& scene) {
         c->onStart();
     }
     pending.erase(pending.begin() + std::ptrdiff_t(kept), pending.begin() + std::ptrdiff_t(count));
+    // Hooks that changed anything moved `activity` on, so the next pass looks at everything again.
+    impl.startsSeenActivity = activity;
+    impl.startsWaiting = kept;
 }
 
 void SceneAccess::runUpdates(platform::Scene& scene, bool late) {

@@ -1,4 +1,4 @@
-// Tracking slots, components, scene objects and their activation.
+// Components, scene objects and their activation.
 #include <algorithm>
 
 #include "engine/scene/lifecycle_observer.h"
@@ -7,65 +7,6 @@
 #include "platform/log.h"
 
 namespace platform {
-
-namespace {
-// A value that is never destroyed: objects that outlive the program's statics still find it.
-template <class T>
-union Lasting {
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
-    // The browser build's libc++ has no constexpr vector; its empty vector is all zero bits, which is
-    // what the zero-initialised global already holds.
-    constexpr Lasting() {}
-#else
-    constexpr Lasting() : value() {}
-#endif
-    ~Lasting() {}
-    T value;
-};
-// The tracking slots: generations by slot (what detail::slotTable shows) and the slots free for reuse.
-// Globals with constant initialisation, so no access checks a first-use guard.
-constinit Lasting<std::vector<std::uint32_t>> g_slots;
-constinit Lasting<std::vector<std::uint32_t>> g_free;
-auto& g_generations = g_slots.value;
-auto& g_freeSlots = g_free.value;
-}  // namespace
-
-// ---- Tracked ----
-
-Tracked::Tracked() {
-    acquireSlot();
-}
-Tracked::Tracked(const Tracked&) {
-    acquireSlot();
-}
-Tracked::~Tracked() {
-    markDestroyed();
-}
-
-void Tracked::acquireSlot() {
-    if (!g_freeSlots.empty()) {
-        m_slot = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        m_slot = static_cast<std::uint32_t>(g_generations.size());
-        g_generations.push_back(1);
-        detail::slotTable = {g_generations.data(), g_generations.size()};
-    }
-    m_generation = g_generations[m_slot];
-}
-
-void Tracked::renewTracking() {
-    if (!m_released) return;
-    m_released = false;
-    acquireSlot();
-}
-
-void Tracked::markDestroyed() {
-    if (m_released) return;
-    m_released = true;
-    if (++g_generations[m_slot] == 0) g_generations[m_slot] = 1;
-    g_freeSlots.push_back(m_slot);
-}
 
 // ---- Component ----
 
@@ -91,6 +32,7 @@ void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     SceneObject* o = m_object.get();
+    if (o && !o->m_isTemplate && !m_started) ++o->m_scene->impl().activity;  // it may be waiting
     if (!o || m_destroyed || !m_awoken || !o->activeInHierarchy()) return;
     if (enabled && !m_enabledHookRan) {
         m_enabledHookRan = true;
@@ -190,6 +132,7 @@ void SceneObject::setActive(bool active) {
     if (m_activeSelf == active || m_destroyed) return;
     const bool was = activeInHierarchy();
     m_activeSelf = active;
+    if (active && !m_isTemplate) ++m_scene->impl().activity;  // what waits below may be ready now
     if (auto* observer = engine::lifecycleObserver(); observer && !m_isTemplate)
         observer->activeChanged(*this, active);
     const bool now = activeInHierarchy();

@@ -8,19 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/ads_desktop.h"
-#include "engine/services/ads_recording.h"
-#include "engine/services/analytics_desktop.h"
-#include "engine/services/analytics_recording.h"
-#include "engine/services/audio_recording.h"
-#include "engine/services/java_bridge_desktop.h"
-#include "engine/services/java_bridge_recording.h"
-#include "engine/services/notifications_desktop.h"
-#include "engine/services/notifications_recording.h"
-#include "engine/services/remote_config_desktop.h"
-#include "engine/services/remote_config_recording.h"
-#include "engine/services/social_desktop.h"
-#include "engine/services/social_recording.h"
+#include "engine/services/desktop/ads_desktop.h"
+#include "engine/services/desktop/analytics_desktop.h"
+#include "engine/services/desktop/java_bridge_desktop.h"
+#include "engine/services/desktop/notifications_desktop.h"
+#include "engine/services/desktop/remote_config_desktop.h"
+#include "engine/services/desktop/social_desktop.h"
+#include "engine/services/recording/ads_recording.h"
+#include "engine/services/recording/analytics_recording.h"
+#include "engine/services/recording/audio_recording.h"
+#include "engine/services/recording/java_bridge_recording.h"
+#include "engine/services/recording/notifications_recording.h"
+#include "engine/services/recording/remote_config_recording.h"
+#include "engine/services/recording/social_recording.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "engine/ui/ui_system.h"
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -162,11 +162,11 @@ bool RectTransform::ownRecordHolds() const {
     if (!r.valid || r.structure != detail::UiStructure::version()) return false;
     const SceneObject* o = gameObject();
     if (!o || o->transform().worldVersion() != r.worldVersion) return false;
-    const Scene::Impl& impl = o->scene().impl();
+    const Scene& scene = o->scene();
     // While destruction is under way a component may be gone before its count moves on.
-    if (impl.componentsDirty || o->parent() != r.parentObject) return false;
+    if (engine::componentsDestroyedSinceClean(scene) || o->parent() != r.parentObject) return false;
     // Whether a canvas is the root one depends on all its ancestors.
-    if (r.canvas && impl.hierarchyVersion != r.hierarchy) return false;
+    if (r.canvas && engine::hierarchyVersion(scene) != r.hierarchy) return false;
     if (r.rootCanvas) return identical(Input::screenSize(), r.screen);
     if (r.grid && (!r.grid->isAlive() || r.grid->isActiveAndEnabled() != r.gridActive)) return false;
     if (r.parent) return r.parent->isAlive() && r.parent->m_sync.id == r.parentId;
@@ -197,7 +197,7 @@ void RectTransform::record(const RectTransform* parent, const GridLayout* grid, 
     r.gridActive = gridActive;
     r.structure = detail::UiStructure::version();
     r.canvas = hasCanvas && o->parent();
-    r.hierarchy = o->scene().impl().hierarchyVersion;
+    r.hierarchy = engine::hierarchyVersion(o->scene());
     r.parentObject = o->parent();
     r.worldVersion = o->transform().worldVersion();
     r.parent = parent;

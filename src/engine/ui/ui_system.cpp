@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "engine/ui/drag_routing.h"
 #include "platform/input.h"
 
@@ -84,7 +84,7 @@ void layoutWalk(const SceneObject& o, const LayoutStep& step) {
 }  // namespace
 
 UiSystem& UiSystem::of(platform::Scene& scene) {
-    auto& slot = scene.impl().ui;
+    auto& slot = uiSlot(scene);
     if (!slot) slot = std::make_unique<UiSystem>();
     return static_cast<UiSystem&>(*slot);
 }
@@ -107,7 +107,7 @@ std::vector<Canvas*> UiSystem::canvasesInDrawOrder() {
 
 void UiSystem::layout() {
     platform::Scene* scene = platform::Scene::current();
-    const std::uint64_t hierarchy = scene ? scene->impl().hierarchyVersion : 0;
+    const std::uint64_t hierarchy = scene ? engine::hierarchyVersion(*scene) : 0;
     const Vector2 screen = platform::Input::screenSize();
     if (!m_layoutDirty && hierarchy == m_laidOutHierarchy && screen == m_laidOutScreen) return;
     m_layoutDirty = false;
@@ -120,7 +120,7 @@ void UiSystem::layout() {
 void UiSystem::markLayoutDirty(const platform::Component& changed) {
     platform::Scene* scene = changed.scene();
     if (!scene) return;
-    if (auto& slot = scene->impl().ui) static_cast<UiSystem&>(*slot).m_layoutDirty = true;
+    if (auto& slot = uiSlot(*scene)) static_cast<UiSystem&>(*slot).m_layoutDirty = true;
 }
 
 SceneObject* UiSystem::raycast(Vector2 point) {

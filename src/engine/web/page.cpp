@@ -36,6 +36,8 @@ void holdfast_show_message(const char* text);
 void holdfast_frame_shown(long frame);
 int holdfast_lockstep_frames(long frame);
 int holdfast_lockstep_draw();
+int holdfast_vibrate(unsigned ms);
+int holdfast_can_vibrate();
 }
 
 namespace engine::web {
@@ -85,6 +87,14 @@ void frameShown(long frame) {
 
 void showMessage(const std::string& text) {
     holdfast_show_message(text.c_str());
+}
+
+bool canVibrate() {
+    return holdfast_can_vibrate() != 0;
+}
+
+bool vibrate(unsigned ms) {
+    return holdfast_vibrate(ms) != 0;
 }
 
 }  // namespace engine::web

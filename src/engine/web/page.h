@@ -1,5 +1,5 @@
 // What the engine reaches of the page it runs in: the save folder kept in IndexedDB, the page's
-// visibility, and the words the page shows. Only the browser build has this concern.
+// visibility, its vibrations and the words the page shows. Only the browser build has this concern.
 #pragma once
 
 #include <string>
@@ -35,5 +35,9 @@ bool lockstepDraw();
 void frameShown(long frame);
 /// Shows a message over the canvas (a refused start, an error) and logs it.
 void showMessage(const std::string& text);
+/// Whether the browser has navigator.vibrate (phones' Chrome and Firefox; not Safari, not desktops).
+bool canVibrate();
+/// Starts a vibration of `ms` (0 stops one); false when the browser refuses it.
+bool vibrate(unsigned ms);
 
 }  // namespace engine::web

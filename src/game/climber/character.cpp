@@ -2,6 +2,7 @@
 
 #include "game/climber/character_observer.h"
 #include "game/common/haptic_pulse.h"
+#include "game/common/scene_object_extensions.h"
 #include "game/common/splashable.h"
 #include "game/hazards/lava.h"
 #include "game/powerups/power_up.h"
@@ -28,42 +29,64 @@ platform::Vector3 Character::offset() const {
     return o;
 }
 
-void Character::ShotLanded(Arrow& arrow) {
-    lastLanding = {platform::Time::frameCount(), &arrow, 0.0f, minJumpDistance, maxJumpDistance, false, ""};
-    if (isClimbing) {
-        lastLanding.reason = "refused: a climb is under way";
-        return;
+bool LandingJudgement::accepted() const {
+    return verdict == LandingVerdict::FirstClimb || verdict == LandingVerdict::Climb ||
+           verdict == LandingVerdict::WrongJump;
+}
+
+std::string_view LandingJudgement::reason() const {
+    switch (verdict) {
+        case LandingVerdict::Busy:
+            return "refused: a climb is under way";
+        case LandingVerdict::NotAbove:
+            return "refused: not above the hands";
+        case LandingVerdict::TooClose:
+            return "refused: too close";
+        case LandingVerdict::OutOfReachFromGround:
+            return "refused: out of reach from the ground";
+        case LandingVerdict::FirstClimb:
+            return "first climb";
+        case LandingVerdict::Climb:
+            return "climb";
+        case LandingVerdict::WrongJump:
+            return "wrong jump";
     }
+    return "";
+}
+
+LandingJudgement Character::judgeLanding(platform::Vector3 p) const {
+    if (isClimbing) return {LandingVerdict::Busy, 0.0f};
     const float c = transform()->position().z;
-    const platform::Vector3 p = arrow.holdPoint(c);
     const platform::Vector3 h = handsPivot();
     // The first climb runs under the hold before jumping: on the ground only the height counts.
     const float d = isOnGround ? platform::Vector3::Distance({p.x, h.y, c}, p)
                                : platform::Vector3::Distance({h.x, h.y, c}, p);
-    lastLanding.distance = d;
-    if (!(p.y > h.y)) {
-        lastLanding.reason = "refused: not above the hands";
-        return;
-    }
-    if (d <= minJumpDistance) {
-        lastLanding.reason = "refused: too close";
-        return;
-    }
-    if (isOnGround && !(d < maxJumpDistance)) {
-        lastLanding.reason = "refused: out of reach from the ground";
-        return;
-    }
+    if (!(p.y > h.y)) return {LandingVerdict::NotAbove, d};
+    if (d <= minJumpDistance) return {LandingVerdict::TooClose, d};
+    if (isOnGround)
+        return {d < maxJumpDistance ? LandingVerdict::FirstClimb : LandingVerdict::OutOfReachFromGround, d};
     // Hanging, a hold beyond reach is still taken: the climber leaps for it and falls.
-    const bool leap = !isOnGround && d > maxJumpDistance;
-    if (leap) WrongJump = true;
+    return {d > maxJumpDistance ? LandingVerdict::WrongJump : LandingVerdict::Climb, d};
+}
+
+void Character::ShotLanded(Arrow& arrow) {
+    lastLanding = {platform::Time::frameCount(), &arrow, 0.0f, minJumpDistance, maxJumpDistance, false, ""};
+    const platform::Vector3 p = arrow.holdPoint(transform()->position().z);
+    const LandingJudgement j = judgeLanding(p);
+    lastLanding.distance = j.distance;
+    lastLanding.reason = j.reason();
+    if (!j.accepted()) return;
+    if (j.verdict == LandingVerdict::WrongJump) WrongJump = true;
     isClimbing = true;
     shotLanded = {true, p, &arrow};
     lastLanding.accepted = true;
-    lastLanding.reason = isOnGround ? "first climb" : leap ? "wrong jump" : "climb";
 }
 
 void Character::HandleTrigger(platform::Collider& other) {
     platform::SceneObject& o = *other.gameObject();
+    // A restart clicked before the physics step leaves the old level (its risen lava, its arrows and
+    // pick-ups) in the scene until the frame ends; the new climber must not die in it.
+    if (IsLeavingScene(o)) return;
 
     if (ISplashable* splash = splashableOn(o); splash && !isOnGround) {
         if (auto* first = o.getComponent<platform::Collider>())

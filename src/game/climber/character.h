@@ -42,6 +42,28 @@ struct LandingDecision {
     std::string reason;          ///< "first climb", "climb", "wrong jump", or why it was refused
 };
 
+/// What the landing rule makes of a hold point.
+enum class LandingVerdict {
+    Busy,                  ///< refused: a climb is under way
+    NotAbove,              ///< refused: the hold is not above the hands
+    TooClose,              ///< refused: within the smallest jump of the hands
+    OutOfReachFromGround,  ///< refused: on the ground, higher than the reach
+    FirstClimb,            ///< taken: run under it and jump up from the ground
+    Climb,                 ///< taken: jump to it from the hold the hands are on
+    WrongJump,             ///< taken while hanging although beyond reach: the climber leaps and falls
+};
+
+/// A verdict with the distance the rule measured (0 when it refused before measuring).
+struct LandingJudgement {
+    LandingVerdict verdict = LandingVerdict::Busy;
+    float distance = 0;
+
+    /// Taken as the next hold (a wrong jump is taken too).
+    bool accepted() const;
+    /// The words the state dump shows: "first climb", "climb", "wrong jump", or why it was refused.
+    std::string_view reason() const;
+};
+
 /// The climber's body and landing rules.
 class Character : public platform::ComponentOf<Character> {
   public:
@@ -92,6 +114,9 @@ class Character : public platform::ComponentOf<Character> {
     /// handsPivot minus the climber's position, with z = 0.
     platform::Vector3 offset() const;
 
+    /// The landing rule for a hold at `holdPoint` as the climber is now, changing nothing: ShotLanded acts
+    /// on it, and the aim's landing marker shows it before the shot.
+    LandingJudgement judgeLanding(platform::Vector3 holdPoint) const;
     /// An arrow has just stuck in a wall (its hasLanded is already set): maybe take it as the next hold.
     void ShotLanded(Arrow& arrow);
     /// Reacts to a trigger contact of the root or (through CharacterCollisionCallback) a child collider.

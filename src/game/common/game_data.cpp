@@ -1,5 +1,8 @@
 #include "game/common/game_data.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/assert.h"
 
 namespace game {
@@ -13,7 +16,8 @@ const platform::TemplateRef& GameData::levelFor(int storedLevel) const {
 }
 
 HF_REGISTER_RECORD(PowerUpData, [](auto& t) {
-    t.field("powerUp", &PowerUpData::powerUp).required().rootCarries("PowerUp");
+    // A power-up on a child must take the whole template with it when it is used.
+    t.field("powerUp", &PowerUpData::powerUp).required().rootOrChildCarries("PowerUp", "DestroyParent");
     t.field("Probability", &PowerUpData::Probability);
     t.invariant("Probability", "must be 0 or more", [](const PowerUpData& p) { return p.Probability >= 0; });
 });
@@ -34,7 +38,13 @@ HF_REGISTER_RECORD(ShopItemDataTab, [](auto& t) {
 
 HF_REGISTER_RECORD(GameData, [](auto& t) {
     t.field("Levels", &GameData::Levels).nonEmpty().rootCarries("LevelInfo");
-    t.field("powerUps", &GameData::powerUps);
+    t.field("powerUps", &GameData::powerUps).nonEmpty();
+    // The spawner draws a whole number below the sum of the weights.
+    t.invariant("powerUps", "Probability values must add up to at most 2147483647", [](const GameData& d) {
+        std::int64_t sum = 0;
+        for (const PowerUpData& p : d.powerUps) sum += p.Probability;
+        return sum <= std::numeric_limits<int>::max();
+    });
     t.field("shopItems", &GameData::shopItems).required();
     t.invariant("shopItems", "must list the Charactetr, Arrow and Crossbow tabs", [](const GameData& d) {
         return d.shopItems.contains(shopTabsTypes::Charactetr) &&

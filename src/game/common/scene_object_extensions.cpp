@@ -14,4 +14,10 @@ void SetTagRecursively(platform::SceneObject* object, const std::string& tag) {
     for (platform::SceneObject* child : object->children()) SetTagRecursively(child, tag);
 }
 
+bool IsLeavingScene(const platform::SceneObject& object) {
+    for (const platform::SceneObject* o = &object; o; o = o->parent())
+        if (o->isDestroyRequested()) return true;
+    return false;
+}
+
 }  // namespace game

@@ -202,6 +202,9 @@ void Arbalet::StartGame() {
     initRot = transform()->rotation();
     initHandScale = HandObject ? HandObject->transform().localScale() : platform::Vector3::one();
     startRoutine(FrameDelayedCanShootActivation());
+    // A tap quick enough to press and release the start control within one frame is still the tap
+    // that started the session, not the player's first touch of the tutorial.
+    m_startPressFrame = platform::Input::pointerWentDown() ? platform::Time::frameCount() : -1;
     if (AppData::isFirstRun()) tutorialRoutine = startRoutine(TutorialSequence());
 }
 

@@ -89,7 +89,8 @@ class Arbalet : public platform::ComponentOf<Arbalet> {
 
     bool m_canShoot = false;
     std::int32_t m_arrowsShot = 0;
-    int m_resetFrame = -1;  // frame of the last ResetArbalet: its release belongs to the old level
+    int m_resetFrame = -1;       // frame of the last ResetArbalet: its release belongs to the old level
+    int m_startPressFrame = -1;  // frame whose press also released the start control (a quick tap)
     platform::Ref<Arrow> m_currentArrow;
 };
 

@@ -4,6 +4,7 @@
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"
 #include "platform/input.h"
+#include "platform/time.h"
 
 namespace game {
 
@@ -29,7 +30,8 @@ platform::Routine Arbalet::TutorialSequence() {
 
 void Arbalet::tutorialCancelCheck() {
     if (!tutorialRoutine.valid()) return;
-    const bool touched = platform::Input::pointerWentDown();
+    const bool touched =
+        platform::Input::pointerWentDown() && platform::Time::frameCount() != m_startPressFrame;
     GameManager* gm = GameManager::Instance.get();
     if (!touched && gm && gm->gameActive) return;
 

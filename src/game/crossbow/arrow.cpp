@@ -116,6 +116,8 @@ void Arrow::onTriggerEnter(platform::Collider& other) {
         SetTagRecursively(gameObject(), std::string(Constants::UntaggedTag));
         stopAllRoutines();
         hapticPulse(1);
+        glancedOff = &touched;
+        glanced.invoke();
         return;
     }
 
@@ -160,8 +162,11 @@ void Arrow::CreateCrack() {
 }
 
 platform::Vector3 Arrow::holdPoint(float depth) const {
-    const platform::Vector3 a = transform()->position();
-    return a + transform()->forward().normalized() * (depth - a.z);
+    return holdPointOf(transform()->position(), transform()->forward(), depth);
+}
+
+platform::Vector3 Arrow::holdPointOf(platform::Vector3 position, platform::Vector3 forward, float depth) {
+    return position + forward.normalized() * (depth - position.z);
 }
 
 HF_REGISTER_COMPONENT(Arrow, [](auto& t) {

@@ -42,6 +42,9 @@ class Arrow : public platform::ComponentOf<Arrow> {
     bool hasLanded = false;                    ///< set once by the first accepted contact
     /// Fired by each shot: what shows a landed arrow without watching it every frame hears it fly again.
     platform::Signal shot;
+    /// Fired as it glances off metal, `glancedOff` then naming the metal: for what shows the hit.
+    platform::Signal glanced;
+    platform::Ref<platform::SceneObject> glancedOff;  ///< the metal it last glanced off
 
     /// Starts the flight along a copy of the aim preview path; the arrow leaves the crossbow.
     void Shoot();
@@ -50,6 +53,8 @@ class Arrow : public platform::ComponentOf<Arrow> {
     /// Where the climber at world depth `depth` grabs it: along the arrow's axis by the depth difference
     /// (it reaches that depth exactly only for an arrow pointing straight along z).
     platform::Vector3 holdPoint(float depth) const;
+    /// The same for an arrow at `position` pointing along `forward` (any length but zero).
+    static platform::Vector3 holdPointOf(platform::Vector3 position, platform::Vector3 forward, float depth);
 
     void onUpdate() override;
     void onTriggerEnter(platform::Collider& other) override;

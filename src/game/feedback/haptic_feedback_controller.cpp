@@ -51,14 +51,6 @@ void HapticFeedbackController::onAwake() {
     defaultAmplitude = java().getStaticInt(vibrationEffectClass, "DEFAULT_AMPLITUDE");
 }
 
-void HapticFeedbackController::onDestroy() {
-    // The shared limit goes with the scene that set it, so the next scene starts clean.
-    if (Instance.rawTarget() != this) return;
-    Instance.reset();
-    hapticDelay = 0.0f;
-    hapticTimer = 0.0f;
-}
-
 void HapticFeedbackController::onUpdate() {
     if (limitHapticsCount && useHaptic && AppData::Vibration()) hapticTimer -= platform::Time::deltaTime();
 }

@@ -68,7 +68,6 @@ class HapticFeedbackController : public platform::ComponentOf<HapticFeedbackCont
 
     void onAwake() override;
     void onUpdate() override;
-    void onDestroy() override;
 };
 
 }  // namespace game

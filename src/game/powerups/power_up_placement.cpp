@@ -1,6 +1,9 @@
 #include "game/powerups/power_up_placement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/assert.h"
 
@@ -18,14 +21,15 @@ float clampTo(float v, float lo, float hi) {
 }  // namespace
 
 int PowerUpProbabilitySum(const std::vector<PowerUpData>& powerUps) {
-    int sum = 0;
+    // Added up wide: the data check refuses weights past the int range, but the sum never wraps.
+    std::int64_t sum = 0;
     for (const PowerUpData& p : powerUps) sum += p.Probability;
-    return sum;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
 }
 
 std::size_t ChoosePowerUp(const std::vector<PowerUpData>& powerUps, int r) {
     HF_ASSERT(!powerUps.empty());
-    int total = 0;
+    std::int64_t total = 0;
     for (std::size_t i = 0; i < powerUps.size(); ++i) {
         total += powerUps[i].Probability;
         if (total >= r) return i;

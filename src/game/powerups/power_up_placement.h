@@ -11,7 +11,7 @@
 
 namespace game {
 
-/// Sum of every entry's weight.
+/// Sum of every entry's weight, held to 0 .. the largest int.
 int PowerUpProbabilitySum(const std::vector<PowerUpData>& powerUps);
 
 /// Index of the entry that the draw `r` (0 .. sum - 1) picks: the first whose running total of weights

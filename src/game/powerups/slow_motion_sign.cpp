@@ -2,18 +2,30 @@
 
 #include <cmath>
 
+#include "game/session/game_manager.h"
 #include "platform/registry.h"
 #include "platform/time.h"
 
 namespace game {
 
+namespace {
+
+// The sign tells a player that the climb runs slowed: only while one runs. A won or lost climb's
+// panel (or the start screen) is never covered by it, though the slowing may outlast the climb.
+bool showSign() {
+    const GameManager* gm = GameManager::Instance.get();
+    return platform::Time::timeScale() < 1.0f && gm && gm->gameActive;
+}
+
+}  // namespace
+
 void SlowMotionSign::onStart() {
     if (platform::SceneObject* p = pulse.get()) m_pulseScale = p->transform().localScale();
-    show(platform::Time::timeScale() < 1.0f);
+    show(showSign());
 }
 
 void SlowMotionSign::onUpdate() {
-    const bool slowedNow = platform::Time::timeScale() < 1.0f;
+    const bool slowedNow = showSign();
     if (slowedNow != m_slowed) show(slowedNow);
     if (!m_slowed) return;
     if (platform::SceneObject* p = pulse.get()) {

@@ -1,4 +1,4 @@
-// Tells the player that slow motion is on: shows its sign while the game runs slower than normal.
+// Tells the player that slow motion is on: shows its sign while a climb runs slower than normal.
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,8 @@
 
 namespace game {
 
-/// Shows `sign` while the global time scale is below 1 and makes `pulse` throb in real time.
+/// Shows `sign` while a session plays with the global time scale below 1 and makes `pulse` throb in
+/// real time.
 class SlowMotionSign : public platform::ComponentOf<SlowMotionSign> {
   public:
     static constexpr std::string_view TypeName = "SlowMotionSign";

@@ -53,6 +53,14 @@ void AppData::setIsFirstRun(bool firstRun) {
     store().setInt(Constants::IsFirstRunPrefsTag, firstRun ? 1 : 0);
 }
 
+bool AppData::hintSeen(std::string_view key) {
+    return store().getInt(key, 0) == 1;
+}
+
+void AppData::setHintSeen(std::string_view key) {
+    store().setInt(key, 1);
+}
+
 int AppData::currentLevel() {
     return store().getInt(Constants::CurrentLevelPrefsTag, 1);
 }

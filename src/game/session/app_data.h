@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace game {
 
-/// Level, coin balance, sound and vibration switches and the first-run flag.
+/// Level, coin balance, sound and vibration switches, the first-run flag and the first-time hints.
 class AppData {
   public:
     /// Sound switch: on when greater than 0 (the settings panel negates it). Default 1.
@@ -25,6 +26,12 @@ class AppData {
     static bool isFirstRun();
     /// Stores 1 or 0.
     static void setIsFirstRun(bool firstRun);
+
+    /// True once a first-time hint stored under `key` (LavaHintPrefsTag, PickUpHintPrefsTag) has been
+    /// shown: stored int is 1. Default false.
+    static bool hintSeen(std::string_view key);
+    /// Stores 1: the hint is not shown again.
+    static void setHintSeen(std::string_view key);
 
     /// 1-based number of the level to play next. Default 1.
     static int currentLevel();

@@ -47,6 +47,9 @@ struct Constants {
     static constexpr std::string_view IsFirstRunPrefsTag = "FirstRun";
     static constexpr std::string_view SoundStatePrefsTag = "Sound";
     static constexpr std::string_view VibrationPrefsTag = "Vibration";
+    // First-time hints, 1 once shown: the lava's first rise and the first pick-up on the wall.
+    static constexpr std::string_view LavaHintPrefsTag = "LavaHintSeen";
+    static constexpr std::string_view PickUpHintPrefsTag = "PickUpHintSeen";
 
     // Remote boolean (default false) that switches adverts on.
     static constexpr std::string_view UseAdsRemoteSetting = "UseAds";

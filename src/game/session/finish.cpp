@@ -11,6 +11,8 @@ void Finish::PlayWinParticles() {
 platform::Routine Finish::WonParticlesCorutine() {
     while (index < static_cast<int>(winParticles.size())) {
         co_await platform::WaitSeconds{0.6f};
+        // A second call shares `index`: the other routine may have played the last effect meanwhile.
+        if (index >= static_cast<int>(winParticles.size())) co_return;
         if (platform::ParticleSystem* effect = winParticles[static_cast<std::size_t>(index)].get())
             effect->play();
         ++index;

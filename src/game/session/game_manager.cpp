@@ -56,10 +56,14 @@ void playSound(const platform::AudioClipRef SoundController::*clip) {
 void GameManager::onAwake() {
     if (!Instance) {
         Instance = this;
-        // Every write of the balance redraws the HUD's coin texts, through whichever HUD is wired now.
+        // Every write of the balance redraws the HUD's coin texts and the shop's balance, through
+        // whichever HUD and shop are wired now. Only the shop's balance text: its full refresh would
+        // respawn the climber and the crossbow in the middle of a climb.
         AppData::setRefreshCoinsUIHook([] {
-            if (GameManager* gm = Instance.get())
-                if (Ui_Manager* ui = gm->ui_Manager.get()) ui->RefreshCoinsUI();
+            GameManager* gm = Instance.get();
+            if (!gm) return;
+            if (Ui_Manager* ui = gm->ui_Manager.get()) ui->RefreshCoinsUI();
+            if (ShopManager* shop = gm->shopManager.get()) shop->RefreshMoneyText();
         });
     } else if (Instance.get() != this) {
         platform::Log::info(std::string(TypeName) + "Already Exists");

@@ -88,8 +88,12 @@ void ShopManager::onButtonClick(ShopItemInfo& info) {
     Refresh_UI();
 }
 
-void ShopManager::Refresh_UI() {
+void ShopManager::RefreshMoneyText() {
     if (platform::Text* t = currentMoneyText.get()) t->setText(std::to_string(AppData::currentMoney()) + "$");
+}
+
+void ShopManager::Refresh_UI() {
+    RefreshMoneyText();
     GameManager* gm = GameManager::Instance.get();
     if (gm && gm->ui_Manager) gm->ui_Manager->RefreshCoinsUI();
 

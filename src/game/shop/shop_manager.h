@@ -38,6 +38,8 @@ class ShopManager : public platform::ComponentOf<ShopManager> {
     void onButtonClick(ShopItemInfo& info);
     /// Balance text, every cell's marks and price, then respawns the selected skins.
     void Refresh_UI();
+    /// Writes the balance text only; called at every change of the coins.
+    void RefreshMoneyText();
     /// Builds every tab's grid from the catalogue, then refreshes.
     void Refill();
     /// Shows one tab's page (by tab number) and hides the others, then refreshes.

@@ -1,11 +1,13 @@
 // Sound output through SDL2_mixer on the dummy audio driver: every one-shot is started and recorded,
-// nothing sounds when nothing was played, own clips loop until stopped, and no device is no error.
+// nothing sounds when nothing was played, own clips loop until stopped and follow volume changes, a
+// decoration source is recorded apart, and no device is no error.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/mixer_output.h"
 #include "engine/core/event_recorder.h"
@@ -97,6 +99,33 @@ TEST_F(MixerOutputTest, OwnClipLoopsUntilStoppedWithoutStoppingOneShots) {
     EXPECT_EQ(mixer.playingChannels(), 1);
     source->stop();  // a second stop leaves the one-shot alone
     EXPECT_EQ(mixer.playingChannels(), 1);
+}
+
+TEST_F(MixerOutputTest, AVolumeChangeReachesAPlayingLoopAndDecorationIsRecordedApart) {
+    AudioDriver dummy("dummy");
+    engine::MixerAudioOutput mixer;
+    ASSERT_TRUE(mixer.open());
+    platform::AudioOutput::setCurrent(&mixer);
+    source->clip = tone("rumble", 0.05f);
+    source->loop = true;
+    source->setDecoration(true);
+    source->setVolume(0.5f);
+    EXPECT_EQ(mixer.ownChannelVolume(*source), -1) << "nothing plays yet";
+    source->play();
+    EXPECT_EQ(mixer.ownChannelVolume(*source), 64);
+    source->setVolume(0.25f);
+    EXPECT_EQ(mixer.ownChannelVolume(*source), 32) << "the loop follows at once";
+    source->setVolume(3.0f);
+    EXPECT_EQ(source->volume, 1.0f);
+    EXPECT_EQ(mixer.ownChannelVolume(*source), 128);
+    source->playOneShot(tone("clang", 0.5f));
+    source->stop();
+
+    EXPECT_EQ(recordedSounds(), 0) << "none among the game's sounds";
+    std::vector<std::string> calls;
+    for (const auto& e : engine::Runtime::current()->recorder().ofKind("decorationSound"))
+        calls.push_back(e.fields["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"play", "playOneShot", "stop"})) << "volume changes are not";
 }
 
 TEST_F(MixerOutputTest, NoAudioDeviceIsNoErrorAndStillRecords) {

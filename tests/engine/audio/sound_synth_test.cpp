@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #include "engine/audio/bank.h"
 #include "engine/audio/sound_synth.h"
@@ -40,8 +41,100 @@ TEST(SoundSynth, ClipHasItsDurationSilentEndsAndItsPeakVolume) {
     float peak = 0;
     for (float v : clip.samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 0.6f, 1e-4f);
-    // Half way in the fade-in the level is half the peak.
-    EXPECT_NEAR(std::fabs(clip.samples()[1102]), 0.3f, 0.01f);
+    // Half way in the fade-in the level is half of what the same point of a period reaches after it
+    // (a quarter period in, on the square's flat top: its edges ring a little, being band-limited).
+    const float faded = std::fabs(clip.samples()[1125]), full = std::fabs(clip.samples()[1125 + 1500]);
+    EXPECT_GT(full, 0.5f);
+    EXPECT_NEAR(faded, full / 2, 0.01f);
+}
+
+// Amplitude of the part of `s` at `hz` over `n` samples from `from`: a Hann-windowed Goertzel, scaled
+// so that a sine of amplitude A reads A.
+double amplitudeAt(const std::vector<float>& s, std::size_t from, std::size_t n, double hz) {
+    const double w = 2.0 * std::numbers::pi * hz / platform::AudioClip::SampleRate;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0, windowSum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n - 1));
+        windowSum += hann;
+        const double s0 = hann * s[from + i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double re = s1 - s2 * std::cos(w), im = s2 * std::sin(w);
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
+TEST(SoundSynth, SquareSawAndTriangleHoldTheirHarmonicsAndNothingFoldedBack) {
+    struct Case {
+        Waveform waveform;
+        double pitch;
+        bool oddOnly;
+        int falloff;  // a harmonic k's amplitude is the fundamental's / k^falloff
+    };
+    const Case cases[] = {
+        {Waveform::Square, 3520, true, 1},
+        {Waveform::Saw, 2093, false, 1},
+        {Waveform::Triangle, 2960, true, 2},
+    };
+    constexpr double Rate = platform::AudioClip::SampleRate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.waveform));
+        SoundDescription d;
+        d.waveform = c.waveform;
+        d.frequencyStart = d.frequencyEnd = float(c.pitch);
+        d.duration = 1.0f;
+        d.attack = d.decay = 0.01f;
+        d.volume = 0.5f;
+        const std::vector<float> s = engine::synthesizeSamples("tone", d);
+        const std::size_t from = 11025, n = 22050;  // the steady middle
+        const double fundamental = amplitudeAt(s, from, n, c.pitch);
+        ASSERT_GT(fundamental, 0.2);
+        for (int k = 2; k * c.pitch < 3.0 * Rate; ++k) {
+            if (c.oddOnly && k % 2 == 0) continue;
+            const double f = k * c.pitch;
+            if (f < 16000) {
+                // Below the top of the band the shape keeps its harmonics at their own levels.
+                EXPECT_NEAR(amplitudeAt(s, from, n, f) * std::pow(k, c.falloff) / fundamental, 1.0, 0.03)
+                    << "harmonic " << k;
+            } else if (f > Rate / 2) {
+                // Above half the sample rate a harmonic would fold back to here: nothing may be there.
+                const double folded = std::abs(f - std::round(f / Rate) * Rate);
+                const double nearest = std::round(folded / c.pitch) * c.pitch;
+                if (std::abs(folded - nearest) < 50) continue;  // on a real harmonic: cannot tell apart
+                EXPECT_LT(amplitudeAt(s, from, n, folded), fundamental * 1e-3)
+                    << "harmonic " << k << " folded back to " << folded << " Hz";
+            }
+        }
+    }
+}
+
+TEST(SoundSynth, ALoopRunsFromItsEndIntoItsStartWithoutASeam) {
+    auto loop = engine::parseSoundDescription(
+        nlohmann::json::parse(
+            R"({"waveform": "sine", "frequencyStart": 441, "duration": 0.1013, "attack": 0, "decay": 0,
+                "volume": 0.5, "loopBlend": 0.02})"),
+        "/rumble");
+    ASSERT_TRUE(loop.ok()) << loop.error;
+    const platform::AudioClip clip = engine::synthesizeSound("rumble", loop.description);
+    const std::vector<float>& s = clip.samples();
+    EXPECT_EQ(s.size(), clip.sampleCount());
+    EXPECT_EQ(s.size(), std::size_t(std::lround(0.1013 * 44100)) - std::size_t(std::lround(0.02 * 44100)))
+        << "the blended end is cut off";
+    float step = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), step)
+        << "from the last sample to the first, as within the clip";
+
+    // Without the blend a period that does not fit the length jumps at the join.
+    loop.description.loopBlend = 0;
+    const std::vector<float> plain = engine::synthesizeSamples("rumble", loop.description);
+    EXPECT_GT(std::abs(plain.front() - plain.back()), 3 * step);
+
+    auto bad = engine::parseSoundDescription(
+        nlohmann::json::parse(R"({"frequencyStart": 441, "duration": 0.1, "loopBlend": 0.06})"), "/r");
+    EXPECT_NE(bad.error.find("/r/loopBlend: expected a number from 0 to 0.05"), std::string::npos)
+        << bad.error;
 }
 
 TEST(SoundSynth, PitchSlidesFromStartToEndFrequency) {

@@ -9,6 +9,7 @@
 
 #include "engine/data/files.h"
 #include "engine/data/loader.h"
+#include "engine/physics/world.h"
 #include "engine/scene/runtime.h"
 
 namespace {
@@ -163,3 +164,44 @@ TEST(DataErrors, BadReferencesAndBindingsNameWhatWasExpected) {
 }
 
 }  // namespace
+
+TEST(DataErrors, LayerPairsThatMeetOnlyOnDynamicBodiesAreReadByNameOrNumber) {
+    ScratchData d;
+    d.write("scene.json", R"({"objects": []})");
+    d.write("project.json", R"({"layers": {"4": "Water", "12": "IgnorePlayer"},
+        "layerCollisions": {"ignore": [["Water", 8]], "dynamicOnly": [["Water", "IgnorePlayer"], [12, 3]]}})");
+    {
+        engine::Runtime runtime;
+        engine::DataErrors errors;
+        engine::loadData(d.dir, runtime.scene(), errors);
+        ASSERT_TRUE(errors.empty()) << errors.text();
+        const engine::PhysicsWorld& world = engine::PhysicsWorld::of(runtime.scene());
+        EXPECT_FALSE(world.layersCollide(4, 8));
+        EXPECT_TRUE(world.layersCollide(4, 12)) << "dynamic-only pairs still meet";
+        EXPECT_TRUE(world.layersMeetOnlyDynamic(12, 4));
+        EXPECT_TRUE(world.layersMeetOnlyDynamic(3, 12));
+        EXPECT_FALSE(world.layersMeetOnlyDynamic(4, 8));
+    }
+    struct Case {
+        const char* project;
+        const char* pointer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"layerCollisions": {"ignore": [], "dynamicOnly": [[4, 2]], "other": 1}})", "/layerCollisions",
+         "optionally \"dynamicOnly\""},
+        {R"({"layerCollisions": {"ignore": [], "dynamicOnly": {"Lava": 2}}})", "/layerCollisions",
+         "optionally \"dynamicOnly\""},
+        {R"({"layerCollisions": {"ignore": [], "dynamicOnly": [["Lava", 2]]}})",
+         "/layerCollisions/dynamicOnly/0", "expected a pair of layer numbers or names, found an array of 2"},
+    };
+    for (const Case& c : cases) {
+        d.write("project.json", c.project);
+        engine::Runtime runtime;
+        engine::DataErrors errors;
+        engine::loadData(d.dir, runtime.scene(), errors);
+        ASSERT_EQ(errors.all().size(), 1u) << c.project << "\n" << errors.text();
+        EXPECT_EQ(errors.all()[0].pointer, c.pointer) << c.project;
+        EXPECT_NE(errors.all()[0].message.find(c.message), std::string::npos) << errors.all()[0].message;
+    }
+}

@@ -1,5 +1,5 @@
-// Components and records the design-data tests load from their fixtures (registered in
-// data_loader_test.cpp).
+// Components and records the design-data and input-script tests load from their fixtures (registered
+// in test_probes.cpp).
 #pragma once
 
 #include <array>

@@ -10,7 +10,7 @@
 #include "engine/render/ui_draw.h"
 #include "engine/scene/runtime.h"
 #include "engine/sdl/sdl_library.h"
-#include "engine/services/ads_desktop.h"
+#include "engine/services/desktop/ads_desktop.h"
 
 namespace {
 

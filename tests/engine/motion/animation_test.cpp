@@ -1,6 +1,7 @@
 // Animator: parameters and transitions, exit times, events per pass, keyframes on child objects.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +265,53 @@ TEST_F(AnimationTest, KeyframesMoveChildObjectsFoundByPath) {
     platform::Time::setTimeScale(1.0f);
     rt.runFrames(60);
     EXPECT_TRUE(left->transform().localPosition() == (Vector3{2, 4, 0}));
+}
+
+// Every channel is written before the objects are marked moved, each once: world poses, and the
+// versions that tell observers (physics, layout) something moved, must still follow every key, also
+// for a bound object moved out from under another bound object.
+TEST_F(AnimationTest, EveryAnimatedObjectIsSeenMovedOnceItsKeysAreWritten) {
+    platform::SceneObject* arm = rt.scene().createObject("Arm", root);
+    platform::SceneObject* hand = rt.scene().createObject("Hand", arm);
+    platform::SceneObject* finger = rt.scene().createObject("Finger", hand);  // not animated itself
+    platform::SceneObject* elsewhere = rt.scene().createObject("Elsewhere");
+    elsewhere->transform().setPosition({100, 0, 0});
+
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {state("Swing", 2, false)};
+    c->states[0].clip.tracks = {{"Arm",
+                                 {{0, {0, 0, 0}}, {2, {0, 2, 0}}},
+                                 {{0, Quaternion::identity()}, {2, Quaternion::AngleAxis(90, {0, 0, 1})}}},
+                                {"Arm/Hand", {{0, {1, 0, 0}}, {2, {3, 0, 0}}}, {}}};
+    animator->setController(c);
+
+    rt.runFrames(1);
+    std::uint64_t seen[3] = {arm->transform().worldVersion(), hand->transform().worldVersion(),
+                             finger->transform().worldVersion()};
+    for (int frame = 2; frame <= 60; ++frame) {
+        rt.runFrames(1);
+        const platform::SceneObject* objects[3] = {arm, hand, finger};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NE(objects[i]->transform().worldVersion(), seen[i])
+                << objects[i]->name() << " frame " << frame;
+            seen[i] = objects[i]->transform().worldVersion();
+        }
+        // The hand's world point is the arm's new pose applied to the hand's new keyed offset.
+        EXPECT_GT(hand->transform().localPosition().x, 1.0f);
+        const Vector3 expected = arm->transform().transformPoint(hand->transform().localPosition());
+        const Vector3 got = hand->transform().position();
+        EXPECT_NEAR(got.x, expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, expected.y, 1e-4f);
+        EXPECT_NEAR(finger->transform().position().y, got.y, 1e-5f) << "the finger follows the hand";
+    }
+
+    // The hand moves under another parent: its own keys must still mark it.
+    hand->transform().setParent(elsewhere, false);
+    rt.runFrames(1);
+    const std::uint64_t version = hand->transform().worldVersion();
+    rt.runFrames(1);
+    EXPECT_NE(hand->transform().worldVersion(), version);
+    EXPECT_NEAR(hand->transform().position().x, 100 + hand->transform().localPosition().x, 1e-4f);
 }
 
 TEST_F(AnimationTest, CopiesOfATemplateAnimateTheirOwnHands) {

@@ -83,4 +83,33 @@ TEST_F(ParticlesTest, ParticleControlsKeepTheirState) {
     EXPECT_FALSE(tmpl->getComponent<ParticleSystem>()->isPlaying());
 }
 
+TEST_F(ParticlesTest, ATracerFliesFromItsLaunchUnderGravityForItsLifeAndRecordsNothing) {
+    engine::Runtime::current()->recorder().clear();
+    auto* streak = scene.createObject("Ricochet")->addComponent<Tracer>();
+    streak->speed = 10;
+    streak->gravity = -8;
+    streak->life = 0.5f;
+    rt.runFrame();
+    EXPECT_FALSE(streak->isFlying());
+
+    streak->launch({1, 2, 3}, {0, 0, -2});  // the way is normalised
+    EXPECT_TRUE(streak->isFlying());
+    EXPECT_EQ(streak->direction(), (Vector3{0, 0, -1}));
+    EXPECT_EQ(streak->pointAt(0.5f), (Vector3{1, 2 - 1, 3 - 5}));
+    rt.runFrames(15);
+    EXPECT_NEAR(streak->age(), 0.25f, 1e-4f);
+    EXPECT_TRUE(streak->isFlying());
+    rt.runFrames(15);
+    EXPECT_FALSE(streak->isFlying()) << "gone on the frame its life ends";
+    const float age = streak->age();
+    rt.runFrames(5);
+    EXPECT_EQ(streak->age(), age) << "its clock stands still until the next launch";
+
+    streak->launch({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(streak->direction(), Vector3::up()) << "no way given: up";
+    EXPECT_EQ(streak->age(), 0.0f);
+    EXPECT_EQ(streak->launchCount(), 2);
+    EXPECT_EQ(engine::Runtime::current()->recorder().size(), 0u) << "decoration: not a recorded event";
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "engine/motion/tween_system.h"
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 

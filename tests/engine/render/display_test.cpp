@@ -3,12 +3,15 @@
 // else, button states, fills and scroll clipping show in the picture, and screenshots are written.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "engine/render/frame.h"
 #include "engine/render/offscreen_gl.h"
@@ -275,11 +278,43 @@ TEST_F(DisplayTest, ParticlesOfAPlayingEffectAreDrawnUntilItEnds) {
     EXPECT_GT(compare(sparks, after).count, 0);
 }
 
+TEST_F(DisplayTest, ATracerIsDrawnAsAStreakOffItsStartUntilItsLifeEnds) {
+    buildPlay();
+    SceneObject* o = rt.scene().createObject("Ricochet");
+    auto* streak = o->addComponent<platform::Tracer>();
+    streak->gravity = 0;
+    rt.runFrame();
+    const engine::Picture before = draw();
+    EXPECT_EQ(renderer->sceneRenderer().drawnParticles(), 0);
+
+    // From the left, above the red capsule, flying right: the streak lies right of where it began.
+    streak->launch({-1, 2.6f, 0}, platform::Vector3::right());
+    rt.runFrames(6);
+    const engine::Picture flying = draw();
+    EXPECT_GT(renderer->sceneRenderer().drawnParticles(), 0);
+    const Difference d = compare(before, flying);
+    EXPECT_GT(d.count, 200);
+    const auto start = renderer->sceneRenderer().toScreen({-1, 2.6f, 0});
+    const auto head = renderer->sceneRenderer().toScreen(streak->pointAt(streak->age()));
+    ASSERT_TRUE(start && head);
+    EXPECT_GT(head->x, start->x + 30) << "a tenth of a second at 10 m/s";
+    // The changes reach from the start (its glint and sparks) to about the head, and stay near its row.
+    EXPECT_LE(d.minX, int(start->x) + 2);
+    EXPECT_NEAR(d.maxX, head->x, 25);
+    EXPECT_LT(d.maxY - d.minY, int(head->x - start->x));
+
+    rt.runFrames(30);  // past its life
+    EXPECT_FALSE(streak->isFlying());
+    EXPECT_EQ(compare(before, draw()).count, 0);
+    EXPECT_EQ(renderer->sceneRenderer().drawnParticles(), 0);
+}
+
 TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
     buildPlay();
     rt.runFrame();
     const engine::Picture p = draw();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "holdfast-display-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("holdfast-display-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = engine::screenshotName(dir);
     ASSERT_EQ(engine::writePng(p, file), "");
@@ -297,7 +332,8 @@ TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
 // asked for, the camera comes from the data, and a scripted click on the button shows in the picture.
 TEST(DisplayProgram, ScreenshotRunsWriteThePictureOfTheFrameAskedFor) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "holdfast-display-program";
+    const fs::path dir =
+        fs::temp_directory_path() / ("holdfast-display-program-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "save");

@@ -72,6 +72,39 @@ TEST(RenderTextures, NamesPickTheirPatternAndAlwaysTheSameOne) {
     EXPECT_NE(engine::makeProceduralTexture("moss").rgba, engine::makeProceduralTexture("sand").rgba);
 }
 
+// The aim marker's signs: bright strokes on a clear ground, each its own shape.
+TEST(RenderTextures, MarkerSignsAreDistinctShapesOnAClearGround) {
+    const std::vector<std::string> signs = {"ring",         "dashed ring", "cross",    "chevron up",
+                                            "chevron down", "diamond",     "hourglass"};
+    auto alphaAt = [](const engine::TextureImage& t, float x, float y) {  // x, y in [-1, 1]
+        const int px = std::clamp(int((x + 1) * 0.5f * float(t.width)), 0, t.width - 1);
+        const int py = std::clamp(int((y + 1) * 0.5f * float(t.height)), 0, t.height - 1);
+        return t.rgba[(std::size_t(py) * std::size_t(t.width) + std::size_t(px)) * 4 + 3];
+    };
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (const std::string& n : signs) {
+        SCOPED_TRACE(n);
+        const engine::TextureImage t = engine::makeProceduralTexture(n);
+        EXPECT_EQ(alphaAt(t, -0.97f, -0.97f), 0) << "a clear corner";
+        EXPECT_EQ(alphaAt(t, 0.97f, 0.97f), 0) << "a clear corner";
+        bool bright = false;
+        for (std::size_t i = 0; i < t.rgba.size() && !bright; i += 4)
+            bright = t.rgba[i] == 255 && t.rgba[i + 3] == 255;
+        EXPECT_TRUE(bright) << "a white stroke the material's colour tints";
+        for (const auto& other : seen) EXPECT_NE(t.rgba, other);
+        seen.push_back(t.rgba);
+    }
+    // The dashed ring is broken on the ring's circle: clear in a gap, solid in a dash.
+    const engine::TextureImage dashed = engine::makeProceduralTexture("Dashed Ring");
+    const float gap = -18.0f * 3.14159265f / 180.0f, dash = 18.0f * 3.14159265f / 180.0f;
+    EXPECT_EQ(alphaAt(dashed, 0.68f * std::cos(gap), 0.68f * std::sin(gap)), 0);
+    EXPECT_EQ(alphaAt(dashed, 0.68f * std::cos(dash), 0.68f * std::sin(dash)), 255);
+    // The cross is solid where its strokes meet; the ring's middle dot too; the diamond is hollow.
+    EXPECT_EQ(alphaAt(engine::makeProceduralTexture("cross"), 0, 0), 255);
+    EXPECT_EQ(alphaAt(engine::makeProceduralTexture("ring"), 0, 0), 255);
+    EXPECT_EQ(alphaAt(engine::makeProceduralTexture("diamond"), 0, 0), 0);
+}
+
 TEST(RenderIcons, SpriteNamesNameIconsOnlyAsWholeWords) {
     const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> cases = {
         {"coin", 0xf111},         {"IconCoin", 0xf111},         {"icon-coins", 0xf111},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 
 using namespace platform;
 

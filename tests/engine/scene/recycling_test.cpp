@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/materials.h"
 
 using namespace platform;
@@ -32,11 +32,7 @@ class RecyclingTest : public ::testing::Test {
         scene.destroy(copy);
         rt.runFrame();
     }
-    std::size_t kept() const {
-        const auto& pools = scene.impl().recycledCopies;
-        const auto pool = pools.find(dot);
-        return pool == pools.end() ? 0 : pool->second.size();
-    }
+    std::size_t kept() const { return engine::recycledCopies(scene, *dot); }
 
     engine::Runtime rt;
     Scene& scene = rt.scene();
@@ -110,7 +106,7 @@ TEST_F(RecyclingTest, OnlySmallTemplatesOfRecyclableComponentsAreKept) {
     for (SceneObject* t : {withChild, withPlain}) {
         SceneObject* copy = scene.instantiate(*t);
         destroyNow(copy);
-        EXPECT_EQ(scene.impl().recycledCopies.count(t), 0u) << t->name();
+        EXPECT_EQ(engine::recycledCopies(scene, *t), 0u) << t->name();
     }
     // A copy of a live copy is not a template's copy.
     SceneObject* copy = scene.instantiate(*dot);
@@ -121,11 +117,11 @@ TEST_F(RecyclingTest, OnlySmallTemplatesOfRecyclableComponentsAreKept) {
 
 TEST_F(RecyclingTest, ATemplateKeepsABoundedNumberOfCopies) {
     std::vector<SceneObject*> copies;
-    for (std::size_t i = 0; i < Scene::Impl::RecycledPerTemplate + 10; ++i)
+    for (std::size_t i = 0; i < engine::RecycledPerTemplate + 10; ++i)
         copies.push_back(scene.instantiate(*dot));
     for (SceneObject* c : copies) scene.destroy(c);
     rt.runFrame();
-    EXPECT_EQ(kept(), Scene::Impl::RecycledPerTemplate);
+    EXPECT_EQ(kept(), engine::RecycledPerTemplate);
 }
 
 }  // namespace

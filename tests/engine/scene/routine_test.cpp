@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/time.h"
 
 using namespace platform;

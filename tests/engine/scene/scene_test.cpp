@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
-#include "game/common/scene_object_extensions.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/signal.h"
 
 using namespace platform;
@@ -137,6 +136,49 @@ TEST_F(SceneTest, InactiveObjectsWakeWhenActivatedAndDisableDownTheTree) {
     EXPECT_TRUE(journal().empty()) << "inactive components get no start or update";
 }
 
+// Components waiting for their first frame (inactive, disabled) are not looked at again while nothing
+// changes; each way of becoming ready must still start them on the next frame, in creation order.
+TEST_F(SceneTest, WaitingComponentsStartOnTheFrameAfterTheyBecomeReady) {
+    SceneObject* hidden = scene.createObject("hidden");
+    hidden->setActive(false);
+    SceneObject* underHidden = scene.createObject("under", hidden);
+    Probe* inactive = addProbe(scene.createObject("inactive"), "inactive");
+    inactive->gameObject()->setActive(false);
+    Probe* disabled = addProbe(scene.createObject("disabled"), "disabled");
+    disabled->setEnabled(false);
+    addProbe(underHidden, "moved");
+    Probe* sleeper = addProbe(scene.createObject("sleeper"), "sleeper");
+    sleeper->setEnabled(false);
+    auto starts = [] {
+        std::vector<std::string> out;
+        for (const std::string& line : journal())
+            if (line.size() > 6 && line.compare(line.size() - 6, 6, ":start") == 0) out.push_back(line);
+        return out;
+    };
+    rt.runFrames(5);
+    journal().clear();
+
+    // One at a time, with idle frames between: each starts on the next frame.
+    disabled->setEnabled(true);
+    rt.runFrames(3);
+    EXPECT_EQ(starts(), (std::vector<std::string>{"disabled:start"}));
+    journal().clear();
+    underHidden->transform().setParent(nullptr);  // out from under the inactive parent
+    rt.runFrames(3);
+    EXPECT_EQ(starts(), (std::vector<std::string>{"moved:start"}));
+    journal().clear();
+
+    // A new component behind those still waiting starts at once; then two at the same frame, in order.
+    addProbe(scene.createObject("fresh"), "fresh");
+    rt.runFrames(2);
+    EXPECT_EQ(starts(), (std::vector<std::string>{"fresh:start"}));
+    journal().clear();
+    sleeper->setEnabled(true);
+    inactive->gameObject()->setActive(true);
+    rt.runFrame();
+    EXPECT_EQ(starts(), (std::vector<std::string>{"inactive:start", "sleeper:start"}));
+}
+
 TEST_F(SceneTest, TemplateReferencesAreRemappedToTheCopies) {
     SceneObject* outside = scene.createObject("outside");
     SceneObject* tmpl = scene.createTemplate("t");
@@ -193,18 +235,6 @@ TEST_F(SceneTest, SetParentKeepsTheWorldPose) {
     a->transform().setPosition({0, 0, 0});
     EXPECT_EQ(b->transform().parent(), &a->transform());
     EXPECT_NE(b->transform().position(), pos) << "moves with its new parent";
-}
-
-TEST_F(SceneTest, RecursiveLayerAndTagHelpers) {
-    SceneObject* root = scene.createObject("root");
-    SceneObject* c1 = scene.createObject("c1", root);
-    SceneObject* c2 = scene.createObject("c2", c1);
-    game::SetLayerRecursively(root, 12);
-    game::SetTagRecursively(c1, "Untagged");
-    game::SetLayerRecursively(nullptr, 3);  // ignored
-    EXPECT_EQ(root->layer(), 12);
-    EXPECT_EQ(c2->layer(), 12);
-    EXPECT_EQ(c2->tag(), "Untagged");
 }
 
 TEST_F(SceneTest, SignalListenerMayRemoveItselfWhileFiring) {

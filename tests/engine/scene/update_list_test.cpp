@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/particles.h"
 #include "platform/time.h"
 
@@ -62,7 +62,7 @@ class UpdateListTest : public ::testing::Test {
         for (const std::string& line : journal()) out += line;
         return out;
     }
-    std::size_t listed() { return scene.impl().updaters.size(); }
+    std::size_t listed() { return engine::listedUpdaters(scene, false); }
 
     engine::Runtime rt;
     Scene& scene = rt.scene();
@@ -218,17 +218,17 @@ TEST_F(UpdateListTest, OnlyClassesWithAHookJoinItsList) {
         SCOPED_TRACE(c.what);
         for (Sleeper* s : sleepers) s->sleep();
         frame();
-        const std::size_t updates = listed(), late = scene.impl().lateUpdaters.size();
+        const std::size_t updates = listed(), late = engine::listedUpdaters(scene, true);
         SceneObject* o = scene.createObject(c.what);
         c.add(*o);
         EXPECT_EQ(listed(), updates + std::size_t(c.updates));
-        EXPECT_EQ(scene.impl().lateUpdaters.size(), late + std::size_t(c.lateUpdates));
+        EXPECT_EQ(engine::listedUpdaters(scene, true), late + std::size_t(c.lateUpdates));
         frame();  // first frame
         EXPECT_EQ(frame(), c.journaled);
         // A copy is listed the same way.
         SceneObject* copy = scene.instantiate(*o);
         EXPECT_EQ(listed(), updates + std::size_t(2 * c.updates));
-        EXPECT_EQ(scene.impl().lateUpdaters.size(), late + std::size_t(2 * c.lateUpdates));
+        EXPECT_EQ(engine::listedUpdaters(scene, true), late + std::size_t(2 * c.lateUpdates));
         scene.destroy(o);
         scene.destroy(copy);
         frame();

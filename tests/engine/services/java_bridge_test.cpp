@@ -8,8 +8,8 @@
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/java_bridge_desktop.h"
-#include "engine/services/java_bridge_recording.h"
+#include "engine/services/desktop/java_bridge_desktop.h"
+#include "engine/services/recording/java_bridge_recording.h"
 
 using namespace platform;
 using engine::EmulatedDevice;

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
-#include "engine/services/memory_settings_store.h"
-#include "engine/services/sqlite_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
+#include "engine/services/store/sqlite_settings_store.h"
 
 namespace fs = std::filesystem;
 using engine::SqliteSettingsStore;

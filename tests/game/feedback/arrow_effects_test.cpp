@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_impl.h"
+#include "engine/scene/scene_internal.h"
 #include "game/crossbow/arrow.h"
 #include "game/feedback/arrow_effects.h"
 #include "platform/physics.h"
@@ -36,7 +36,7 @@ class ArrowEffectsTest : public ::testing::Test {
     }
     static Arrow& arrowOf(SceneObject* o) { return *o->getComponent<Arrow>(); }
     static Vector3 shadowOf(SceneObject* o) { return o->findChild("Shadow")->transform().localScale(); }
-    std::size_t listed() { return scene.impl().updaters.size(); }
+    std::size_t listed() { return engine::listedUpdaters(scene, false); }
 
     engine::Runtime rt;
     Scene& scene = rt.scene();

@@ -197,6 +197,21 @@ TEST_F(HapticTest, SecondControllerDestroysItsObjectAfterOpeningItsHandles) {
     EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.25f - 1.0f / 60.0f);
 }
 
+TEST_F(HapticTest, TheRateLimitIsSharedStateThatOutlivesTheControllerUntilTheNextOneIsMade) {
+    HapticFeedbackController* h = make(true, 4);
+    h->MakeHapticFeedback(1);
+    h->scene()->destroy(h->gameObject());
+    rt->runFrame();
+    EXPECT_FALSE(HapticFeedbackController::Instance) << "reads as absent once its object is gone";
+    // Counted down at most once more, in the frame its object went; never cleared.
+    EXPECT_NEAR(HapticFeedbackController::hapticTimer, 0.25f, 1.0f / 60.0f + 1e-5f);
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticDelay, 0.25f);
+    HapticFeedbackController* next = make(true, 2);
+    EXPECT_EQ(HapticFeedbackController::Instance.get(), next);
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticTimer, 0.0f) << "set afresh on creation";
+    EXPECT_FLOAT_EQ(HapticFeedbackController::hapticDelay, 0.5f);
+}
+
 TEST_F(HapticTest, RawWaveformsFollowTheApiLevel) {
     const std::vector<std::int64_t> timings{0, 40, 60, 40};
     const std::vector<std::int32_t> amplitudes{0, 200, 0, 100};

@@ -9,7 +9,7 @@
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "game/feedback/sound_controller.h"
 #include "game/session/app_data.h"
 #include "game/session/game_manager.h"

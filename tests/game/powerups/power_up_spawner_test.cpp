@@ -1,5 +1,7 @@
 // The spawner: the weighted draw over every r, the spot's clamps, and the routine's timing, limit,
 // purge and end, on a climber with hands in front of a wall.
+#include <limits>
+
 #include "game/climber/climber_fixture.h"
 #include "game/feedback/haptic_feedback_controller.h"
 #include "game/powerups/add_money_power_up.h"
@@ -35,6 +37,15 @@ TEST(PowerUpDraw, EqualityCountsSoTheFirstEntryWinsOneDrawMore) {
         for (int r = 0; r < std::max(sum, 1); ++r) picked.push_back(ChoosePowerUp(table, r));
         EXPECT_EQ(picked, c.pickedForEachR) << "weights " << ::testing::PrintToString(c.weights);
     }
+}
+
+TEST(PowerUpDraw, WeightsNearTheTopOfTheIntRangeNeitherWrapTheSumNorTheRunningTotal) {
+    constexpr int Top = std::numeric_limits<int>::max();
+    const auto table = weights({1, Top, Top});
+    EXPECT_EQ(PowerUpProbabilitySum(table), Top) << "held at the largest int";
+    EXPECT_EQ(ChoosePowerUp(table, 1), 0u);
+    EXPECT_EQ(ChoosePowerUp(table, 2), 1u) << "1 + the largest int reaches 2";
+    EXPECT_EQ(ChoosePowerUp(table, Top - 1), 1u);
 }
 
 TEST(PowerUpSpot, DirectionClampsAndHeights) {

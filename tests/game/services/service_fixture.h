@@ -11,8 +11,8 @@
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
 #include "engine/services/services.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 

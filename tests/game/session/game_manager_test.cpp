@@ -162,5 +162,24 @@ TEST_F(GameManagerTest, FinishPlaysItsEffectsEveryPointSixSecondsAndResetsItsTri
     EXPECT_TRUE(finish->finishCollider->enabled());
 }
 
+TEST_F(GameManagerTest, FinishCalledTwiceWithinItsWaitPlaysEachEffectOnceAndStopsAtTheLast) {
+    build();
+    rt.runFrame();
+    Finish* finish = gm->currentLevel()->finish.get();
+    std::vector<ParticleSystem*> effects;
+    for (int i = 0; i < 2; ++i) {
+        effects.push_back(scene.createObject("Effect", finish->gameObject())->addComponent<ParticleSystem>());
+        finish->winParticles.emplace_back(effects.back());
+    }
+    // Two routines share the effect index: the one that wakes after the last effect must not look past it.
+    finish->PlayWinParticles();
+    rt.runFrame();
+    finish->PlayWinParticles();
+    rt.runFrames(120);
+    EXPECT_EQ(effects[0]->playCount(), 1);
+    EXPECT_EQ(effects[1]->playCount(), 1);
+    EXPECT_EQ(finish->index, 2);
+}
+
 }  // namespace
 }  // namespace testgame

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "game/session/game_manager.h"
 #include "game/session/ressetable.h"
 #include "platform/settings_store.h"

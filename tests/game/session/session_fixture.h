@@ -12,7 +12,7 @@
 #include "engine/core/event_recorder.h"
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
-#include "engine/services/memory_settings_store.h"
+#include "engine/services/store/memory_settings_store.h"
 #include "game/climber/character.h"
 #include "game/climber/character_observer.h"
 #include "game/common/game_data.h"
