@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/event_recorder.h"
-#include "engine/data/state_dump.h"
+#include "engine/replay/state_dump.h"
 #include "platform/settings_store.h"
 
 namespace app {

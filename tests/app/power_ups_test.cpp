@@ -269,6 +269,7 @@ TEST(PowerUps, APowerUpOffTheRootIsAcceptedOnlyOnADirectChildThatRemovesItsParen
                 << c.what << ": " << r.err;
         }
     }
+}
 
 // Level 1 won by its solution while the game runs at half speed from before the last climb: the sign
 // shows during the climb, and the won panel shows without it, though the game is still slowed.
