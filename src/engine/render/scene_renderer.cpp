@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/meshes.h"
+#include "engine/render/particle_jitter.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
 #include "engine/scene/scene_impl.h"
@@ -51,15 +52,6 @@ constexpr int MaxGlows = 4;
 constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
 constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
 
-float hash01(std::uint32_t n) {
-    n = (n ^ 61u) ^ (n >> 16);
-    n *= 9u;
-    n ^= n >> 4;
-    n *= 0x27d4eb2du;
-    n ^= n >> 15;
-    return float(n & 0xffffff) / float(0xffffff);
-}
-
 std::string lowerName(const std::string& name) {
     std::string n(name);
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -76,7 +68,7 @@ platform::Color particleColor(const std::string& name, int index) {
     if (has("lava") || has("fire") || has("burn")) return {1.0f, 0.45f, 0.1f, 1.0f};
     if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
     if (has("confetti") || has("win") || has("victory") || has("finish")) {
-        const float h = hash01(std::uint32_t(index) * 7919u) * 6.0f;
+        const float h = particleJitter(std::uint32_t(index) * 7919u) * 6.0f;
         const float f = h - std::floor(h);
         switch (int(h)) {
             case 0:
@@ -458,9 +450,9 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
             if (age < 0 || age > style.life) continue;
             const std::uint32_t id = seed + std::uint32_t(k) * 97u;
             // A direction on the upper half sphere, so effects spray up and out.
-            const float yaw = hash01(id) * 6.2831853f, up = 0.2f + 0.8f * hash01(id + 1);
+            const float yaw = particleJitter(id) * 6.2831853f, up = 0.2f + 0.8f * particleJitter(id + 1);
             const float side = std::sqrt(std::max(0.0f, 1 - up * up));
-            const float speed = style.speed * (0.5f + 0.5f * hash01(id + 2));
+            const float speed = style.speed * (0.5f + 0.5f * particleJitter(id + 2));
             const platform::Vector3 dir{side * std::cos(yaw), up, side * std::sin(yaw)};
             const platform::Vector3 p =
                 origin + dir * (speed * age) + platform::Vector3{0, 0.5f * style.gravity * age * age, 0};
