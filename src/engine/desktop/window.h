@@ -69,7 +69,6 @@ class Window {
     platform::Vector2 drawableSize() const;
     /// Switches between a window and desktop fullscreen.
     void toggleFullscreen();
-    /// True when fullscreen.
     bool fullscreen() const { return m_fullscreen; }
     /// Shows the frame drawn.
     void present();
