@@ -1,14 +1,17 @@
 // Command line parsing with CLI11. Bad usage prints the error and the usage and exits with status 2.
 #include "app/options.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #ifndef HOLDFAST_VERSION
@@ -67,7 +70,7 @@ struct WindowOptions {
 };
 
 // What an option's value must be, beyond its type.
-enum class Check { None, Positive, Seed, Folder, AndroidApi };
+enum class Check { None, WholeNumber, Seed, Folder, AndroidApi };
 // How an option takes its values.
 enum class Takes { One, Required, CommaList, OnePerUse };
 
@@ -83,8 +86,18 @@ struct OptionRow {
 
 CLI::Validator checkOf(Check check) {
     switch (check) {
-        case Check::Positive:
-            return CLI::PositiveNumber;
+        // Counts of frames, levels and jobs: whole numbers an int holds, refused with that range.
+        case Check::WholeNumber:
+            return CLI::Validator(
+                [](std::string& v) {
+                    const char* begin = v.data() + (v.rfind('+', 0) == 0 ? 1 : 0);
+                    int n = 0;
+                    const auto [end, ec] = std::from_chars(begin, v.data() + v.size(), n);
+                    if (ec == std::errc() && end == v.data() + v.size() && n >= 1) return std::string();
+                    return fmt::format("expected a whole number from 1 to {}, found {}",
+                                       std::numeric_limits<int>::max(), v);
+                },
+                "POSITIVE");
         // Checked as text: a negative number would otherwise wrap round into a huge seed.
         case Check::Seed:
             return CLI::Validator(
@@ -135,7 +148,7 @@ std::vector<OptionRow> runOptions(Options& o, WindowOptions& w) {
         {"--count", &w.count,
          "Screenshot series: number of pictures, written as FILE-000.png, FILE-001.png, ..."},
         {"--window-size", &w.windowSize, "Window: size WIDTHxHEIGHT in pixels (default 540x960)"},
-        {"--frames", &o.frames, "Headless: number of frames to run (default 600)", Check::Positive},
+        {"--frames", &o.frames, "Headless: number of frames to run (default 600)", Check::WholeNumber},
         {"--seed", &o.seed,
          "Seed of the random generator, 0 or more (default 1, or the one an input script records)",
          Check::Seed},
@@ -146,7 +159,7 @@ std::vector<OptionRow> runOptions(Options& o, WindowOptions& w) {
          Check::Folder},
         {"--input", &o.inputFile, "Headless: input script (JSON)"},
         {"--dump", &o.dumpFile, "Headless: write the state dump (JSON) to this file"},
-        {"--dump-at", &o.dumpAt, "Headless: also snapshot after these frames (F1,F2,...)", Check::Positive,
+        {"--dump-at", &o.dumpAt, "Headless: also snapshot after these frames (F1,F2,...)", Check::WholeNumber,
          Takes::CommaList},
         {"--remote", &o.remote, "Remote configuration override KEY=VALUE (repeatable)", Check::None,
          Takes::OnePerUse},
@@ -194,11 +207,11 @@ std::vector<SubcommandRow> subcommands(Options& o) {
          "a level was not won",
          &o.solve,
          {{"--level", &o.solveLevel, "Stored level number to solve (play wraps after the last)",
-           Check::Positive},
+           Check::WholeNumber},
           {"--all", &o.solveAll, "Solve every level of the data's Levels, in order"},
           {"--out", &o.solveOut, "Folder for the scripts level_NN.json (default: DATA/levels/solutions)"},
           {"--report", &o.solveReport, "Also write the level table (Markdown) to this file"},
-          {"--jobs", &o.jobs, "Tries played at once (default: one per core)", Check::Positive}},
+          {"--jobs", &o.jobs, "Tries played at once (default: one per core)", Check::WholeNumber}},
          true},
     };
 }
