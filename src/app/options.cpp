@@ -225,6 +225,11 @@ bool usageProblems(const Options& o, const CLI::App& cli) {
                   << cli.get_subcommand("solve")->help();
         bad = true;
     }
+    if (!o.dumpAt.empty() && o.dumpFile.empty()) {
+        std::cerr << "holdfast: --dump-at takes snapshots into the dump; give --dump FILE as well\n\n"
+                  << cli.help();
+        bad = true;
+    }
     if (o.checkData && o.headless) {
         std::cerr << "holdfast: check-data does not run the game; drop --headless\n\n" << cli.help();
         bad = true;

@@ -41,7 +41,8 @@ TEST(Cli, HelpVersionAndBadUsage) {
     }
 }
 
-// Numbers out of their range say the range: each is bad usage, exit 2, before anything runs.
+// Numbers out of their range say the range and options that need another are refused: each is bad
+// usage, exit 2, before anything runs.
 TEST(Cli, UsageProblemsSayWhatIsExpected) {
     const struct {
         const char* args;
@@ -56,6 +57,8 @@ TEST(Cli, UsageProblemsSayWhatIsExpected) {
          "holdfast: --jobs: expected a whole number from 1 to 2147483647, found 0"},
         {"--headless --dump-at -1",
          "holdfast: --dump-at: expected a whole number from 1 to 2147483647, found -1"},
+        {"--headless --frames 3 --dump-at 2",
+         "holdfast: --dump-at takes snapshots into the dump; give --dump FILE as well"},
         {"--screenshot x.png --window-size wide",
          "holdfast: --window-size wide: expected WIDTHxHEIGHT, e.g. 540x960"},
     };
