@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The window sizes --window-size takes, in pixels on either side.
+constexpr int MinWindowSide = 16;
+constexpr int MaxWindowSide = 8192;
+
 // Minimised or in the background: game time stands still until the window comes back.
 void waitWhilePaused(Runtime& runtime, Window& window, MixerAudioOutput& mixer, SqliteSettingsStore& store,
                      bool& quit) {
@@ -103,9 +107,16 @@ bool takeDesktopArguments(int& argc, char** argv, DesktopOptions& options) {
         }
         if (!size.empty()) {
             int w = 0, h = 0;
-            if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+            if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2) {
                 std::fprintf(stderr, "holdfast: --window-size %s: expected WIDTHxHEIGHT, e.g. 540x960\n",
                              size.c_str());
+                return false;
+            }
+            if (w < MinWindowSide || h < MinWindowSide || w > MaxWindowSide || h > MaxWindowSide) {
+                std::fprintf(
+                    stderr,
+                    "holdfast: --window-size %s: expected a width and a height from %d to %d pixels\n",
+                    size.c_str(), MinWindowSide, MaxWindowSide);
                 return false;
             }
             options.width = w;

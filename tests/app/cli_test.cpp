@@ -41,8 +41,8 @@ TEST(Cli, HelpVersionAndBadUsage) {
     }
 }
 
-// Numbers out of their range say the range and options that need another are refused: each is bad
-// usage, exit 2, before anything runs.
+// Numbers out of their range say the range, options that need another are refused, and a window size
+// out of range names the sizes allowed: each is bad usage, exit 2, before anything runs.
 TEST(Cli, UsageProblemsSayWhatIsExpected) {
     const struct {
         const char* args;
@@ -59,6 +59,10 @@ TEST(Cli, UsageProblemsSayWhatIsExpected) {
          "holdfast: --dump-at: expected a whole number from 1 to 2147483647, found -1"},
         {"--headless --frames 3 --dump-at 2",
          "holdfast: --dump-at takes snapshots into the dump; give --dump FILE as well"},
+        {"--screenshot x.png --window-size 1x1",
+         "holdfast: --window-size 1x1: expected a width and a height from 16 to 8192 pixels"},
+        {"--screenshot x.png --window-size 540x9000",
+         "holdfast: --window-size 540x9000: expected a width and a height from 16 to 8192 pixels"},
         {"--screenshot x.png --window-size wide",
          "holdfast: --window-size wide: expected WIDTHxHEIGHT, e.g. 540x960"},
     };
