@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -118,7 +119,9 @@ std::string checkWin(const Options& o, const std::string& dataDir, const fs::pat
     const fs::path file = out / scriptName(level);
     std::ofstream(file) << scriptText(winningScript(o.seed, record, r.shots));
     const Replay check = replay(dataDir, file, workDir / "replay-save", r.wonFrame + 10);
-    if (!check.problem.empty() || !check.won || check.level != facts.name || check.storedLevel != level + 1 ||
+    // A win stores the next level number; the game holds the largest one where it is.
+    const int nextLevel = level == std::numeric_limits<int>::max() ? level : level + 1;
+    if (!check.problem.empty() || !check.won || check.level != facts.name || check.storedLevel != nextLevel ||
         check.shots != solved.shots) {
         solved.won = false;
         return fmt::format("not won: the script {} did not replay to a win ({})", file.string(),
