@@ -1,7 +1,6 @@
 // Command line parsing with CLI11. Bad usage prints the error and the usage and exits with status 2.
 #include "app/options.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -86,14 +85,13 @@ struct OptionRow {
 
 CLI::Validator checkOf(Check check) {
     switch (check) {
-        // Counts of frames, levels and jobs: whole numbers an int holds, refused with that range.
+        // Counts of frames, levels and jobs: read as the option reads an int, then refused with the
+        // range an int allows.
         case Check::WholeNumber:
             return CLI::Validator(
                 [](std::string& v) {
-                    const char* begin = v.data() + (v.rfind('+', 0) == 0 ? 1 : 0);
                     int n = 0;
-                    const auto [end, ec] = std::from_chars(begin, v.data() + v.size(), n);
-                    if (ec == std::errc() && end == v.data() + v.size() && n >= 1) return std::string();
+                    if (CLI::detail::lexical_cast(v, n) && n >= 1) return std::string();
                     return fmt::format("expected a whole number from 1 to {}, found {}",
                                        std::numeric_limits<int>::max(), v);
                 },
