@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -105,6 +107,57 @@ std::string scriptName(int level) {
     return fmt::format("level_{:02d}.json", level);
 }
 
+// --all: every level of the data in order; else the one --level names.
+std::vector<int> levelsAsked(const Options& o, std::size_t count) {
+    std::vector<int> levels;
+    if (o.solveAll)
+        for (int i = 1; i <= static_cast<int>(count); ++i) levels.push_back(i);
+    else
+        levels.push_back(o.solveLevel);
+    return levels;
+}
+
+// The progress line a terminal shows while a level is searched.
+std::function<void(int, double)> progressLine(const LevelFacts& facts, std::size_t index, std::size_t count) {
+    return [&facts, index, count](int shots, double height) {
+        std::fprintf(stderr, "\r\033[K%s (%zu/%zu): %d of %d shots, hands at %.1f of %g m",
+                     facts.name.c_str(), index, count, shots, facts.allowance, height, facts.wallHeight);
+        std::fflush(stderr);
+    };
+}
+
+// Writes the winning script of a level and replays it: the line to print, and `solved.won` false when
+// the replay did not win the same way.
+std::string checkWin(const Options& o, const std::string& dataDir, const fs::path& out, int level,
+                     const LevelFacts& facts, const SolveResult& r, const fs::path& workDir,
+                     LevelSolved& solved) {
+    ScriptRecord record{level, facts.name, facts.allowance, solved.robustness, r.time, r.wonFrame};
+    const fs::path file = out / scriptName(level);
+    std::ofstream(file) << scriptText(winningScript(o.seed, record, r.shots));
+    const Replay check = replay(dataDir, file, workDir / "replay-save", r.wonFrame + 10);
+    // A win stores the next level number; the game holds the largest one where it is.
+    const int nextLevel = level == std::numeric_limits<int>::max() ? level : level + 1;
+    if (!check.problem.empty() || !check.won || check.level != facts.name || check.storedLevel != nextLevel ||
+        check.shots != solved.shots) {
+        solved.won = false;
+        return fmt::format("not won: the script {} did not replay to a win ({})", file.string(),
+                           check.problem.empty() ? "the game ended differently" : check.problem);
+    }
+    return fmt::format(
+        "won with {} of {} shots ({:.2f}), {:.1f} s of game time, robustness {:.2f}; script {}", solved.shots,
+        facts.allowance, static_cast<double>(solved.shots) / facts.allowance, r.time, solved.robustness,
+        file.string());
+}
+
+int writeReport(const std::string& file, const std::string& table) {
+    if (file.empty()) return 0;
+    std::ofstream report(file, std::ios::binary | std::ios::trunc);
+    report << levelsDocument(table);
+    if (report) return 0;
+    std::fprintf(stderr, "holdfast: cannot write the report to %s\n", file.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int runSolve(const Options& o) {
@@ -123,12 +176,7 @@ int runSolve(const Options& o) {
         std::fprintf(stderr, "holdfast: %s: %s\n", dataDir.c_str(), error.c_str());
         return 2;
     }
-    std::vector<int> levels;
-    if (o.solveAll)
-        for (int i = 1; i <= static_cast<int>(names.size()); ++i) levels.push_back(i);
-    else
-        levels.push_back(o.solveLevel);
-
+    const std::vector<int> levels = levelsAsked(o, names.size());
     const fs::path out =
         o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
     const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-solve-{}", ::getpid());
@@ -168,13 +216,7 @@ int runSolve(const Options& o) {
         config.allowance = facts->allowance;
         config.jobs = jobs;
         config.workDir = work / fmt::format("level-{}", level);
-        if (terminal)
-            config.progress = [&](int shots, double height) {
-                std::fprintf(stderr, "\r\033[K%s (%zu/%zu): %d of %d shots, hands at %.1f of %g m",
-                             facts->name.c_str(), i + 1, levels.size(), shots, facts->allowance, height,
-                             facts->wallHeight);
-                std::fflush(stderr);
-            };
+        if (terminal) config.progress = progressLine(*facts, i + 1, levels.size());
         const SolveResult r = solveLevel(config);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -187,27 +229,10 @@ int runSolve(const Options& o) {
         // As the script records them, so that the table and the scripts say the same.
         LevelSolved solved{r.won, static_cast<int>(r.shots.size()), std::round(meanRobustness(r) * 100) / 100,
                            std::round(r.time * 10) / 10};
-        std::string line;
-        if (r.won) {
-            ScriptRecord record{level, facts->name, facts->allowance, solved.robustness, r.time, r.wonFrame};
-            const fs::path file = out / scriptName(level);
-            std::ofstream(file) << scriptText(winningScript(o.seed, record, r.shots));
-            const Replay check = replay(dataDir, file, config.workDir / "replay-save", r.wonFrame + 10);
-            if (!check.problem.empty() || !check.won || check.level != facts->name ||
-                check.storedLevel != level + 1 || check.shots != solved.shots) {
-                solved.won = false;
-                line = fmt::format("not won: the script {} did not replay to a win ({})", file.string(),
-                                   check.problem.empty() ? "the game ended differently" : check.problem);
-            } else {
-                line = fmt::format(
-                    "won with {} of {} shots ({:.2f}), {:.1f} s of game time, robustness {:.2f}; script {}",
-                    solved.shots, facts->allowance, static_cast<double>(solved.shots) / facts->allowance,
-                    r.time, solved.robustness, file.string());
-            }
-        } else {
-            line = fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
-                               r.height, facts->wallHeight, solved.shots, facts->allowance);
-        }
+        const std::string line =
+            r.won ? checkWin(o, dataDir, out, level, *facts, r, config.workDir, solved)
+                  : fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
+                                r.height, facts->wallHeight, solved.shots, facts->allowance);
         allWon = allWon && solved.won;
         std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level,
                     line.c_str(), r.tries, seconds);
@@ -215,14 +240,7 @@ int runSolve(const Options& o) {
         table += tableRow(*facts, solved);
     }
     fs::remove_all(work, ec);
-    if (!o.solveReport.empty()) {
-        std::ofstream report(o.solveReport, std::ios::binary | std::ios::trunc);
-        report << levelsDocument(table);
-        if (!report) {
-            std::fprintf(stderr, "holdfast: cannot write the report to %s\n", o.solveReport.c_str());
-            return 2;
-        }
-    }
+    if (const int status = writeReport(o.solveReport, table)) return status;
     return allWon ? 0 : 1;
 }
 

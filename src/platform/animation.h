@@ -167,7 +167,6 @@ using AnimationEventDispatcher = std::function<bool(std::string_view operation, 
 /// argument's object, never through pointers captured in the handler.
 class Animator final : public ComponentOf<Animator> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Animator";
 
     /// The controller played (null when none).

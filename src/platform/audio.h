@@ -47,7 +47,6 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 /// Plays clips: one-shot effects layered on each other, or one clip of its own that can loop.
 class AudioSource : public ComponentOf<AudioSource> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "AudioSource";
 
     /// The source's own clip, played by play().

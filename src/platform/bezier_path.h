@@ -15,7 +15,6 @@ namespace platform {
 /// Points are listed p0, c0, c1, p1, c2, c3, p2, ...: anchors with two control points between each pair.
 class BezierPath : public ComponentOf<BezierPath> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "BezierPath";
 
     /// A straight one-segment path one unit long along local +z.

@@ -12,7 +12,6 @@ namespace platform {
 /// A perspective camera; the window draws through the first active one.
 class Camera : public ComponentOf<Camera> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Camera";
 
     /// Vertical field of view in degrees.

@@ -35,7 +35,6 @@ class Material {
     void setMainTexture(std::string texture) { m_mainTexture = std::move(texture); }
     /// Main texture offset in texture units.
     Vector2 mainTextureOffset() const { return m_offset; }
-    /// Sets the main texture offset.
     void setMainTextureOffset(Vector2 offset) { m_offset = offset; }
     /// Main texture tiling (1, 1 shows it once).
     Vector2 mainTextureScale() const { return m_scale; }
@@ -76,7 +75,6 @@ std::optional<MeshKind> meshKindFromName(std::string_view name);
 /// Shows a mesh with a material; the component's enabled flag decides whether it is drawn.
 class MeshRenderer : public ComponentOf<MeshRenderer> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "MeshRenderer";
 
     MeshRenderer() = default;

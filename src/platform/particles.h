@@ -13,7 +13,6 @@ namespace platform {
 /// A particle effect on a scene object.
 class ParticleSystem : public ComponentOf<ParticleSystem> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "ParticleSystem";
 
     /// Starts (or restarts) the effect from time 0.

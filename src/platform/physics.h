@@ -122,9 +122,7 @@ class Collider : public Component {
 /// A box in the object's local space, scaled with the object.
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "BoxCollider";
-    /// Box.
     ColliderKind kind() const override { return ColliderKind::Box; }
     /// Centre in local space.
     Vector3 center() const { return m_center; }
@@ -149,9 +147,7 @@ class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 /// A sphere in the object's local space; its radius scales with the largest axis of the object's scale.
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "SphereCollider";
-    /// Sphere.
     ColliderKind kind() const override { return ColliderKind::Sphere; }
     /// Centre in local space.
     Vector3 center() const { return m_center; }
@@ -176,11 +172,9 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
 /// A capsule (cylinder with round caps) along one local axis; the height includes both caps.
 class CapsuleCollider : public ComponentOf<CapsuleCollider, Collider> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "CapsuleCollider";
     /// Axis index along which the capsule lies.
     enum Axis : int { XAxis = 0, YAxis = 1, ZAxis = 2 };
-    /// Capsule.
     ColliderKind kind() const override { return ColliderKind::Capsule; }
     /// Centre in local space.
     Vector3 center() const { return m_center; }
@@ -257,7 +251,6 @@ constexpr bool hasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag
 /// object (or a move requested with movePosition / moveRotation) and pushes dynamic bodies out of the way.
 class Rigidbody : public ComponentOf<Rigidbody> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Rigidbody";
     /// A dynamic body with gravity, mass 1 and no drag.
     Rigidbody();
@@ -297,7 +290,6 @@ class Rigidbody : public ComponentOf<Rigidbody> {
     void setVelocity(Vector3 v);
     /// Angular velocity in radians per second about world axes.
     Vector3 angularVelocity() const { return m_angularVelocity; }
-    /// Sets the angular velocity.
     void setAngularVelocity(Vector3 w);
     /// Applies a force, acceleration, impulse or velocity change (ignored while kinematic).
     void addForce(Vector3 v, ForceMode mode = ForceMode::Force);

@@ -338,7 +338,6 @@ class SceneObject final : public Tracked {
     void setName(std::string name) { m_name = std::move(name); }
     /// Tag ("Untagged" by default).
     const std::string& tag() const { return m_tag; }
-    /// Sets the tag.
     void setTag(std::string tag) { m_tag = std::move(tag); }
     /// True when the tag equals `tag`.
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
@@ -354,9 +353,7 @@ class SceneObject final : public Tracked {
     /// Sets the own active flag, running enable or disable hooks down the hierarchy.
     void setActive(bool active);
 
-    /// The object's transform.
     Transform& transform() { return m_transform; }
-    /// The object's transform.
     const Transform& transform() const { return m_transform; }
     /// Parent object, or null for a root.
     SceneObject* parent() const { return m_parent; }

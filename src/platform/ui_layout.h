@@ -25,7 +25,6 @@ namespace platform {
 /// edge in view). Whatever lies under the view is clipped to the viewport for the pointer.
 class ScrollView final : public ComponentOf<ScrollView> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "ScrollView";
 
     /// The scrolled rectangle (null when not set).
@@ -131,7 +130,6 @@ struct Padding {
 /// corner with the cell's size.
 class GridLayout final : public ComponentOf<GridLayout> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "GridLayout";
 
     /// Inner margins.

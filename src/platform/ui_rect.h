@@ -61,9 +61,7 @@ struct Rect {
     float x = 0;
     /// Bottom edge.
     float y = 0;
-    /// Width.
     float width = 0;
-    /// Height.
     float height = 0;
 
     /// Rectangle from two corners.
@@ -98,7 +96,6 @@ struct Rect {
 /// A canvas under another canvas is only a container: the outermost canvas does the scaling.
 class Canvas final : public ComponentOf<Canvas> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Canvas";
 
     /// Size of the layout in canvas units (portrait 1080 x 1920 by default).
@@ -146,7 +143,6 @@ class Canvas final : public ComponentOf<Canvas> {
 /// at the pivot's fractions); the size is the anchors' rectangle plus the size delta.
 class RectTransform final : public ComponentOf<RectTransform> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "RectTransform";
 
     /// Lower-left anchor, as fractions of the parent's rectangle.
@@ -159,7 +155,6 @@ class RectTransform final : public ComponentOf<RectTransform> {
     void setAnchorMax(Vector2 a);
     /// Pivot as fractions of the own rectangle (0.5, 0.5 is the centre).
     Vector2 pivot() const { return m_pivot; }
-    /// Sets the pivot.
     void setPivot(Vector2 p);
     /// Pivot offset from the anchor reference point, in parent units.
     Vector2 anchoredPosition() const;
@@ -167,7 +162,6 @@ class RectTransform final : public ComponentOf<RectTransform> {
     void setAnchoredPosition(Vector2 p);
     /// Size beyond the anchors' rectangle, in parent units.
     Vector2 sizeDelta() const { return m_sizeDelta; }
-    /// Sets the size delta.
     void setSizeDelta(Vector2 s);
 
     /// Own rectangle in own units, relative to the pivot.

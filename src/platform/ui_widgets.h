@@ -72,7 +72,6 @@ enum class FillMethod {
 /// A sprite drawn in the rectangle, optionally filled only in part.
 class Image final : public ComponentOf<Image, Graphic> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Image";
 
     /// Name of the sprite shown (empty: a plain rectangle of the colour).
@@ -112,7 +111,6 @@ class Image final : public ComponentOf<Image, Graphic> {
 /// A line or block of text in the rectangle.
 class Text final : public ComponentOf<Text, Graphic> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Text";
 
     /// The text shown.
@@ -160,7 +158,6 @@ class Selectable : public Component {
 /// A push button: a click fires onClick.
 class Button final : public ComponentOf<Button, Selectable> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Button";
 
     /// Fired on every click, after the pointer went down and then up over the button.
@@ -174,7 +171,6 @@ class Button final : public ComponentOf<Button, Selectable> {
 /// An on/off switch: a click flips it.
 class Toggle final : public ComponentOf<Toggle, Selectable> {
   public:
-    /// Registered type name.
     static constexpr std::string_view TypeName = "Toggle";
 
     /// Current state.

@@ -41,6 +41,41 @@ TEST(Cli, HelpVersionAndBadUsage) {
     }
 }
 
+// Numbers out of their range say the range, options that need another are refused, and a window size
+// out of range names the sizes allowed: each is bad usage, exit 2, before anything runs.
+TEST(Cli, UsageProblemsSayWhatIsExpected) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --frames 0",
+         "holdfast: --frames: expected a whole number from 1 to 2147483647, found 0"},
+        {"--headless --frames 99999999999",
+         "holdfast: --frames: expected a whole number from 1 to 2147483647, found 99999999999"},
+        {"solve --level 0", "holdfast: --level: expected a whole number from 1 to 2147483647, found 0"},
+        {"solve --level 1 --jobs 0",
+         "holdfast: --jobs: expected a whole number from 1 to 2147483647, found 0"},
+        {"--headless --dump-at -1",
+         "holdfast: --dump-at: expected a whole number from 1 to 2147483647, found -1"},
+        {"--headless --frames 3 --dump-at 2",
+         "holdfast: --dump-at takes snapshots into the dump; give --dump FILE as well"},
+        {"--screenshot x.png --window-size 1x1",
+         "holdfast: --window-size 1x1: expected a width and a height from 16 to 8192 pixels"},
+        {"--screenshot x.png --window-size 540x9000",
+         "holdfast: --window-size 540x9000: expected a width and a height from 16 to 8192 pixels"},
+        {"--screenshot x.png --window-size wide",
+         "holdfast: --window-size wide: expected WIDTHxHEIGHT, e.g. 540x960"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        const Result r = run(std::string(c.args) + " --save-dir " + quoted(tmp.path / "save"), tmp);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("179769313486231570"), std::string::npos) << c.args;
+        EXPECT_FALSE(fs::exists(tmp.path / "save" / "progress.sqlite3")) << c.args;
+    }
+}
+
 TEST(Cli, HeadlessRunPrintsItsSummary) {
     TempDir tmp;
     Result r = run("--headless --frames 30 --seed 4 --data " + quoted(kFixtures / "headless") +

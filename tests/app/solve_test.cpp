@@ -83,6 +83,18 @@ TEST(Solve, ReportsNotWonWithStatusOneWhenTheAllowanceIsTooSmall) {
     EXPECT_FALSE(fs::exists(tmp.path / "out" / "level_20.json"));
 }
 
+// A win on the largest level number leaves the stored level there (the game holds it at its largest):
+// the replay of the script is a win all the same.
+TEST(Solve, AWinOnTheLargestLevelNumberIsReported) {
+    TempDir tmp("solve-largest");
+    const Result r = run("solve --level 2147483647 --jobs 2 --data " + quoted(HOLDFAST_DATA_DIR) + " --out " +
+                             quoted(tmp.path / "out"),
+                         tmp);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" (level 2147483647): won with "), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(tmp.path / "out" / "level_2147483647.json"));
+}
+
 TEST(Solve, BadUsageExitsWithStatusTwo) {
     for (const char* args :
          {"solve", "solve --level 1 --all", "solve --level 0", "--headless solve --level 1"}) {

@@ -76,6 +76,12 @@ class DataBuilder {
     void error(const DataScope& scope, const std::string& pointer, std::string message);
 
   private:
+    friend struct ValueRead;  // the reader of each kind of value (values.cpp)
+
+    /// Reads the value written in the asset `name` names ({"$asset": NAME}).
+    bool readAssetValue(DataScope& scope, const platform::TypeDesc& type, void* address, const Json& name,
+                        const std::string& pointer);
+
     // Objects (data_builder.cpp).
     platform::SceneObject* buildObject(DataScope& scope, const Json& value, const std::string& pointer,
                                        platform::SceneObject* parent, bool templateTree,

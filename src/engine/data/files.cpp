@@ -103,6 +103,123 @@ bool readVector3(const Json& v, platform::Vector3& out) {
     return readFloat(v[0], out.x) && readFloat(v[1], out.y) && readFloat(v[2], out.z);
 }
 
+void readProjectName(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    if (v.is_string())
+        p.name = v.get<std::string>();
+    else
+        errors.add(f.display, "/name", "expected a string, found " + describeJson(v));
+}
+
+void readProjectScene(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    if (v.is_string() && !v.get<std::string>().empty())
+        p.scene = v.get<std::string>();
+    else
+        errors.add(f.display, "/scene", "expected the scene file name, found " + describeJson(v));
+}
+
+void readProjectPhysics(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    if (!v.is_object()) {
+        errors.add(f.display, "/physics", "expected an object, found " + describeJson(v));
+        return;
+    }
+    checkKeys(v, {"fixedStep", "gravity"}, f, "/physics", errors, "physics setting");
+    if (auto s = v.find("fixedStep"); s != v.end()) {
+        // Checked on the float the clock keeps: 1e-320 is above 0 as a double but 0 as a float.
+        float step = 0;
+        if (readFloat(*s, step) && step > 0 && step <= 1)
+            p.fixedStep = step;
+        else
+            errors.add(f.display, "/physics/fixedStep",
+                       "expected seconds in (0, 1] that a float can hold, found " + describeJson(*s));
+    }
+    if (auto g = v.find("gravity"); g != v.end()) {
+        if (const auto unfit = unfitFloatIn(*g, "/physics/gravity"))
+            errors.add(f.display, unfit->pointer, unfitFloatMessage(*unfit->number));
+        else if (!readVector3(*g, p.gravity))
+            errors.add(f.display, "/physics/gravity", "expected [x, y, z], found " + describeJson(*g));
+    }
+}
+
+void readProjectLayers(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    if (!v.is_object()) {
+        errors.add(f.display, "/layers",
+                   "expected an object of layer number to name, found " + describeJson(v));
+        return;
+    }
+    for (const auto& [key, value] : v.items()) {
+        int n = -1;
+        auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+        const std::string at = pointerJoin("/layers", key);
+        if (ec != std::errc() || ptr != key.data() + key.size() || n < 0 || n > 31)
+            errors.add(f.display, at, fmt::format("expected a layer number 0-31, found \"{}\"", key));
+        else if (!value.is_string() || value.get<std::string>().empty())
+            errors.add(f.display, at, "expected a layer name, found " + describeJson(value));
+        else
+            p.layerNames[std::size_t(n)] = value.get<std::string>();
+    }
+}
+
+void readProjectTags(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    if (!v.is_array()) {
+        errors.add(f.display, "/tags", "expected an array of tag names, found " + describeJson(v));
+        return;
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i].is_string())
+            p.tags.push_back(v[i].get<std::string>());
+        else
+            errors.add(f.display, pointerJoin("/tags", i),
+                       "expected a tag name, found " + describeJson(v[i]));
+    }
+}
+
+// A list of layer pairs, each two layer numbers or names.
+void readLayerPairs(const DataFile& f, const Json& list, const std::string& base, const ProjectSettings& p,
+                    std::vector<std::pair<int, int>>& out, DataErrors& errors) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& pair = list[i];
+        int layers[2] = {-1, -1};
+        bool ok = pair.is_array() && pair.size() == 2;
+        for (std::size_t k = 0; ok && k < 2; ++k) {
+            if (pair[k].is_number_integer())
+                layers[k] = pair[k].get<int>();
+            else if (pair[k].is_string())
+                layers[k] = p.layerOf(pair[k].get<std::string>());
+            if (layers[k] < 0 || layers[k] > 31) ok = false;
+        }
+        if (ok)
+            out.emplace_back(layers[0], layers[1]);
+        else
+            errors.add(f.display, pointerJoin(base, i),
+                       "expected a pair of layer numbers or names, found " + describeJson(pair));
+    }
+}
+
+void readProjectLayerCollisions(const DataFile& f, const Json& v, ProjectSettings& p, DataErrors& errors) {
+    const Json* ignore = v.is_object() && v.contains("ignore") ? &v["ignore"] : nullptr;
+    const Json* dynamicOnly = v.is_object() && v.contains("dynamicOnly") ? &v["dynamicOnly"] : nullptr;
+    const std::size_t keys = (ignore ? 1 : 0) + (dynamicOnly ? 1 : 0);
+    if (!v.is_object() || !ignore || !ignore->is_array() || (dynamicOnly && !dynamicOnly->is_array()) ||
+        v.size() != keys) {
+        errors.add(f.display, "/layerCollisions",
+                   "expected {\"ignore\": [[LAYER, LAYER], ...]} and optionally \"dynamicOnly\": [[LAYER, "
+                   "LAYER], ...], found " +
+                       describeJson(v));
+        return;
+    }
+    readLayerPairs(f, *ignore, "/layerCollisions/ignore", p, p.ignoredPairs, errors);
+    if (dynamicOnly)
+        readLayerPairs(f, *dynamicOnly, "/layerCollisions/dynamicOnly", p, p.dynamicOnlyPairs, errors);
+}
+
+// The project settings, in the order they are read: layer collisions may name the layers.
+constexpr std::pair<const char*, void (*)(const DataFile&, const Json&, ProjectSettings&, DataErrors&)>
+    ProjectSettingReaders[] = {
+        {"name", readProjectName},       {"scene", readProjectScene},
+        {"physics", readProjectPhysics}, {"layers", readProjectLayers},
+        {"tags", readProjectTags},       {"layerCollisions", readProjectLayerCollisions},
+};
+
 void readProject(DataSet& set, DataErrors& errors) {
     const DataFile& f = *set.projectFile;
     const Json& doc = f.doc;
@@ -112,110 +229,8 @@ void readProject(DataSet& set, DataErrors& errors) {
     }
     checkKeys(doc, {"name", "scene", "physics", "layers", "layerCollisions", "tags"}, f, "", errors,
               "project setting");
-    ProjectSettings& p = set.project;
-    if (auto it = doc.find("name"); it != doc.end()) {
-        if (it->is_string())
-            p.name = it->get<std::string>();
-        else
-            errors.add(f.display, "/name", "expected a string, found " + describeJson(*it));
-    }
-    if (auto it = doc.find("scene"); it != doc.end()) {
-        if (it->is_string() && !it->get<std::string>().empty())
-            p.scene = it->get<std::string>();
-        else
-            errors.add(f.display, "/scene", "expected the scene file name, found " + describeJson(*it));
-    }
-    if (auto it = doc.find("physics"); it != doc.end()) {
-        if (!it->is_object()) {
-            errors.add(f.display, "/physics", "expected an object, found " + describeJson(*it));
-        } else {
-            checkKeys(*it, {"fixedStep", "gravity"}, f, "/physics", errors, "physics setting");
-            if (auto s = it->find("fixedStep"); s != it->end()) {
-                // Checked on the float the clock keeps: 1e-320 is above 0 as a double but 0 as a float.
-                float step = 0;
-                if (readFloat(*s, step) && step > 0 && step <= 1)
-                    p.fixedStep = step;
-                else
-                    errors.add(f.display, "/physics/fixedStep",
-                               "expected seconds in (0, 1] that a float can hold, found " + describeJson(*s));
-            }
-            if (auto g = it->find("gravity"); g != it->end()) {
-                if (const auto unfit = unfitFloatIn(*g, "/physics/gravity"))
-                    errors.add(f.display, unfit->pointer, unfitFloatMessage(*unfit->number));
-                else if (!readVector3(*g, p.gravity))
-                    errors.add(f.display, "/physics/gravity",
-                               "expected [x, y, z], found " + describeJson(*g));
-            }
-        }
-    }
-    if (auto it = doc.find("layers"); it != doc.end()) {
-        if (!it->is_object()) {
-            errors.add(f.display, "/layers",
-                       "expected an object of layer number to name, found " + describeJson(*it));
-        } else {
-            for (const auto& [key, value] : it->items()) {
-                int n = -1;
-                auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
-                const std::string at = pointerJoin("/layers", key);
-                if (ec != std::errc() || ptr != key.data() + key.size() || n < 0 || n > 31)
-                    errors.add(f.display, at, fmt::format("expected a layer number 0-31, found \"{}\"", key));
-                else if (!value.is_string() || value.get<std::string>().empty())
-                    errors.add(f.display, at, "expected a layer name, found " + describeJson(value));
-                else
-                    p.layerNames[std::size_t(n)] = value.get<std::string>();
-            }
-        }
-    }
-    if (auto it = doc.find("tags"); it != doc.end()) {
-        if (!it->is_array()) {
-            errors.add(f.display, "/tags", "expected an array of tag names, found " + describeJson(*it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                if ((*it)[i].is_string())
-                    p.tags.push_back((*it)[i].get<std::string>());
-                else
-                    errors.add(f.display, pointerJoin("/tags", i),
-                               "expected a tag name, found " + describeJson((*it)[i]));
-            }
-        }
-    }
-    if (auto it = doc.find("layerCollisions"); it != doc.end()) {
-        const Json* ignore = it->is_object() && it->contains("ignore") ? &(*it)["ignore"] : nullptr;
-        const Json* dynamicOnly =
-            it->is_object() && it->contains("dynamicOnly") ? &(*it)["dynamicOnly"] : nullptr;
-        const std::size_t keys = (ignore ? 1 : 0) + (dynamicOnly ? 1 : 0);
-        if (!it->is_object() || !ignore || !ignore->is_array() || (dynamicOnly && !dynamicOnly->is_array()) ||
-            it->size() != keys) {
-            errors.add(
-                f.display, "/layerCollisions",
-                "expected {\"ignore\": [[LAYER, LAYER], ...]} and optionally \"dynamicOnly\": [[LAYER, "
-                "LAYER], ...], found " +
-                    describeJson(*it));
-        } else {
-            auto readPairs = [&](const Json& list, const std::string& base,
-                                 std::vector<std::pair<int, int>>& out) {
-                for (std::size_t i = 0; i < list.size(); ++i) {
-                    const Json& pair = list[i];
-                    int layers[2] = {-1, -1};
-                    bool ok = pair.is_array() && pair.size() == 2;
-                    for (std::size_t k = 0; ok && k < 2; ++k) {
-                        if (pair[k].is_number_integer())
-                            layers[k] = pair[k].get<int>();
-                        else if (pair[k].is_string())
-                            layers[k] = p.layerOf(pair[k].get<std::string>());
-                        if (layers[k] < 0 || layers[k] > 31) ok = false;
-                    }
-                    if (ok)
-                        out.emplace_back(layers[0], layers[1]);
-                    else
-                        errors.add(f.display, pointerJoin(base, i),
-                                   "expected a pair of layer numbers or names, found " + describeJson(pair));
-                }
-            };
-            readPairs(*ignore, "/layerCollisions/ignore", p.ignoredPairs);
-            if (dynamicOnly) readPairs(*dynamicOnly, "/layerCollisions/dynamicOnly", p.dynamicOnlyPairs);
-        }
-    }
+    for (const auto& [key, read] : ProjectSettingReaders)
+        if (auto it = doc.find(key); it != doc.end()) read(f, *it, set.project, errors);
 }
 
 // Indexes the named entries of a list in a file: {"<key>": [{"name": ...}, ...]}.
@@ -299,6 +314,55 @@ std::vector<ReadAhead> readAhead(const FileSource& source, const std::vector<std
     work();
     for (std::thread& t : helpers) t.join();
     return out;
+}
+
+void checkScene(const DataFile& f, DataErrors& errors) {
+    if (!f.ok) return;
+    if (!f.doc.is_object() || !f.doc.contains("objects"))
+        errors.add(f.display, "",
+                   "expected a scene object {\"objects\": [...]}, found " + describeJson(f.doc));
+    else
+        checkKeys(f.doc, {"objects"}, f, "", errors, "scene key");
+}
+
+// A file of templates (templates/) or of levels (levels/).
+void indexTemplates(const DataFile& f, DataSet& set, DataErrors& errors, bool levels) {
+    if (!f.ok) return;
+    if (!f.doc.is_object() || !f.doc.contains("templates")) {
+        errors.add(f.display, "", "expected {\"templates\": [...]}, found " + describeJson(f.doc));
+        return;
+    }
+    checkKeys(f.doc, {"templates"}, f, "", errors, "template file key");
+    indexList(f, "templates", set.templates, errors, levels, "template");
+}
+
+void indexAnimations(const DataFile& f, DataSet& set, DataErrors& errors) {
+    if (!f.ok) return;
+    if (!f.doc.is_object()) {
+        errors.add(f.display, "",
+                   "expected {\"clips\": [...], \"controllers\": [...]}, found " + describeJson(f.doc));
+        return;
+    }
+    checkKeys(f.doc, {"clips", "controllers"}, f, "", errors, "animation file key");
+    if (f.doc.contains("clips")) indexList(f, "clips", set.clips, errors, false, "clip");
+    if (f.doc.contains("controllers"))
+        indexList(f, "controllers", set.controllers, errors, false, "controller");
+}
+
+void indexAssets(const DataFile& f, DataSet& set, DataErrors& errors) {
+    if (!f.ok) return;
+    if (!f.doc.is_object() || !f.doc.contains("assets")) {
+        errors.add(f.display, "", "expected {\"assets\": [...]}, found " + describeJson(f.doc));
+        return;
+    }
+    checkKeys(f.doc, {"assets"}, f, "", errors, "asset file key");
+    indexList(f, "assets", set.assets, errors, false, "asset");
+}
+
+// sounds.json and materials.json: one object of named entries, read later.
+void checkObjectOf(const DataFile& f, const char* expected, DataErrors& errors) {
+    if (f.ok && !f.doc.is_object())
+        errors.add(f.display, "", fmt::format("expected {}, found {}", expected, describeJson(f.doc)));
 }
 
 const DataEntry* findEntry(const std::vector<DataEntry>& list, std::string_view name) {
@@ -403,63 +467,18 @@ DataSet readFrom(const FileSource& source, DataErrors& errors) {
     };
 
     set.sceneFile = take(set.project.scene);
-    if (set.sceneFile->ok) {
-        const DataFile& f = *set.sceneFile;
-        if (!f.doc.is_object() || !f.doc.contains("objects"))
-            errors.add(f.display, "",
-                       "expected a scene object {\"objects\": [...]}, found " + describeJson(f.doc));
-        else
-            checkKeys(f.doc, {"objects"}, f, "", errors, "scene key");
-    }
-
-    for (const char* sub : {"templates", "levels"}) {
-        for (const std::string& rel : std::string_view(sub) == "levels" ? levelFiles : templateFiles) {
-            const DataFile* f = take(rel);
-            if (!f->ok) continue;
-            if (!f->doc.is_object() || !f->doc.contains("templates")) {
-                errors.add(f->display, "", "expected {\"templates\": [...]}, found " + describeJson(f->doc));
-                continue;
-            }
-            checkKeys(f->doc, {"templates"}, *f, "", errors, "template file key");
-            indexList(*f, "templates", set.templates, errors, std::string_view(sub) == "levels", "template");
-        }
-    }
-    for (const std::string& rel : animationFiles) {
-        const DataFile* f = take(rel);
-        if (!f->ok) continue;
-        if (!f->doc.is_object()) {
-            errors.add(f->display, "",
-                       "expected {\"clips\": [...], \"controllers\": [...]}, found " + describeJson(f->doc));
-            continue;
-        }
-        checkKeys(f->doc, {"clips", "controllers"}, *f, "", errors, "animation file key");
-        if (f->doc.contains("clips")) indexList(*f, "clips", set.clips, errors, false, "clip");
-        if (f->doc.contains("controllers"))
-            indexList(*f, "controllers", set.controllers, errors, false, "controller");
-    }
-    for (const std::string& rel : assetFiles) {
-        const DataFile* f = take(rel);
-        if (!f->ok) continue;
-        if (!f->doc.is_object() || !f->doc.contains("assets")) {
-            errors.add(f->display, "", "expected {\"assets\": [...]}, found " + describeJson(f->doc));
-            continue;
-        }
-        checkKeys(f->doc, {"assets"}, *f, "", errors, "asset file key");
-        indexList(*f, "assets", set.assets, errors, false, "asset");
-    }
+    checkScene(*set.sceneFile, errors);
+    for (const std::string& rel : templateFiles) indexTemplates(*take(rel), set, errors, false);
+    for (const std::string& rel : levelFiles) indexTemplates(*take(rel), set, errors, true);
+    for (const std::string& rel : animationFiles) indexAnimations(*take(rel), set, errors);
+    for (const std::string& rel : assetFiles) indexAssets(*take(rel), set, errors);
     if (hasSounds) {
         set.soundsFile = take("sounds.json");
-        if (set.soundsFile->ok && !set.soundsFile->doc.is_object())
-            errors.add(set.soundsFile->display, "",
-                       "expected an object of sound name to description, found " +
-                           describeJson(set.soundsFile->doc));
+        checkObjectOf(*set.soundsFile, "an object of sound name to description", errors);
     }
     if (hasMaterials) {
         set.materialsFile = take("materials.json");
-        if (set.materialsFile->ok && !set.materialsFile->doc.is_object())
-            errors.add(set.materialsFile->display, "",
-                       "expected an object of material name to material, found " +
-                           describeJson(set.materialsFile->doc));
+        checkObjectOf(*set.materialsFile, "an object of material name to material", errors);
     }
     return set;
 }

@@ -58,7 +58,6 @@ struct LoadedData {
 /// Objects may nest this deep in the built scene (children and expanded templates together).
 inline constexpr int MaxObjectDepth = 100;
 
-/// Options of a load.
 struct LoadOptions {
     bool buildScene = true;  ///< false: templates and assets only (the scene file is still checked)
 };

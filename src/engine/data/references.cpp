@@ -218,6 +218,41 @@ bool DataBuilder::readOpArg(DataScope& scope, const platform::OpInfo& op, const 
     return false;
 }
 
+namespace {
+
+// The operation a binding names, on the component it gives or else on the object's components (of
+// `componentType` when named): the first match, and how many there were.
+struct OpFound {
+    const platform::OpInfo* op = nullptr;
+    const TypeDesc* type = nullptr;
+    platform::Component* component = nullptr;
+    int matches = 0;
+};
+
+OpFound findOp(platform::Component* component, platform::SceneObject& object,
+               const std::string& componentType, const std::string& opName) {
+    std::vector<platform::Component*> candidates;
+    if (component)
+        candidates.push_back(component);
+    else
+        for (const auto& c : object.components())
+            if (componentType.empty() || c->typeName() == componentType) candidates.push_back(c.get());
+    OpFound out;
+    for (platform::Component* c : candidates) {
+        const TypeDesc* ct = registeredType(*c);
+        const platform::OpInfo* found = ct ? platform::Registry::findOp(*ct, opName) : nullptr;
+        if (!found) continue;
+        if (++out.matches == 1) {
+            out.op = found;
+            out.type = ct;
+            out.component = c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const Json& v,
                              const std::string& ptr) {
     if (!v.is_array()) {
@@ -254,25 +289,11 @@ bool DataBuilder::readSignal(DataScope& scope, platform::Signal& signal, const J
             componentType = b["component"].get<std::string>();
         }
         const std::string opName = b["op"].get<std::string>();
-        const platform::OpInfo* op = nullptr;
-        const TypeDesc* type = nullptr;
-        std::vector<platform::Component*> candidates;
-        if (component)
-            candidates.push_back(component);
-        else
-            for (const auto& c : object->components())
-                if (componentType.empty() || c->typeName() == componentType) candidates.push_back(c.get());
-        int matches = 0;
-        for (platform::Component* c : candidates) {
-            const TypeDesc* ct = registeredType(*c);
-            const platform::OpInfo* found = ct ? platform::Registry::findOp(*ct, opName) : nullptr;
-            if (!found) continue;
-            if (++matches == 1) {
-                op = found;
-                type = ct;
-                component = c;
-            }
-        }
+        const OpFound found = findOp(component, *object, componentType, opName);
+        const platform::OpInfo* op = found.op;
+        const TypeDesc* type = found.type;
+        component = found.component;
+        const int matches = found.matches;
         if (matches == 0) {
             error(scope, pointerJoin(at, "op"),
                   fmt::format("expected an operation of {} on \"{}\", found \"{}\" (no such operation)",

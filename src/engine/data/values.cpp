@@ -127,182 +127,267 @@ bool readColor(const Json& v, platform::Color& c) {
 
 }  // namespace
 
+// One value being read: where it goes, what the data says there, and the builder reading it. A friend
+// of the builder, so the reader of each kind can reach references and signals.
+struct ValueRead {
+    DataBuilder& builder;
+    DataScope& scope;
+    const TypeDesc& type;
+    void* address;
+    const Json& value;
+    const std::string& pointer;
+
+    bool fail(const std::string& at, std::string message) const {
+        builder.error(scope, at, std::move(message));
+        return false;
+    }
+    bool wrong() const {
+        return fail(pointer,
+                    fmt::format("expected {}, found {}", expectedValueOf(type), describeJson(value)));
+    }
+    // Floats and the vectors, rotations and colours made of them hold only what survives the conversion.
+    bool fitsFloats() const {
+        const auto unfit = unfitFloatIn(value, pointer);
+        return !unfit || fail(unfit->pointer, unfitFloatMessage(*unfit->number));
+    }
+    bool element(const TypeDesc& t, void* at, const Json& v, const std::string& ptr) const {
+        return builder.readValue(scope, t, at, v, ptr);
+    }
+    bool reference() const { return builder.readReference(scope, type, address, value, pointer); }
+    bool signal() const {
+        return builder.readSignal(scope, *static_cast<platform::Signal*>(address), value, pointer);
+    }
+    bool fields() const { return builder.readFields(scope, type, address, value, pointer); }
+    std::shared_ptr<const void> asset(const std::string& name) const {
+        return builder.asset(scope, type, name, pointer);
+    }
+};
+
+namespace {
+
+template <class T>
+T& target(const ValueRead& r) {
+    return *static_cast<T*>(r.address);
+}
+
+bool readBool(ValueRead& r) {
+    if (!r.value.is_boolean()) return r.wrong();
+    target<bool>(r) = r.value.get<bool>();
+    return true;
+}
+
+bool readInt(ValueRead& r) {
+    const Json& v = r.value;
+    if (!v.is_number_integer() ||
+        (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+        return r.wrong();
+    if (!r.type.setInt(r.address, v.get<std::int64_t>()))
+        return r.fail(r.pointer,
+                      fmt::format("expected {} in range, found {}", expectedValueOf(r.type), v.dump()));
+    return true;
+}
+
+bool readFloatValue(ValueRead& r) {
+    // Only "float" fields are held in a float; a double keeps what the data says.
+    if (r.type.name == "float" && !r.fitsFloats()) return false;
+    if (!r.value.is_number()) return r.wrong();
+    r.type.setFloat(r.address, r.value.get<double>());
+    return true;
+}
+
+bool readString(ValueRead& r) {
+    if (!r.value.is_string()) return r.wrong();
+    target<std::string>(r) = r.value.get<std::string>();
+    return true;
+}
+
+bool readVector2(ValueRead& r) {
+    float f[2];
+    if (!r.fitsFloats()) return false;
+    if (!readNumbers(r.value, f, 2)) return r.wrong();
+    target<platform::Vector2>(r) = {f[0], f[1]};
+    return true;
+}
+
+bool readVector3Value(ValueRead& r) {
+    float f[3];
+    if (!r.fitsFloats()) return false;
+    if (!readNumbers(r.value, f, 3)) return r.wrong();
+    target<platform::Vector3>(r) = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool readQuaternion(ValueRead& r) {
+    float f[4];
+    if (!r.fitsFloats()) return false;
+    if (readNumbers(r.value, f, 3))
+        target<platform::Quaternion>(r) = platform::Quaternion::Euler(f[0], f[1], f[2]);
+    else if (readNumbers(r.value, f, 4))
+        target<platform::Quaternion>(r) = {f[0], f[1], f[2], f[3]};
+    else
+        return r.wrong();
+    return true;
+}
+
+bool readColorValue(ValueRead& r) {
+    if (!r.fitsFloats()) return false;
+    return readColor(r.value, target<platform::Color>(r)) || r.wrong();
+}
+
+bool readEnum(ValueRead& r) {
+    if (!r.type.registered)
+        return r.fail(
+            r.pointer,
+            fmt::format("expected a field of a registered enum type, found unregistered {}", r.type.name));
+    if (!r.value.is_string()) return r.wrong();
+    for (const auto& [n, value] : r.type.enumerators)
+        if (n == r.value.get<std::string>()) return r.type.setInt(r.address, value);
+    return r.wrong();
+}
+
+bool readReferenceValue(ValueRead& r) {
+    return r.reference();
+}
+
+bool readAsset(ValueRead& r) {
+    if (r.value.is_null()) {
+        r.type.setAsset(r.address, nullptr);
+        return true;
+    }
+    if (!r.value.is_string()) return r.wrong();
+    auto asset = r.asset(r.value.get<std::string>());
+    if (!asset) return false;
+    r.type.setAsset(r.address, std::move(asset));
+    return true;
+}
+
+bool readList(ValueRead& r) {
+    const TypeDesc& t = r.type;
+    const Json& v = r.value;
+    if (!v.is_array() || (t.fixedSize && v.size() != t.fixedSize)) return r.wrong();
+    if (!t.fixedSize) t.resize(r.address, v.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        ok = r.element(*t.element, t.at(r.address, i), v[i], pointerJoin(r.pointer, i)) && ok;
+    return ok;
+}
+
+bool readMap(ValueRead& r) {
+    const TypeDesc& t = r.type;
+    if (!r.value.is_object()) return r.wrong();
+    if (!t.key->registered)
+        return r.fail(
+            r.pointer,
+            fmt::format("expected a map keyed by a registered enum, found unregistered {}", t.key->name));
+    t.resize(r.address, 0);
+    bool ok = true;
+    // Plain names, not structured bindings: the lambda below captures them.
+    for (const auto& item : r.value.items()) {
+        const std::string& key = item.key();
+        const std::string at = pointerJoin(r.pointer, key);
+        auto e = std::find_if(t.key->enumerators.begin(), t.key->enumerators.end(),
+                              [&](const auto& p) { return p.first == key; });
+        if (e == t.key->enumerators.end()) {
+            ok = r.fail(at,
+                        fmt::format("expected a key that is {}, found \"{}\"", expectedValueOf(*t.key), key));
+            continue;
+        }
+        void* slot = t.insert(r.address, e->second);
+        ok = slot && r.element(*t.element, slot, item.value(), at) && ok;
+    }
+    return ok;
+}
+
+bool readRecord(ValueRead& r) {
+    if (!r.type.registered)
+        return r.fail(
+            r.pointer,
+            fmt::format("expected a field of a registered record type, found unregistered {}", r.type.name));
+    if (!r.value.is_object()) return r.wrong();
+    return r.fields();
+}
+
+bool readSignalValue(ValueRead& r) {
+    return r.signal();
+}
+
+// Routines, tweens and components are state: data never sets them.
+bool refuseState(ValueRead& r) {
+    return r.fail(r.pointer,
+                  fmt::format("expected no value ({} is state and cannot be set from data), found {}",
+                              r.type.name, describeJson(r.value)));
+}
+
+using ValueReader = bool (*)(ValueRead&);
+
+// The reader of each kind of field, in the order of FieldKind.
+constexpr std::pair<FieldKind, ValueReader> ValueReaders[] = {
+    {FieldKind::Bool, readBool},
+    {FieldKind::Int, readInt},
+    {FieldKind::Float, readFloatValue},
+    {FieldKind::String, readString},
+    {FieldKind::Vector2, readVector2},
+    {FieldKind::Vector3, readVector3Value},
+    {FieldKind::Quaternion, readQuaternion},
+    {FieldKind::Color, readColorValue},
+    {FieldKind::Enum, readEnum},
+    {FieldKind::ObjectRef, readReferenceValue},
+    {FieldKind::ComponentRef, readReferenceValue},
+    {FieldKind::TemplateRef, readReferenceValue},
+    {FieldKind::Asset, readAsset},
+    {FieldKind::List, readList},
+    {FieldKind::Record, readRecord},
+    {FieldKind::Map, readMap},
+    {FieldKind::Signal, readSignalValue},
+    {FieldKind::Routine, refuseState},
+    {FieldKind::Tween, refuseState},
+    {FieldKind::Component, refuseState},
+};
+
+ValueReader readerOf(FieldKind kind) {
+    for (const auto& [k, reader] : ValueReaders)
+        if (k == kind) return reader;
+    return refuseState;
+}
+
+}  // namespace
+
+bool DataBuilder::readAssetValue(DataScope& scope, const TypeDesc& t, void* a, const Json& name,
+                                 const std::string& ptr) {
+    const DataEntry* entry = name.is_string() ? data.set.findAsset(name.get<std::string>()) : nullptr;
+    if (!entry) {
+        error(scope, ptr,
+              "expected an asset name, found " + describeJson(name) +
+                  (name.is_string() ? " (no such asset)" : ""));
+        return false;
+    }
+    if (std::find(m_assetsBuilding.begin(), m_assetsBuilding.end(), entry->name) != m_assetsBuilding.end()) {
+        error(scope, ptr,
+              fmt::format("expected an asset that does not refer to itself, found \"{}\"", entry->name));
+        return false;
+    }
+    if (!entry->value->contains("value")) {
+        errors.add(entry->file->display, pointerJoin(entry->pointer, "value"),
+                   "expected the asset's value, found nothing");
+        return false;
+    }
+    m_assetsBuilding.push_back(entry->name);
+    DataScope assetScope;
+    assetScope.file = entry->file;
+    assetScope.assetScope = true;
+    const bool ok =
+        readValue(assetScope, t, a, (*entry->value)["value"], pointerJoin(entry->pointer, "value"));
+    m_assetsBuilding.pop_back();
+    return ok;
+}
+
 bool DataBuilder::readValue(DataScope& scope, const TypeDesc& t, void* a, const Json& v,
                             const std::string& ptr) {
     // {"$asset": NAME} reads the value written in a named asset instead (e.g. the shop catalogue file).
-    if (v.is_object() && v.size() == 1 && v.contains("$asset") && t.kind != FieldKind::Asset) {
-        const Json& n = v["$asset"];
-        const DataEntry* entry = n.is_string() ? data.set.findAsset(n.get<std::string>()) : nullptr;
-        if (!entry) {
-            error(scope, pointerJoin(ptr, "$asset"),
-                  "expected an asset name, found " + describeJson(n) +
-                      (n.is_string() ? " (no such asset)" : ""));
-            return false;
-        }
-        if (std::find(m_assetsBuilding.begin(), m_assetsBuilding.end(), entry->name) !=
-            m_assetsBuilding.end()) {
-            error(scope, pointerJoin(ptr, "$asset"),
-                  fmt::format("expected an asset that does not refer to itself, found \"{}\"", entry->name));
-            return false;
-        }
-        if (!entry->value->contains("value")) {
-            errors.add(entry->file->display, pointerJoin(entry->pointer, "value"),
-                       "expected the asset's value, found nothing");
-            return false;
-        }
-        m_assetsBuilding.push_back(entry->name);
-        DataScope assetScope;
-        assetScope.file = entry->file;
-        assetScope.assetScope = true;
-        const bool ok =
-            readValue(assetScope, t, a, (*entry->value)["value"], pointerJoin(entry->pointer, "value"));
-        m_assetsBuilding.pop_back();
-        return ok;
-    }
-    auto wrong = [&]() {
-        error(scope, ptr, fmt::format("expected {}, found {}", expectedValueOf(t), describeJson(v)));
-        return false;
-    };
-    // Floats and the vectors, rotations and colours made of them hold only what survives the conversion.
-    const bool floats = (t.kind == FieldKind::Float && t.name == "float") || t.kind == FieldKind::Vector2 ||
-                        t.kind == FieldKind::Vector3 || t.kind == FieldKind::Quaternion ||
-                        t.kind == FieldKind::Color;
-    if (floats) {
-        if (const auto unfit = unfitFloatIn(v, ptr)) {
-            error(scope, unfit->pointer, unfitFloatMessage(*unfit->number));
-            return false;
-        }
-    }
-    switch (t.kind) {
-        case FieldKind::Bool:
-            if (!v.is_boolean()) return wrong();
-            *static_cast<bool*>(a) = v.get<bool>();
-            return true;
-        case FieldKind::Int: {
-            if (!v.is_number_integer() ||
-                (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
-                return wrong();
-            if (!t.setInt(a, v.get<std::int64_t>())) {
-                error(scope, ptr,
-                      fmt::format("expected {} in range, found {}", expectedValueOf(t), v.dump()));
-                return false;
-            }
-            return true;
-        }
-        case FieldKind::Float:
-            if (!v.is_number()) return wrong();
-            t.setFloat(a, v.get<double>());
-            return true;
-        case FieldKind::String:
-            if (!v.is_string()) return wrong();
-            *static_cast<std::string*>(a) = v.get<std::string>();
-            return true;
-        case FieldKind::Vector2: {
-            float f[2];
-            if (!readNumbers(v, f, 2)) return wrong();
-            *static_cast<platform::Vector2*>(a) = {f[0], f[1]};
-            return true;
-        }
-        case FieldKind::Vector3: {
-            float f[3];
-            if (!readNumbers(v, f, 3)) return wrong();
-            *static_cast<platform::Vector3*>(a) = {f[0], f[1], f[2]};
-            return true;
-        }
-        case FieldKind::Quaternion: {
-            float f[4];
-            if (readNumbers(v, f, 3))
-                *static_cast<platform::Quaternion*>(a) = platform::Quaternion::Euler(f[0], f[1], f[2]);
-            else if (readNumbers(v, f, 4))
-                *static_cast<platform::Quaternion*>(a) = {f[0], f[1], f[2], f[3]};
-            else
-                return wrong();
-            return true;
-        }
-        case FieldKind::Color:
-            if (!readColor(v, *static_cast<platform::Color*>(a))) return wrong();
-            return true;
-        case FieldKind::Enum: {
-            if (!t.registered) {
-                error(
-                    scope, ptr,
-                    fmt::format("expected a field of a registered enum type, found unregistered {}", t.name));
-                return false;
-            }
-            if (!v.is_string()) return wrong();
-            for (const auto& [n, value] : t.enumerators)
-                if (n == v.get<std::string>()) return t.setInt(a, value);
-            return wrong();
-        }
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef:
-        case FieldKind::TemplateRef:
-            return readReference(scope, t, a, v, ptr);
-        case FieldKind::Asset: {
-            if (v.is_null()) {
-                t.setAsset(a, nullptr);
-                return true;
-            }
-            if (!v.is_string()) return wrong();
-            auto asset = this->asset(scope, t, v.get<std::string>(), ptr);
-            if (!asset) return false;
-            t.setAsset(a, std::move(asset));
-            return true;
-        }
-        case FieldKind::List: {
-            if (!v.is_array() || (t.fixedSize && v.size() != t.fixedSize)) return wrong();
-            if (!t.fixedSize) t.resize(a, v.size());
-            bool ok = true;
-            for (std::size_t i = 0; i < v.size(); ++i)
-                ok = readValue(scope, *t.element, t.at(a, i), v[i], pointerJoin(ptr, i)) && ok;
-            return ok;
-        }
-        case FieldKind::Map: {
-            if (!v.is_object()) return wrong();
-            if (!t.key->registered) {
-                error(scope, ptr,
-                      fmt::format("expected a map keyed by a registered enum, found unregistered {}",
-                                  t.key->name));
-                return false;
-            }
-            t.resize(a, 0);
-            bool ok = true;
-            // Plain names, not structured bindings: the lambdas below capture them.
-            for (const auto& item : v.items()) {
-                const std::string& key = item.key();
-                const Json& value = item.value();
-                const std::string at = pointerJoin(ptr, key);
-                auto e = std::find_if(t.key->enumerators.begin(), t.key->enumerators.end(),
-                                      [&](const auto& p) { return p.first == key; });
-                if (e == t.key->enumerators.end()) {
-                    error(
-                        scope, at,
-                        fmt::format("expected a key that is {}, found \"{}\"", expectedValueOf(*t.key), key));
-                    ok = false;
-                    continue;
-                }
-                void* slot = t.insert(a, e->second);
-                ok = slot && readValue(scope, *t.element, slot, value, at) && ok;
-            }
-            return ok;
-        }
-        case FieldKind::Record:
-            if (!t.registered) {
-                error(scope, ptr,
-                      fmt::format("expected a field of a registered record type, found unregistered {}",
-                                  t.name));
-                return false;
-            }
-            if (!v.is_object()) return wrong();
-            return readFields(scope, t, a, v, ptr);
-        case FieldKind::Signal:
-            return readSignal(scope, *static_cast<platform::Signal*>(a), v, ptr);
-        default:
-            error(scope, ptr,
-                  fmt::format("expected no value ({} is state and cannot be set from data), found {}", t.name,
-                              describeJson(v)));
-            return false;
-    }
+    if (v.is_object() && v.size() == 1 && v.contains("$asset") && t.kind != FieldKind::Asset)
+        return readAssetValue(scope, t, a, v["$asset"], pointerJoin(ptr, "$asset"));
+    ValueRead read{*this, scope, t, a, v, ptr};
+    return readerOf(t.kind)(read);
 }
 
 bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner, const Json& fields,

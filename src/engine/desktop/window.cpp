@@ -172,49 +172,73 @@ WindowEvents Window::wait(int milliseconds,
     return all;
 }
 
+void Window::release(platform::Vector2 at,
+                     const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
+    if (!m_mouseDown && !m_finger) return;
+    m_mouseDown = false;
+    m_finger.reset();
+    pointer(PointerPhase::Up, at);
+}
+
+void Window::handleWindowEvent(const SDL_Event& e, WindowEvents& out,
+                               const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out.quit = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimized = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            m_minimized = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // A finger or button held while the focus goes would never come up.
+            int x = 0, y = 0;
+            sdlApi().GetMouseState(&x, &y);
+            release(toPixels(float(x), float(y)), pointer);
+            m_focused = false;
+            break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.resized = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::handleFinger(const SDL_Event& e,
+                          const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
+    // Finger positions are fractions of the window.
+    const platform::Vector2 d = drawableSize();
+    const platform::Vector2 p{e.tfinger.x * d.x, d.y - e.tfinger.y * d.y};
+    if (e.type == SDL_FINGERDOWN) {
+        if (m_finger || m_mouseDown) return;  // only the first touch steers
+        m_finger = std::int64_t(e.tfinger.fingerId);
+        pointer(PointerPhase::Down, p);
+    } else if (m_finger && *m_finger == std::int64_t(e.tfinger.fingerId)) {
+        if (e.type == SDL_FINGERMOTION)
+            pointer(PointerPhase::Move, p);
+        else
+            release(p, pointer);
+    }
+}
+
 WindowEvents Window::handle(const SDL_Event& e,
                             const std::function<void(PointerPhase, platform::Vector2)>& pointer) {
     WindowEvents out;
-    auto release = [&](platform::Vector2 p) {
-        if (!m_mouseDown && !m_finger) return;
-        m_mouseDown = false;
-        m_finger.reset();
-        pointer(PointerPhase::Up, p);
-    };
     switch (e.type) {
         case SDL_QUIT:
             out.quit = true;
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    out.quit = true;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    m_minimized = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    m_minimized = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    m_focused = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: {
-                    // A finger or button held while the focus goes would never come up.
-                    int x = 0, y = 0;
-                    sdlApi().GetMouseState(&x, &y);
-                    release(toPixels(float(x), float(y)));
-                    m_focused = false;
-                    break;
-                }
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    out.resized = true;
-                    break;
-                default:
-                    break;
-            }
+            handleWindowEvent(e, out, pointer);
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -233,26 +257,13 @@ WindowEvents Window::handle(const SDL_Event& e,
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
                 break;
-            release(toPixels(float(e.button.x), float(e.button.y)));
+            release(toPixels(float(e.button.x), float(e.button.y)), pointer);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Finger positions are fractions of the window.
-            const platform::Vector2 d = drawableSize();
-            const platform::Vector2 p{e.tfinger.x * d.x, d.y - e.tfinger.y * d.y};
-            if (e.type == SDL_FINGERDOWN) {
-                if (m_finger || m_mouseDown) break;  // only the first touch steers
-                m_finger = std::int64_t(e.tfinger.fingerId);
-                pointer(PointerPhase::Down, p);
-            } else if (m_finger && *m_finger == std::int64_t(e.tfinger.fingerId)) {
-                if (e.type == SDL_FINGERMOTION)
-                    pointer(PointerPhase::Move, p);
-                else
-                    release(p);
-            }
+        case SDL_FINGERUP:
+            handleFinger(e, pointer);
             break;
-        }
         default:
             break;
     }

@@ -69,7 +69,6 @@ class Window {
     platform::Vector2 drawableSize() const;
     /// Switches between a window and desktop fullscreen.
     void toggleFullscreen();
-    /// True when fullscreen.
     bool fullscreen() const { return m_fullscreen; }
     /// Shows the frame drawn.
     void present();
@@ -81,6 +80,12 @@ class Window {
   private:
     WindowEvents handle(const SDL_Event& e,
                         const std::function<void(PointerPhase, platform::Vector2)>& pointer);
+    void handleWindowEvent(const SDL_Event& e, WindowEvents& out,
+                           const std::function<void(PointerPhase, platform::Vector2)>& pointer);
+    void handleFinger(const SDL_Event& e,
+                      const std::function<void(PointerPhase, platform::Vector2)>& pointer);
+    // Ends the press of the mouse button or the steering finger, if one is down.
+    void release(platform::Vector2 at, const std::function<void(PointerPhase, platform::Vector2)>& pointer);
     platform::Vector2 toPixels(float windowX, float windowY) const;
 
     SDL_Window* m_window = nullptr;

@@ -22,44 +22,8 @@ platform::Vector3 lerp(platform::Vector3 a, platform::Vector3 b, float e) {
     return platform::Vector3::LerpUnclamped(a, b, e);
 }
 
-}  // namespace
-
-TweenSystem::TweenSystem() = default;
-
-TweenSystem::~TweenSystem() {
-    // Handles outlive the scene; they must read as inactive.
-    for (auto& s : m_tweens) s->killed = true;
-}
-
-TweenSystem& TweenSystem::of(platform::Scene& scene) {
-    auto& slot = tweensSlot(scene);
-    if (!slot) slot = std::make_unique<TweenSystem>();
-    return static_cast<TweenSystem&>(*slot);
-}
-
-platform::Tween TweenSystem::add(std::shared_ptr<TweenState> state) {
-    m_tweens.push_back(state);
-    return platform::Tween(std::move(state));
-}
-
-void TweenSystem::step(TweenState& s, float dt) {
-    platform::SceneObject* object = nullptr;
-    if (s.property <= TweenProperty::LocalScale) {
-        object = s.object.get();
-        if (!object) {
-            s.killed = true;  // target destroyed: stop silently
-            return;
-        }
-    } else if (s.hasOwner && !s.owner.get()) {
-        s.killed = true;
-        return;
-    }
-
-    s.elapsed += dt;
-    const bool done = s.duration <= 0.0f || s.elapsed + EndTolerance >= s.duration;
-    if (done) s.elapsed = s.duration;
-    const float e = done ? 1.0f : platform::evaluateEase(s.ease, float(s.elapsed / s.duration));
-
+// Sets the tween's property to where the eased share `e` of the way takes it.
+void applyEased(TweenState& s, platform::SceneObject* object, float e) {
     switch (s.property) {
         case TweenProperty::Position:
             object->transform().setPosition(lerp(s.from, s.to, e));
@@ -111,6 +75,47 @@ void TweenSystem::step(TweenState& s, float dt) {
             if (s.setVector) s.setVector(lerp(s.from, s.to, e));
             break;
     }
+}
+
+}  // namespace
+
+TweenSystem::TweenSystem() = default;
+
+TweenSystem::~TweenSystem() {
+    // Handles outlive the scene; they must read as inactive.
+    for (auto& s : m_tweens) s->killed = true;
+}
+
+TweenSystem& TweenSystem::of(platform::Scene& scene) {
+    auto& slot = tweensSlot(scene);
+    if (!slot) slot = std::make_unique<TweenSystem>();
+    return static_cast<TweenSystem&>(*slot);
+}
+
+platform::Tween TweenSystem::add(std::shared_ptr<TweenState> state) {
+    m_tweens.push_back(state);
+    return platform::Tween(std::move(state));
+}
+
+void TweenSystem::step(TweenState& s, float dt) {
+    platform::SceneObject* object = nullptr;
+    if (s.property <= TweenProperty::LocalScale) {
+        object = s.object.get();
+        if (!object) {
+            s.killed = true;  // target destroyed: stop silently
+            return;
+        }
+    } else if (s.hasOwner && !s.owner.get()) {
+        s.killed = true;
+        return;
+    }
+
+    s.elapsed += dt;
+    const bool done = s.duration <= 0.0f || s.elapsed + EndTolerance >= s.duration;
+    if (done) s.elapsed = s.duration;
+    const float e = done ? 1.0f : platform::evaluateEase(s.ease, float(s.elapsed / s.duration));
+
+    applyEased(s, object, e);
 
     // A setter or callback may kill its own tween; a killed tween runs no further callbacks.
     if (s.killed) return;

@@ -44,22 +44,29 @@ void forgetPairs(PhysicsState& st, ColliderProxy& p) {
     p.partners.clear();
 }
 
-void processContacts(PhysicsState& st) {
-    std::vector<std::uint64_t>& confirmed = st.confirmed;  // pairs still touching; few, so a sorted vector
-    confirmed.clear();
-    // The lists keep their room from step to step; a handler that runs a step of its own gets fresh ones.
-    std::vector<EnteredPair> entered = std::move(st.enteredScratch);
-    std::vector<ContactDelivery> deliveries = std::move(st.deliveryScratch);
-    entered.clear();
-    deliveries.clear();
+namespace {
+
+// The deepest point of a manifold that touches (distance <= 0); -1 when its shapes are only near.
+int deepestPoint(const btPersistentManifold& m) {
+    int deepest = -1;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btScalar d = m.getContactPoint(j).getDistance();
+        if (d <= 0 && (deepest < 0 || d < m.getContactPoint(deepest).getDistance())) deepest = j;
+    }
+    return deepest;
+}
+
+// Goes over Bullet's manifolds: pairs already touching are confirmed, pairs that start touching are
+// linked and entered, with the middle of their deepest point.
+void findContacts(PhysicsState& st, std::vector<std::uint64_t>& confirmed,
+                  std::vector<EnteredPair>& entered) {
     const int count = st.dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = st.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (!o0->isActive() && !o1->isActive()) continue;  // Bullet did not look at it: nothing changed
-        const int points = m->getNumContacts();
-        if (points == 0) continue;
+        if (m->getNumContacts() == 0) continue;
         const btManifoldPoint& first = m->getContactPoint(0);
         ColliderProxy* a = identify(o0, first.m_index0);
         ColliderProxy* b = identify(o1, first.m_index1);
@@ -69,11 +76,7 @@ void processContacts(PhysicsState& st) {
             confirmed.push_back(key);
             continue;
         }
-        int deepest = -1;
-        for (int j = 0; j < points; ++j) {
-            const btScalar d = m->getContactPoint(j).getDistance();
-            if (d <= 0 && (deepest < 0 || d < m->getContactPoint(deepest).getDistance())) deepest = j;
-        }
+        const int deepest = deepestPoint(*m);
         if (deepest < 0) continue;  // only near: bounds overlap, shapes do not
         const btManifoldPoint& pt = m->getContactPoint(deepest);
         st.touching.insert(key);
@@ -83,8 +86,10 @@ void processContacts(PhysicsState& st) {
         entered.push_back(
             {a, b, fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5))});
     }
+}
 
-    // Pairs with a side Bullet looked at this step and no contact left have separated.
+// Pairs with a side Bullet looked at this step and no contact left have separated.
+void dropSeparated(PhysicsState& st, std::vector<std::uint64_t>& confirmed) {
     std::sort(confirmed.begin(), confirmed.end());
     for (ColliderProxy* p : st.awakeList) {
         for (std::size_t k = 0; k < p->partners.size();) {
@@ -100,13 +105,11 @@ void processContacts(PhysicsState& st) {
             unlinkOneSide(*q, p);
         }
     }
-    if (entered.empty()) {
-        st.enteredScratch = std::move(entered);
-        st.deliveryScratch = std::move(deliveries);
-        return;
-    }
+}
 
-    // Each side hears of the other, on its own object, in collider creation order.
+// Each side hears of the other, on its own object, in collider creation order. Handlers may disable,
+// move or destroy anything; everything is looked up again per delivery.
+void deliver(const std::vector<EnteredPair>& entered, std::vector<ContactDelivery>& deliveries) {
     deliveries.reserve(entered.size() * 2);
     for (const EnteredPair& e : entered) {
         const bool trigger = e.a->builtTrigger || e.b->builtTrigger;
@@ -119,7 +122,6 @@ void processContacts(PhysicsState& st) {
         return x.receiverOrder != y.receiverOrder ? x.receiverOrder < y.receiverOrder
                                                   : x.otherOrder < y.otherOrder;
     });
-    // Handlers may disable, move or destroy anything; everything is looked up again per delivery.
     for (const ContactDelivery& d : deliveries) {
         Collider* receiver = d.receiver.get();
         Collider* other = d.other.get();
@@ -137,6 +139,21 @@ void processContacts(PhysicsState& st) {
         }
     }
     deliveries.clear();  // drops the references before the room is kept
+}
+
+}  // namespace
+
+void processContacts(PhysicsState& st) {
+    std::vector<std::uint64_t>& confirmed = st.confirmed;  // pairs still touching; few, so a sorted vector
+    confirmed.clear();
+    // The lists keep their room from step to step; a handler that runs a step of its own gets fresh ones.
+    std::vector<EnteredPair> entered = std::move(st.enteredScratch);
+    std::vector<ContactDelivery> deliveries = std::move(st.deliveryScratch);
+    entered.clear();
+    deliveries.clear();
+    findContacts(st, confirmed, entered);
+    dropSeparated(st, confirmed);
+    if (!entered.empty()) deliver(entered, deliveries);
     st.enteredScratch = std::move(entered);
     st.deliveryScratch = std::move(deliveries);
 }

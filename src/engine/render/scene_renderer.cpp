@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/meshes.h"
+#include "engine/render/particle_jitter.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
 #include "engine/scene/scene_internal.h"
@@ -51,15 +52,6 @@ constexpr int MaxGlows = 4;
 constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
 constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
 
-float hash01(std::uint32_t n) {
-    n = (n ^ 61u) ^ (n >> 16);
-    n *= 9u;
-    n ^= n >> 4;
-    n *= 0x27d4eb2du;
-    n ^= n >> 15;
-    return float(n & 0xffffff) / float(0xffffff);
-}
-
 std::string lowerName(const std::string& name) {
     std::string n(name);
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -76,7 +68,7 @@ platform::Color particleColor(const std::string& name, int index) {
     if (has("lava") || has("fire") || has("burn")) return {1.0f, 0.45f, 0.1f, 1.0f};
     if (has("splash") || has("water") || has("bubble")) return {0.5f, 0.75f, 1.0f, 0.9f};
     if (has("confetti") || has("win") || has("victory") || has("finish")) {
-        const float h = hash01(std::uint32_t(index) * 7919u) * 6.0f;
+        const float h = particleJitter(std::uint32_t(index) * 7919u) * 6.0f;
         const float f = h - std::floor(h);
         switch (int(h)) {
             case 0:
@@ -215,10 +207,10 @@ GLuint SceneRenderer::texture(const std::string& name) {
     return tex;
 }
 
-void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
-    m_drawnMeshes = m_drawnParticles = 0;
-    CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
-    // The freshest hit shakes the picture; the camera object is never moved.
+namespace {
+
+// The freshest hit shakes the picture; the camera object is never moved.
+void shake(platform::Scene& scene, CameraView& view) {
     float shakeAge = ShakeTime;
     for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
         if (!c || !c->isActiveAndEnabled()) continue;
@@ -226,13 +218,83 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         if (ps && ps->isPlaying() && lowerName(ps->gameObject()->name()).find("hit") != std::string::npos)
             shakeAge = std::min(shakeAge, ps->time());
     }
-    if (shakeAge < ShakeTime) {
-        const float amount = ShakeDistance * (1.0f - shakeAge / ShakeTime);
-        const glm::vec3 offset(std::sin(shakeAge * 95.0f) * amount,
-                               std::cos(shakeAge * 70.0f) * amount * 0.7f, 0);
-        view.view = glm::translate(glm::mat4(1.0f), offset) * view.view;
-        view.viewProjection = view.projection * view.view;
+    if (shakeAge >= ShakeTime) return;
+    const float amount = ShakeDistance * (1.0f - shakeAge / ShakeTime);
+    const glm::vec3 offset(std::sin(shakeAge * 95.0f) * amount, std::cos(shakeAge * 70.0f) * amount * 0.7f,
+                           0);
+    view.view = glm::translate(glm::mat4(1.0f), offset) * view.view;
+    view.viewProjection = view.projection * view.view;
+}
+
+// One mesh to draw: a renderer, or its outline, with its model matrix and distance from the eye.
+struct MeshItem {
+    const platform::MeshRenderer* renderer;
+    glm::mat4 model;
+    float distance;
+    const platform::Material* material;  // the renderer's, or its outline's
+};
+
+// The glowing surfaces of a frame, each as a world box, as the mesh shader takes them.
+struct Glows {
+    float min[MaxGlows * 3], max[MaxGlows * 3], color[MaxGlows * 3];
+    int count = 0;
+
+    void add(const glm::mat4& model, platform::Color emission) {
+        // The renderer's world box: the unit mesh's corners through its model matrix.
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec4 c =
+                model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
+            lo = glm::min(lo, glm::vec3(c));
+            hi = glm::max(hi, glm::vec3(c));
+        }
+        for (int a = 0; a < 3; ++a) {
+            min[count * 3 + a] = lo[a];
+            max[count * 3 + a] = hi[a];
+        }
+        color[count * 3 + 0] = emission.r * GlowStrength;
+        color[count * 3 + 1] = emission.g * GlowStrength;
+        color[count * 3 + 2] = emission.b * GlowStrength;
+        ++count;
     }
+};
+
+glm::mat4 modelOf(const platform::Transform& t) {
+    const platform::Vector3 p = t.position(), s = t.lossyScale();
+    const platform::Quaternion q = t.rotation();
+    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, p.z)) *
+                          glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)),
+                      glm::vec3(s.x, s.y, s.z));
+}
+
+// Every enabled mesh renderer and outline, opaque or see-through by its colour, and the glows.
+void collectMeshes(platform::Scene& scene, const CameraView& view, std::vector<MeshItem>& opaque,
+                   std::vector<MeshItem>& transparent, Glows& glows) {
+    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
+        if (!r) continue;
+        const glm::mat4 model = modelOf(r->gameObject()->transform());
+        const platform::Vector3 p = r->gameObject()->transform().position();
+        const platform::Color color = r->sharedMaterial() ? r->sharedMaterial()->color() : platform::Color{};
+        const MeshItem item{r, model, (p - view.position).sqrMagnitude(), r->sharedMaterial().get()};
+        if (const platform::MaterialPtr& m = r->sharedMaterial(); m && m->emits() && glows.count < MaxGlows)
+            glows.add(model, m->emission());
+        (color.a < 0.999f ? transparent : opaque).push_back(item);
+        if (const platform::Material* outline = r->outline.get()) {
+            const glm::mat4 around = glm::scale(
+                glm::translate(model, glm::vec3(r->outlineOffset.x, r->outlineOffset.y, r->outlineOffset.z)),
+                glm::vec3(r->outlineScale));
+            const platform::Vector3 at{around[3].x, around[3].y, around[3].z};
+            const MeshItem back{r, around, (at - view.position).sqrMagnitude(), outline};
+            (outline->color().a < 0.999f ? transparent : opaque).push_back(back);
+        }
+    }
+}
+
+}  // namespace
+
+void SceneRenderer::clearWithSky(const CameraView& view, int width, int height) {
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
@@ -243,7 +305,9 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_CULL_FACE);  // quads and thin walls are seen from both sides
     gl.Disable(GL_BLEND);
+}
 
+void SceneRenderer::useMeshProgram(const CameraView& view) {
     gl.UseProgram(m_meshProgram);
     // A sun from the upper left front, as a default scene light sits.
     const platform::Vector3 light =
@@ -257,95 +321,55 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     gl.Uniform3f(m_uHaze, bg.r * 0.7f + 0.3f * 0.95f, bg.g * 0.7f + 0.3f * 0.9f, bg.b * 0.7f + 0.3f * 0.85f);
     gl.Uniform1i(m_uTexture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
+}
 
-    struct Item {
-        const platform::MeshRenderer* renderer;
-        glm::mat4 model;
-        float distance;
-        const platform::Material* material;  // the renderer's, or its outline's
-    };
-    std::vector<Item> opaque, transparent;
-    float glowMin[MaxGlows * 3], glowMax[MaxGlows * 3], glowColor[MaxGlows * 3];
-    int glows = 0;
-    for (const std::shared_ptr<platform::Component>& c : liveComponents(scene)) {
-        if (!c || !c->isActiveAndEnabled()) continue;
-        const auto* r = platform::SceneObject::componentAs<const platform::MeshRenderer>(*c);
-        if (!r) continue;
-        const platform::Transform& t = r->gameObject()->transform();
-        const platform::Vector3 p = t.position(), s = t.lossyScale();
-        const platform::Quaternion q = t.rotation();
-        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, p.z)) *
-                                               glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)),
-                                           glm::vec3(s.x, s.y, s.z));
-        const platform::Color color = r->sharedMaterial() ? r->sharedMaterial()->color() : platform::Color{};
-        Item item{r, model, (p - view.position).sqrMagnitude(), r->sharedMaterial().get()};
-        if (const platform::MaterialPtr& m = r->sharedMaterial(); m && m->emits() && glows < MaxGlows) {
-            // The renderer's world box: the unit mesh's corners through its model matrix.
-            glm::vec3 lo(1e30f), hi(-1e30f);
-            for (int k = 0; k < 8; ++k) {
-                const glm::vec4 c =
-                    model * glm::vec4(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f, 1);
-                lo = glm::min(lo, glm::vec3(c));
-                hi = glm::max(hi, glm::vec3(c));
-            }
-            const platform::Color e = m->emission();
-            for (int a = 0; a < 3; ++a) {
-                glowMin[glows * 3 + a] = lo[a];
-                glowMax[glows * 3 + a] = hi[a];
-            }
-            glowColor[glows * 3 + 0] = e.r * GlowStrength;
-            glowColor[glows * 3 + 1] = e.g * GlowStrength;
-            glowColor[glows * 3 + 2] = e.b * GlowStrength;
-            ++glows;
-        }
-        (color.a < 0.999f ? transparent : opaque).push_back(item);
-        if (const platform::Material* outline = r->outline.get()) {
-            const glm::mat4 around = glm::scale(
-                glm::translate(model, glm::vec3(r->outlineOffset.x, r->outlineOffset.y, r->outlineOffset.z)),
-                glm::vec3(r->outlineScale));
-            const platform::Vector3 at{around[3].x, around[3].y, around[3].z};
-            const Item back{r, around, (at - view.position).sqrMagnitude(), outline};
-            (outline->color().a < 0.999f ? transparent : opaque).push_back(back);
-        }
-    }
-    gl.Uniform1i(m_uGlowCount, glows);
+void SceneRenderer::drawMesh(const CameraView& view, const platform::MeshRenderer& renderer,
+                             const glm::mat4& model, const platform::Material* mat) {
+    const platform::Color color = mat ? mat->color() : platform::Color{};
+    const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
+    const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};
+    const glm::mat4 mvp = view.viewProjection * model;
+    glm::mat3 normalMatrix(model);
+    if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
+        normalMatrix = glm::transpose(glm::inverse(normalMatrix));
+    gl.UniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    gl.UniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(model));
+    const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
+    gl.Uniform3f(m_uEmission, emission.r, emission.g, emission.b);
+    gl.UniformMatrix3fv(m_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    gl.Uniform4f(m_uUvTransform, scale.x, scale.y, offset.x, offset.y);
+    gl.Uniform4f(m_uColor, color.r, color.g, color.b, color.a);
+    gl.BindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : std::string()));
+    const GpuMesh& m = m_meshes[std::size_t(renderer.mesh())];
+    gl.BindVertexArray(m.vao);
+    gl.DrawArrays(GL_TRIANGLES, 0, m.count);
+    ++m_drawnMeshes;
+}
+
+void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
+    m_drawnMeshes = m_drawnParticles = 0;
+    CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
+    shake(scene, view);
+    clearWithSky(view, width, height);
+    useMeshProgram(view);
+    std::vector<MeshItem> opaque, transparent;
+    Glows glows;
+    collectMeshes(scene, view, opaque, transparent, glows);
+    gl.Uniform1i(m_uGlowCount, glows.count);
     gl.Uniform1f(m_uGlowRange, GlowRange);
-    if (glows > 0) {
-        gl.Uniform3fv(m_uGlowMin, glows, glowMin);
-        gl.Uniform3fv(m_uGlowMax, glows, glowMax);
-        gl.Uniform3fv(m_uGlowColor, glows, glowColor);
+    if (glows.count > 0) {
+        gl.Uniform3fv(m_uGlowMin, glows.count, glows.min);
+        gl.Uniform3fv(m_uGlowMax, glows.count, glows.max);
+        gl.Uniform3fv(m_uGlowColor, glows.count, glows.color);
     }
     std::sort(transparent.begin(), transparent.end(),
-              [](const Item& a, const Item& b) { return a.distance > b.distance; });
-
-    auto drawItem = [&](const Item& item) {
-        const platform::Material* mat = item.material;
-        const platform::Color color = mat ? mat->color() : platform::Color{};
-        const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
-        const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};
-        const glm::mat4 mvp = view.viewProjection * item.model;
-        glm::mat3 normalMatrix(item.model);
-        if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
-            normalMatrix = glm::transpose(glm::inverse(normalMatrix));
-        gl.UniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        gl.UniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
-        gl.Uniform3f(m_uEmission, emission.r, emission.g, emission.b);
-        gl.UniformMatrix3fv(m_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        gl.Uniform4f(m_uUvTransform, scale.x, scale.y, offset.x, offset.y);
-        gl.Uniform4f(m_uColor, color.r, color.g, color.b, color.a);
-        gl.BindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : std::string()));
-        const GpuMesh& m = m_meshes[std::size_t(item.renderer->mesh())];
-        gl.BindVertexArray(m.vao);
-        gl.DrawArrays(GL_TRIANGLES, 0, m.count);
-        ++m_drawnMeshes;
-    };
-    for (const Item& item : opaque) drawItem(item);
+              [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
+    for (const MeshItem& item : opaque) drawMesh(view, *item.renderer, item.model, item.material);
     if (!transparent.empty()) {
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
-        for (const Item& item : transparent) drawItem(item);
+        for (const MeshItem& item : transparent) drawMesh(view, *item.renderer, item.model, item.material);
         gl.DepthMask(GL_TRUE);
     }
     drawParticles(scene, view, false);
@@ -458,16 +482,16 @@ void SceneRenderer::addTracers(platform::Scene& scene, const CameraView& view) {
         const std::uint32_t seed = std::uint32_t(tr->launchCount()) * 2246822519u;
         for (int k = 0; k < Sparks; ++k) {
             const std::uint32_t id = seed + std::uint32_t(k) * 131u;
-            const float life = tr->life * (0.45f + 0.55f * hash01(id));
+            const float life = tr->life * (0.45f + 0.55f * particleJitter(id));
             if (age > life) continue;
             // Around the streak's way out, spread by up to about 50 degrees.
-            const platform::Vector3 jitter{hash01(id + 1) - 0.5f, hash01(id + 2) - 0.5f,
-                                           hash01(id + 3) - 0.5f};
+            const platform::Vector3 jitter{particleJitter(id + 1) - 0.5f, particleJitter(id + 2) - 0.5f,
+                                           particleJitter(id + 3) - 0.5f};
             const platform::Vector3 way = (tr->direction() + jitter * 1.8f).normalized();
-            const float speed = tr->speed * (0.25f + 0.4f * hash01(id + 4));
+            const float speed = tr->speed * (0.25f + 0.4f * particleJitter(id + 4));
             const platform::Vector3 p =
                 tr->origin() + way * (speed * age) + platform::Vector3{0, 0.5f * tr->gravity * age * age, 0};
-            platform::Color col{1.0f, 0.7f + 0.3f * hash01(id + 5), 0.3f, 1.0f - age / life};
+            platform::Color col{1.0f, 0.7f + 0.3f * particleJitter(id + 5), 0.3f, 1.0f - age / life};
             dot(p, tr->width * 0.9f * (1.0f - 0.5f * age / life), col);
         }
         ++m_drawnParticles;
@@ -500,9 +524,9 @@ void SceneRenderer::drawParticles(platform::Scene& scene, const CameraView& view
             if (age < 0 || age > style.life) continue;
             const std::uint32_t id = seed + std::uint32_t(k) * 97u;
             // A direction on the upper half sphere, so effects spray up and out.
-            const float yaw = hash01(id) * 6.2831853f, up = 0.2f + 0.8f * hash01(id + 1);
+            const float yaw = particleJitter(id) * 6.2831853f, up = 0.2f + 0.8f * particleJitter(id + 1);
             const float side = std::sqrt(std::max(0.0f, 1 - up * up));
-            const float speed = style.speed * (0.5f + 0.5f * hash01(id + 2));
+            const float speed = style.speed * (0.5f + 0.5f * particleJitter(id + 2));
             const platform::Vector3 dir{side * std::cos(yaw), up, side * std::sin(yaw)};
             const platform::Vector3 p =
                 origin + dir * (speed * age) + platform::Vector3{0, 0.5f * style.gravity * age * age, 0};

@@ -13,8 +13,10 @@
 #include "engine/render/gl.h"
 
 namespace platform {
+class Material;
+class MeshRenderer;
 class Scene;
-}
+}  // namespace platform
 
 namespace engine {
 
@@ -49,6 +51,10 @@ class SceneRenderer {
         float x, y, z, u, v, r, g, b, a;
     };
     GLuint texture(const std::string& name);
+    void clearWithSky(const CameraView& view, int width, int height);
+    void useMeshProgram(const CameraView& view);
+    void drawMesh(const CameraView& view, const platform::MeshRenderer& renderer, const glm::mat4& model,
+                  const platform::Material* material);
     void drawSky(const CameraView& view, int width, int height);
     void drawParticles(platform::Scene& scene, const CameraView& view, bool overlay);
     // Adds the flying tracers to the glowing particles: a streak each, and a glint where it started.

@@ -23,9 +23,7 @@ struct TextTexture {
 /// Renders and caches texts; needs a current GL context from open() to the destructor.
 class TextRenderer {
   public:
-    /// Text font.
     static constexpr const char* TextFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    /// Icon font.
     static constexpr const char* IconFontPath =
         "/usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf";
 

@@ -99,6 +99,19 @@ void UiDrawer::quad(const Quad& source) {
     gl.DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void UiDrawer::beginDrawing(int width, int height) {
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(m_program);
+    gl.Uniform2f(m_uScreen, float(width), float(height));
+    gl.Uniform1i(m_uTexture, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindVertexArray(m_vao);
+}
+
 void UiDrawer::setClip(std::optional<Rect> clip) {
     if (!clip) {
         gl.Disable(GL_SCISSOR_TEST);
@@ -114,15 +127,7 @@ void UiDrawer::drawCanvases(platform::Scene& scene, int width, int height) {
     m_width = width;
     m_height = height;
     m_drawn = 0;
-    gl.Viewport(0, 0, width, height);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.UseProgram(m_program);
-    gl.Uniform2f(m_uScreen, float(width), float(height));
-    gl.Uniform1i(m_uTexture, 0);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindVertexArray(m_vao);
+    beginDrawing(width, height);
 
     UiSystem& ui = UiSystem::of(scene);
     ui.layout();
@@ -282,12 +287,7 @@ void UiDrawer::drawLabel(const std::string& s, Rect r, int pixelSize, Color colo
 
 void UiDrawer::drawFrameTime(double milliseconds, int width, int height) {
     if (!m_textReady) return;
-    gl.Viewport(0, 0, width, height);
-    gl.UseProgram(m_program);
-    gl.Uniform2f(m_uScreen, float(width), float(height));
-    gl.BindVertexArray(m_vao);
-    gl.Enable(GL_BLEND);
-    gl.Disable(GL_DEPTH_TEST);
+    beginDrawing(width, height);
     const int px = std::max(10, height / 60);
     const std::string label = std::to_string(int(milliseconds * 10 + 0.5) / 10) + "." +
                               std::to_string(int(milliseconds * 10 + 0.5) % 10) + " ms";

@@ -78,6 +78,9 @@ class UiDrawer {
         bool radial = false;
         float radialAmount = 1, radialStart = 0;
     };
+    // What every picture of the UI starts with: the whole screen, no depth test or clip, blended
+    // over what is there, the UI program and its quad.
+    void beginDrawing(int width, int height);
     void quad(const Quad& q);
     void walk(platform::SceneObject& object, float canvasScale, std::optional<platform::Rect> clip);
     void drawImage(const platform::Image& image, float canvasScale, platform::Color tint);

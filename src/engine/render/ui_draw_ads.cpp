@@ -13,13 +13,7 @@ using platform::Rect;
 void UiDrawer::drawHouseAds(const HouseAdsView& view, int width, int height) {
     const HouseAdsLayout l = layoutHouseAds(view, {float(width), float(height)});
     if (l.banner.width <= 0 && l.fullScreen.width <= 0) return;
-    gl.Viewport(0, 0, width, height);
-    gl.UseProgram(m_program);
-    gl.Uniform2f(m_uScreen, float(width), float(height));
-    gl.BindVertexArray(m_vao);
-    gl.Enable(GL_BLEND);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_SCISSOR_TEST);
+    beginDrawing(width, height);
     const float unit = float(width) / 1080.0f;
     auto px = [&](float units) { return std::max(1, int(std::lround(units * unit))); };
 

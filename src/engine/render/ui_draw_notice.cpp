@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/render/gl.h"
 #include "engine/render/ui_draw.h"
 
 namespace engine {
 
 void UiDrawer::drawNotice(const std::string& text, int width, int height) {
     if (!m_textReady || text.empty()) return;
-    gl.Viewport(0, 0, width, height);
-    gl.UseProgram(m_program);
-    gl.Uniform2f(m_uScreen, float(width), float(height));
-    gl.BindVertexArray(m_vao);
-    gl.Enable(GL_BLEND);
-    gl.Disable(GL_DEPTH_TEST);
+    beginDrawing(width, height);
     const int px = std::max(12, height / 48);
     const float margin = float(px) * 0.6f;
     const float textWidth = float(width) - 4 * margin;

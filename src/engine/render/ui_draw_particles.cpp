@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/render/particle_jitter.h"
 #include "engine/render/ui_draw.h"
 #include "platform/particles.h"
 #include "platform/ui.h"
@@ -17,15 +18,6 @@ constexpr int MaxParticles = 120;
 constexpr float Life = 0.9f;     // seconds a sparkle lives
 constexpr float Speed = 260.0f;  // canvas units per second
 constexpr float Size = 18.0f;    // canvas units
-
-float hash01(std::uint32_t n) {
-    n = (n ^ 61u) ^ (n >> 16);
-    n *= 9u;
-    n ^= n >> 4;
-    n *= 0x27d4eb2du;
-    n ^= n >> 15;
-    return float(n & 0xffffffu) / float(0x1000000);
-}
 
 }  // namespace
 
@@ -43,15 +35,15 @@ void UiDrawer::drawParticles(const platform::ParticleSystem& effect, float canva
         const float age = t - born;
         if (age < 0 || age > Life) continue;
         const std::uint32_t id = seed + std::uint32_t(k) * 97u;
-        const float angle = hash01(id) * 6.2831853f;
-        const float speed = Speed * canvasScale * (0.4f + 0.6f * hash01(id + 1));
+        const float angle = particleJitter(id) * 6.2831853f;
+        const float speed = Speed * canvasScale * (0.4f + 0.6f * particleJitter(id + 1));
         const float life = age / Life;
         const float size = Size * canvasScale * (1.0f - 0.6f * life);
         const platform::Vector2 p{origin.x + std::cos(angle) * speed * age,
                                   origin.y + std::sin(angle) * speed * age};
         Quad q;
         q.rect = {p.x - size * 0.5f, p.y - size * 0.5f, size, size};
-        const bool white = hash01(id + 2) < 0.5f;
+        const bool white = particleJitter(id + 2) < 0.5f;
         q.color = white ? platform::Color{1, 1, 0.9f, 1 - life} : platform::Color{1, 0.8f, 0.25f, 1 - life};
         q.radius = size * 0.5f;
         quad(q);

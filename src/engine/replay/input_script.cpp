@@ -1,6 +1,9 @@
 // Reading and playing headless input scripts.
 #include "engine/replay/input_script.h"
 
+#include <iterator>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "engine/data/numbers.h"
@@ -40,160 +43,205 @@ bool readStoreValue(const Json& v, platform::StoredValue& out) {
     return false;
 }
 
-void parseEvent(const Json& e, const std::string& at, const std::string& file, InputScript& script,
+// One event of a script being read, and where its problems go.
+struct EventRead {
+    const Json& e;
+    const std::string& at;
+    const DataFile& file;
+    DataErrors& errors;
+    ScriptEvent& ev;
+
+    bool bad(const std::string& where, std::string message) const {
+        errors.add(file.display, where, std::move(message));
+        return false;
+    }
+    bool badAt(const char* key, std::string message) const {
+        return bad(pointerJoin(at, key), std::move(message));
+    }
+    bool keys(std::initializer_list<std::string_view> allowed, const std::string& what) const {
+        return checkKeys(e, allowed, file, at, errors, what);
+    }
+    // The value at `key`, described for a message ("nothing" when it is missing).
+    std::string found(const char* key) const { return e.contains(key) ? describeJson(e[key]) : "nothing"; }
+    bool isPath(const char* key) const { return e[key].is_string() && !e[key].get<std::string>().empty(); }
+};
+
+// A word a script may write and what it stands for.
+template <class T>
+struct Word {
+    const char* word;
+    T value;
+};
+
+// "\"a\", \"b\" or \"c\"".
+template <class List, class Name>
+std::string choices(const List& list, Name name) {
+    std::string out;
+    const std::size_t n = std::size(list);
+    for (std::size_t i = 0; i < n; ++i)
+        out += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + fmt::format("\"{}\"", name(list[i]));
+    return out;
+}
+
+template <class T, std::size_t N>
+bool readWord(const EventRead& r, const char* key, const Word<T> (&words)[N], T& out) {
+    const Json& v = r.e[key];
+    const std::string what = v.is_string() ? v.get<std::string>() : "";
+    for (const Word<T>& w : words)
+        if (what == w.word) {
+            out = w.value;
+            return true;
+        }
+    return r.badAt(key, "expected " + choices(words, [](const Word<T>& w) { return w.word; }) + ", found " +
+                            describeJson(v));
+}
+
+using Kind = ScriptEvent::Kind;
+
+constexpr Word<Kind> PointerWords[] = {
+    {"down", Kind::PointerDown}, {"move", Kind::PointerMove}, {"up", Kind::PointerUp}};
+constexpr Word<Kind> AppWords[] = {{"pause", Kind::Pause}, {"resume", Kind::Resume}, {"quit", Kind::Quit}};
+constexpr Word<platform::AdEvent> AdWords[] = {
+    {"interstitialClosed", platform::AdEvent::InterstitialAdCompleted},
+    {"rewardedCompleted", platform::AdEvent::RewardedAdCompleted},
+    {"rewardedSkipped", platform::AdEvent::RewardedAdSkipped}};
+
+bool readPointerEvent(EventRead& r) {
+    const Json& e = r.e;
+    if (!r.keys({"frame", "pointer", "x", "y"}, "pointer event key")) return false;
+    if (!readWord(r, "pointer", PointerWords, r.ev.kind)) return false;
+    const bool hasX = e.contains("x"), hasY = e.contains("y");
+    if (hasX != hasY || (hasX && (!e["x"].is_number() || !e["y"].is_number())))
+        return r.bad(r.at, "expected both \"x\" and \"y\" as numbers (pixels), or neither");
+    if (!hasX && r.ev.kind == Kind::PointerDown)
+        return r.bad(r.at, "expected \"x\" and \"y\" for a press, found neither");
+    if (hasX) {
+        platform::Vector2 p;
+        if (!readFloat(e["x"], p.x)) return r.badAt("x", unfitFloatMessage(e["x"]));
+        if (!readFloat(e["y"], p.y)) return r.badAt("y", unfitFloatMessage(e["y"]));
+        r.ev.position = p;
+    }
+    return true;
+}
+
+bool readClickEvent(EventRead& r) {
+    if (!r.keys({"frame", "click"}, "click event key")) return false;
+    if (!r.isPath("click")) return r.badAt("click", "expected an object path, found " + r.found("click"));
+    r.ev.kind = Kind::Click;
+    r.ev.path = r.e["click"].get<std::string>();
+    return true;
+}
+
+bool readCallEvent(EventRead& r) {
+    const Json& e = r.e;
+    if (!r.keys({"frame", "call", "component", "op", "arg"}, "call event key")) return false;
+    if (!r.isPath("call")) return r.badAt("call", "expected an object path, found " + r.found("call"));
+    if (!e.contains("op") || !e["op"].is_string())
+        return r.badAt("op", "expected an operation name, found " + r.found("op"));
+    if (e.contains("component") && !e["component"].is_string())
+        return r.badAt("component", "expected a component type, found " + r.found("component"));
+    if (e.contains("arg") && !e["arg"].is_primitive())
+        return r.badAt("arg", "expected an int, float, bool or string, found " + r.found("arg"));
+    if (float f = 0; e.contains("arg") && e["arg"].is_number_float() && !readFloat(e["arg"], f))
+        return r.badAt("arg", unfitFloatMessage(e["arg"]));
+    r.ev.kind = Kind::Call;
+    r.ev.path = e["call"].get<std::string>();
+    r.ev.op = e["op"].get<std::string>();
+    if (e.contains("component")) r.ev.component = e["component"].get<std::string>();
+    if (e.contains("arg")) r.ev.arg = e["arg"];
+    return true;
+}
+
+bool readAppEvent(EventRead& r) {
+    return r.keys({"frame", "app"}, "app event key") && readWord(r, "app", AppWords, r.ev.kind);
+}
+
+bool readStoreEvent(EventRead& r) {
+    if (!r.keys({"frame", "store"}, "store event key")) return false;
+    const Json& values = r.e["store"];
+    if (!values.is_object() || values.empty())
+        return r.badAt("store", "expected an object of KEY: {\"int\"|\"float\"|\"string\": VALUE}, found " +
+                                    describeJson(values));
+    for (const auto& [key, value] : values.items()) {
+        platform::StoredValue v;
+        if (!readStoreValue(value, v))
+            return r.bad(
+                pointerJoin(pointerJoin(r.at, "store"), key),
+                "expected {\"int\": N}, {\"float\": X} or {\"string\": S}, found " + describeJson(value));
+        r.ev.store.emplace_back(key, std::move(v));
+    }
+    r.ev.kind = Kind::Store;
+    return true;
+}
+
+bool readTimeScaleEvent(EventRead& r) {
+    if (!r.keys({"frame", "timeScale"}, "timeScale event key")) return false;
+    const Json& x = r.e["timeScale"];
+    float scale = 0;
+    if (!readFloat(x, scale) || scale < 0 || scale > MaxScriptTimeScale)
+        return r.badAt("timeScale", fmt::format("expected a time scale from 0 to {}, found {}",
+                                                MaxScriptTimeScale, describeJson(x)));
+    r.ev.kind = Kind::TimeScale;
+    r.ev.timeScale = scale;
+    return true;
+}
+
+bool readEnableEvent(EventRead& r) {
+    const Json& e = r.e;
+    if (!r.keys({"frame", "enable", "component", "value"}, "enable event key")) return false;
+    if (!r.isPath("enable")) return r.badAt("enable", "expected an object path, found " + r.found("enable"));
+    if (e.contains("component") && !r.isPath("component"))
+        return r.badAt("component", "expected a component type, found " + r.found("component"));
+    if (!e.contains("value") || !e["value"].is_boolean())
+        return r.badAt("value", "expected true or false, found " + r.found("value"));
+    r.ev.kind = Kind::Enable;
+    r.ev.path = e["enable"].get<std::string>();
+    if (e.contains("component")) r.ev.component = e["component"].get<std::string>();
+    r.ev.value = e["value"].get<bool>();
+    return true;
+}
+
+bool readAdsEvent(EventRead& r) {
+    if (!r.keys({"frame", "ads"}, "ads event key") || !readWord(r, "ads", AdWords, r.ev.adEvent))
+        return false;
+    r.ev.kind = Kind::Ads;
+    return true;
+}
+
+// Every kind of event, by the key that names it.
+struct EventKind {
+    const char* key;
+    bool (*read)(EventRead&);
+};
+constexpr EventKind EventKinds[] = {
+    {"pointer", readPointerEvent}, {"click", readClickEvent}, {"call", readCallEvent},
+    {"app", readAppEvent},         {"store", readStoreEvent}, {"timeScale", readTimeScaleEvent},
+    {"enable", readEnableEvent},   {"ads", readAdsEvent},
+};
+
+void parseEvent(const Json& e, const std::string& at, const DataFile& file, InputScript& script,
                 DataErrors& errors) {
-    auto bad = [&](const std::string& where, std::string message) {
-        errors.add(file, where, std::move(message));
-    };
-    if (!e.is_object()) return bad(at, "expected an event object, found " + describeJson(e));
     ScriptEvent ev;
     ev.pointer = at;
+    EventRead r{e, at, file, errors, ev};
+    if (!e.is_object()) return void(r.bad(at, "expected an event object, found " + describeJson(e)));
     auto frame = e.find("frame");
     if (frame == e.end() || !frame->is_number_integer() || frame->get<std::int64_t>() < 1 ||
         frame->get<std::int64_t>() > INT32_MAX)
-        return bad(pointerJoin(at, "frame"),
-                   "expected a frame number from 1, found " +
-                       (frame == e.end() ? std::string("nothing") : describeJson(*frame)));
+        return void(r.badAt("frame", "expected a frame number from 1, found " + r.found("frame")));
     ev.frame = frame->get<int>();
+    const EventKind* kind = nullptr;
     int kinds = 0;
-    for (const char* k : {"pointer", "click", "call", "app", "store", "timeScale", "enable", "ads"})
-        kinds += e.contains(k) ? 1 : 0;
+    for (const EventKind& k : EventKinds)
+        if (e.contains(k.key)) {
+            kind = &k;
+            ++kinds;
+        }
     if (kinds != 1)
-        return bad(
-            at,
-            "expected exactly one of \"pointer\", \"click\", \"call\", \"app\", \"store\", \"timeScale\", "
-            "\"enable\" or \"ads\", found " +
-                std::to_string(kinds));
-    DataFile named;
-    named.display = file;
-    if (e.contains("pointer")) {
-        if (!checkKeys(e, {"frame", "pointer", "x", "y"}, named, at, errors, "pointer event key")) return;
-        const Json& p = e["pointer"];
-        const std::string what = p.is_string() ? p.get<std::string>() : "";
-        if (what == "down")
-            ev.kind = ScriptEvent::Kind::PointerDown;
-        else if (what == "move")
-            ev.kind = ScriptEvent::Kind::PointerMove;
-        else if (what == "up")
-            ev.kind = ScriptEvent::Kind::PointerUp;
-        else
-            return bad(pointerJoin(at, "pointer"),
-                       "expected \"down\", \"move\" or \"up\", found " + describeJson(p));
-        const bool hasX = e.contains("x"), hasY = e.contains("y");
-        if (hasX != hasY || (hasX && (!e["x"].is_number() || !e["y"].is_number())))
-            return bad(at, "expected both \"x\" and \"y\" as numbers (pixels), or neither");
-        if (!hasX && ev.kind == ScriptEvent::Kind::PointerDown)
-            return bad(at, "expected \"x\" and \"y\" for a press, found neither");
-        if (hasX) {
-            platform::Vector2 p;
-            if (!readFloat(e["x"], p.x)) return bad(pointerJoin(at, "x"), unfitFloatMessage(e["x"]));
-            if (!readFloat(e["y"], p.y)) return bad(pointerJoin(at, "y"), unfitFloatMessage(e["y"]));
-            ev.position = p;
-        }
-    } else if (e.contains("click")) {
-        if (!checkKeys(e, {"frame", "click"}, named, at, errors, "click event key")) return;
-        if (!e["click"].is_string() || e["click"].get<std::string>().empty())
-            return bad(pointerJoin(at, "click"),
-                       "expected an object path, found " + describeJson(e["click"]));
-        ev.kind = ScriptEvent::Kind::Click;
-        ev.path = e["click"].get<std::string>();
-    } else if (e.contains("call")) {
-        if (!checkKeys(e, {"frame", "call", "component", "op", "arg"}, named, at, errors, "call event key"))
-            return;
-        if (!e["call"].is_string() || e["call"].get<std::string>().empty())
-            return bad(pointerJoin(at, "call"), "expected an object path, found " + describeJson(e["call"]));
-        if (!e.contains("op") || !e["op"].is_string())
-            return bad(pointerJoin(at, "op"),
-                       "expected an operation name, found " +
-                           (e.contains("op") ? describeJson(e["op"]) : std::string("nothing")));
-        if (e.contains("component") && !e["component"].is_string())
-            return bad(pointerJoin(at, "component"),
-                       "expected a component type, found " + describeJson(e["component"]));
-        if (e.contains("arg") && !e["arg"].is_primitive())
-            return bad(pointerJoin(at, "arg"),
-                       "expected an int, float, bool or string, found " + describeJson(e["arg"]));
-        if (float f = 0; e.contains("arg") && e["arg"].is_number_float() && !readFloat(e["arg"], f))
-            return bad(pointerJoin(at, "arg"), unfitFloatMessage(e["arg"]));
-        ev.kind = ScriptEvent::Kind::Call;
-        ev.path = e["call"].get<std::string>();
-        ev.op = e["op"].get<std::string>();
-        if (e.contains("component")) ev.component = e["component"].get<std::string>();
-        if (e.contains("arg")) ev.arg = e["arg"];
-    } else if (e.contains("store")) {
-        if (!checkKeys(e, {"frame", "store"}, named, at, errors, "store event key")) return;
-        const Json& values = e["store"];
-        if (!values.is_object() || values.empty())
-            return bad(pointerJoin(at, "store"),
-                       "expected an object of KEY: {\"int\"|\"float\"|\"string\": VALUE}, found " +
-                           describeJson(values));
-        for (const auto& [key, value] : values.items()) {
-            platform::StoredValue v;
-            if (!readStoreValue(value, v))
-                return bad(
-                    pointerJoin(pointerJoin(at, "store"), key),
-                    "expected {\"int\": N}, {\"float\": X} or {\"string\": S}, found " + describeJson(value));
-            ev.store.emplace_back(key, std::move(v));
-        }
-        ev.kind = ScriptEvent::Kind::Store;
-    } else if (e.contains("timeScale")) {
-        if (!checkKeys(e, {"frame", "timeScale"}, named, at, errors, "timeScale event key")) return;
-        const Json& x = e["timeScale"];
-        float scale = 0;
-        if (!readFloat(x, scale) || scale < 0 || scale > MaxScriptTimeScale)
-            return bad(pointerJoin(at, "timeScale"),
-                       fmt::format("expected a time scale from 0 to {}, found {}", MaxScriptTimeScale,
-                                   describeJson(x)));
-        ev.kind = ScriptEvent::Kind::TimeScale;
-        ev.timeScale = scale;
-    } else if (e.contains("enable")) {
-        if (!checkKeys(e, {"frame", "enable", "component", "value"}, named, at, errors, "enable event key"))
-            return;
-        if (!e["enable"].is_string() || e["enable"].get<std::string>().empty())
-            return bad(pointerJoin(at, "enable"),
-                       "expected an object path, found " + describeJson(e["enable"]));
-        if (e.contains("component") &&
-            (!e["component"].is_string() || e["component"].get<std::string>().empty()))
-            return bad(pointerJoin(at, "component"),
-                       "expected a component type, found " + describeJson(e["component"]));
-        if (!e.contains("value") || !e["value"].is_boolean())
-            return bad(pointerJoin(at, "value"),
-                       "expected true or false, found " +
-                           (e.contains("value") ? describeJson(e["value"]) : std::string("nothing")));
-        ev.kind = ScriptEvent::Kind::Enable;
-        ev.path = e["enable"].get<std::string>();
-        if (e.contains("component")) ev.component = e["component"].get<std::string>();
-        ev.value = e["value"].get<bool>();
-    } else if (e.contains("ads")) {
-        if (!checkKeys(e, {"frame", "ads"}, named, at, errors, "ads event key")) return;
-        const Json& a = e["ads"];
-        const std::string what = a.is_string() ? a.get<std::string>() : "";
-        if (what == "interstitialClosed")
-            ev.adEvent = platform::AdEvent::InterstitialAdCompleted;
-        else if (what == "rewardedCompleted")
-            ev.adEvent = platform::AdEvent::RewardedAdCompleted;
-        else if (what == "rewardedSkipped")
-            ev.adEvent = platform::AdEvent::RewardedAdSkipped;
-        else
-            return bad(
-                pointerJoin(at, "ads"),
-                "expected \"interstitialClosed\", \"rewardedCompleted\" or \"rewardedSkipped\", found " +
-                    describeJson(a));
-        ev.kind = ScriptEvent::Kind::Ads;
-    } else {
-        if (!checkKeys(e, {"frame", "app"}, named, at, errors, "app event key")) return;
-        const Json& a = e["app"];
-        const std::string what = a.is_string() ? a.get<std::string>() : "";
-        if (what == "pause")
-            ev.kind = ScriptEvent::Kind::Pause;
-        else if (what == "resume")
-            ev.kind = ScriptEvent::Kind::Resume;
-        else if (what == "quit")
-            ev.kind = ScriptEvent::Kind::Quit;
-        else
-            return bad(pointerJoin(at, "app"),
-                       "expected \"pause\", \"resume\" or \"quit\", found " + describeJson(a));
-    }
-    script.events.push_back(std::move(ev));
+        return void(r.bad(at, "expected exactly one of " +
+                                  choices(EventKinds, [](const EventKind& k) { return k.key; }) + ", found " +
+                                  std::to_string(kinds)));
+    if (kind->read(r)) script.events.push_back(std::move(ev));
 }
 
 }  // namespace
@@ -237,7 +285,7 @@ InputScript parseInputScript(const Json& doc, const std::string& file, DataError
             errors.add(file, "/events", "expected an array of events, found " + describeJson(*events));
         } else {
             for (std::size_t i = 0; i < events->size(); ++i)
-                parseEvent((*events)[i], pointerJoin("/events", i), file, script, errors);
+                parseEvent((*events)[i], pointerJoin("/events", i), named, script, errors);
         }
     }
     return script;
@@ -342,21 +390,38 @@ void ScriptPlayer::run(Runtime& runtime, const ScriptEvent& e) {
         return fail(
             e, fmt::format("expected an object at path \"{}\" in frame {}, found none", e.path, e.frame));
     if (e.kind == Kind::Enable) return enable(*object, e);
-    if (e.kind == Kind::Click) {
-        auto* rect = object->getComponent<platform::RectTransform>();
-        if (!rect)
-            return fail(e, fmt::format("expected a UI rectangle on \"{}\" to click, found none", e.path));
-        const platform::Vector2 at = UiSystem::screenCenterOf(*rect);
-        runtime.pointerDown(at);
-        m_releases.emplace_back(e.frame + 1, at);
-        return;
-    }
+    if (e.kind == Kind::Click) return click(runtime, *object, e);
+    call(*object, e);
+}
+
+void ScriptPlayer::click(Runtime& runtime, platform::SceneObject& object, const ScriptEvent& e) {
+    auto* rect = object.getComponent<platform::RectTransform>();
+    if (!rect) return fail(e, fmt::format("expected a UI rectangle on \"{}\" to click, found none", e.path));
+    const platform::Vector2 at = UiSystem::screenCenterOf(*rect);
+    runtime.pointerDown(at);
+    m_releases.emplace_back(e.frame + 1, at);
+}
+
+namespace {
+// A script's argument as an operation takes it: whole numbers that fit an int are ints.
+platform::OpArg opArgOf(const Json& arg) {
+    if (arg.is_number_integer() && arg.get<std::int64_t>() >= INT32_MIN &&
+        arg.get<std::int64_t>() <= INT32_MAX)
+        return arg.get<int>();
+    if (arg.is_number()) return arg.get<float>();
+    if (arg.is_boolean()) return arg.get<bool>();
+    if (arg.is_string()) return arg.get<std::string>();
+    return {};
+}
+}  // namespace
+
+void ScriptPlayer::call(platform::SceneObject& object, const ScriptEvent& e) {
     const platform::Registry& registry = platform::Registry::instance();
     platform::Component* target = nullptr;
     const platform::TypeDesc* type = nullptr;
     const platform::OpInfo* op = nullptr;
     int matches = 0;
-    for (const auto& c : object->components()) {
+    for (const auto& c : object.components()) {
         if (!e.component.empty() && c->typeName() != e.component) continue;
         const platform::TypeDesc* t = registry.componentOf(*c);
         const platform::OpInfo* found = t ? platform::Registry::findOp(*t, e.op) : nullptr;
@@ -376,17 +441,7 @@ void ScriptPlayer::run(Runtime& runtime, const ScriptEvent& e) {
             e, fmt::format(
                    "expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")",
                    e.op, e.path, matches));
-    platform::OpArg arg;
-    if (e.arg.is_number_integer() && e.arg.get<std::int64_t>() >= INT32_MIN &&
-        e.arg.get<std::int64_t>() <= INT32_MAX)
-        arg = e.arg.get<int>();
-    else if (e.arg.is_number())
-        arg = e.arg.get<float>();
-    else if (e.arg.is_boolean())
-        arg = e.arg.get<bool>();
-    else if (e.arg.is_string())
-        arg = e.arg.get<std::string>();
-    if (!platform::Registry::call(*op, *type, *target, arg)) {
+    if (!platform::Registry::call(*op, *type, *target, opArgOf(e.arg))) {
         static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
         return fail(e, fmt::format("expected {} for {}.{}, found {}", kinds[int(op->arg)], type->name, e.op,
                                    e.arg.is_null() ? std::string("nothing") : describeJson(e.arg)));

@@ -90,6 +90,8 @@ class ScriptPlayer {
   private:
     void run(Runtime& runtime, const ScriptEvent& event);
     void enable(platform::SceneObject& object, const ScriptEvent& event);
+    void click(Runtime& runtime, platform::SceneObject& object, const ScriptEvent& event);
+    void call(platform::SceneObject& object, const ScriptEvent& event);
     void raiseAdEvent(const ScriptEvent& event);
     void fail(const ScriptEvent& event, std::string message);
 

@@ -77,7 +77,6 @@ class Runtime {
     platform::Scene* liveScene() const { return m_liveScene; }
     /// Runs one whole frame; headless runs advance the clock by exactly one fixed step.
     void runFrame();
-    /// Runs n frames.
     void runFrames(int n);
     /// Real seconds of the next frame when not headless (the window measures them).
     void setNextFrameRealDelta(double seconds) { m_nextRealDelta = seconds; }
@@ -116,7 +115,6 @@ class Runtime {
         int targetFrameRate = -1;
         float fixedStep = 1.0f / 60.0f;
     };
-    /// The clock.
     Clock& clock() { return m_clock; }
 
     /// Primary pointer state of the frame being run, read by platform::Input.

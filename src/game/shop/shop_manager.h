@@ -16,7 +16,6 @@ namespace game {
 /// Per tab type, its tab.
 using ShopTabsDictionary = platform::DesignMap<shopTabsTypes, ShopTab>;
 
-/// The shop.
 class ShopManager : public platform::ComponentOf<ShopManager> {
   public:
     static constexpr std::string_view TypeName = "ShopManager";
