@@ -58,6 +58,11 @@ sys.exit(0 if eval(sys.argv[2], {}, {"v": values}) else 1)
 PY
 }
 
+# The engine's concerns as the page's build declares and uses them (its objects are WebAssembly).
+if [[ -f "$page/../engine_concerns.txt" ]]; then
+    check concern-dependencies env NM=emnm "$root/scripts/concern-graph.sh" --check "$page/.."
+fi
+
 cd "$tools"
 check start-360x800 node shoot.mjs "$url" "$out/start-360x800.png" 360 800 3 1500
 check start-412x915 node shoot.mjs "$url" "$out/start-412x915.png" 412 915 3 1500
