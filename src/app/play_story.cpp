@@ -94,33 +94,45 @@ void PlayStory::observe(double time, float timeScale) {
     const platform::Vector3 hands = vec((*c)["handsPivot"]);
     if (!m_active && !active) m_eventCursor = m_recorder.size();  // nothing to tell before the start
 
-    if (active && !m_active && !m_over) {
-        // The session starts.
-        m_level = m_store.getInt("CurrentLevel", 1);
-        m_startArrows = m_arrows = number(info, "arrowCount");
-        m_startMoney = m_money = balance();
-        m_startTime = time;
-        m_groundHeight = hands.y;
-        const Json finish = engine::dumpObjectAt(m_scene, text(info, "finish"), m_assets);
-        const float top = finish.is_object() ? vec(finish["position"]).y : 0.0f;
-        line(fmt::format("level {} starts: a {:.0f} m climb to the top, {} to shoot", m_level, top,
-                         plural(m_arrows, "arrow", "arrows")));
-    }
+    if (active && !m_active && !m_over) started(*info, hands.y);
     m_active = active;
     if (m_level == 0 || m_over) return;
 
-    const int shot = number(a, "ArrowsShot");
+    // The frame's moments, in the order the story tells them.
+    shotsAndLandings(*a, *c);
+    climbAndCoins(*c, hands.y);
+    pickUps(*info, timeScale);
+    ending(*c, climber, levelPath);
+}
+
+void PlayStory::started(const Json& info, float handsHeight) {
+    m_level = m_store.getInt("CurrentLevel", 1);
+    m_startArrows = m_arrows = number(&info, "arrowCount");
+    m_startMoney = m_money = balance();
+    m_startTime = m_time;
+    m_groundHeight = handsHeight;
+    const Json finish = engine::dumpObjectAt(m_scene, text(&info, "finish"), m_assets);
+    const float top = finish.is_object() ? vec(finish["position"]).y : 0.0f;
+    line(fmt::format("level {} starts: a {:.0f} m climb to the top, {} to shoot", m_level, top,
+                     plural(m_arrows, "arrow", "arrows")));
+}
+
+void PlayStory::shotsAndLandings(const Json& arbalet, const Json& character) {
+    const int shot = number(&arbalet, "ArrowsShot");
     if (shot > m_shots) {
         m_shots = shot;
         line(fmt::format("shot {} ({} left)", shot, m_arrows - shot));
     }
-    const int landed = number(c, "lastLandingFrame");
+    const int landed = number(&character, "lastLandingFrame");
     if (landed != m_lastLanding && landed > 0) {
         m_lastLanding = landed;
         ++m_stuck;
-        line("  the arrow " + landing(text(c, "lastLandingReason")));
+        line("  the arrow " + landing(text(&character, "lastLandingReason")));
     }
+}
 
+void PlayStory::climbAndCoins(const Json& character, float handsHeight) {
+    const Json* c = &character;
     // What the climb sequences did this frame: each arrival at a hold plays the climber's hang effect,
     // in the step that pays its coins.
     bool arrived = false;
@@ -137,12 +149,17 @@ void PlayStory::observe(double time, float timeScale) {
         line("pulled up onto the top" + paid);
     } else if (arrived) {
         ++m_holds;
-        line(fmt::format("hold {} reached, hands {:.1f} m up{}", m_holds, hands.y - m_groundHeight, paid));
+        line(
+            fmt::format("hold {} reached, hands {:.1f} m up{}", m_holds, handsHeight - m_groundHeight, paid));
     } else if (coins > 0) {
         ++m_pickUps;
         line(fmt::format("picked up coins (+{}$)", coins));
     }
-    const int arrows = number(info, "arrowCount");
+}
+
+// The pick-ups that are not coins: arrows, and slow motion (seen in the time scale).
+void PlayStory::pickUps(const Json& info, float timeScale) {
+    const int arrows = number(&info, "arrowCount");
     if (arrows > m_arrows) {
         ++m_pickUps;
         line(fmt::format("picked up {}", plural(arrows - m_arrows, "arrow", "arrows")));
@@ -153,7 +170,9 @@ void PlayStory::observe(double time, float timeScale) {
         line("picked up slow motion: the game runs slower for a while");
     }
     m_slowed = timeScale < 1.0f;
+}
 
+void PlayStory::ending(const Json& character, const Json& climber, const std::string& levelPath) {
     auto shown = [&](const char* path) {
         const Json o = engine::dumpObjectAt(m_scene, path, m_assets);
         return o.is_object() && o["active"].get<bool>();
@@ -162,9 +181,9 @@ void PlayStory::observe(double time, float timeScale) {
         ended(true, "reached the top: LEVEL COMPLETE");
     } else if (shown("Canvas/Game Over Panel")) {
         std::string how = "out of arrows with no hold left";
-        if (flag(c, "WrongJump")) {
+        if (flag(&character, "WrongJump")) {
             how = "leapt for a hold out of reach and fell";
-        } else if (flag(c, "die")) {
+        } else if (flag(&character, "die")) {
             const Json lava = engine::dumpObjectAt(m_scene, levelPath + "/Lava", m_assets);
             // The lava's surface reaches the climber's feet (its box reaches a little above the surface).
             const bool inLava =

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
@@ -31,6 +33,13 @@ class PlayStory {
     void line(const std::string& what);
     void ended(bool won, const std::string& how);
     long long balance() const;
+    // The steps of observe(), each reading the dump's fields of the objects it names.
+    void started(const nlohmann::ordered_json& info, float handsHeight);
+    void shotsAndLandings(const nlohmann::ordered_json& arbalet, const nlohmann::ordered_json& character);
+    void climbAndCoins(const nlohmann::ordered_json& character, float handsHeight);
+    void pickUps(const nlohmann::ordered_json& info, float timeScale);
+    void ending(const nlohmann::ordered_json& character, const nlohmann::ordered_json& climber,
+                const std::string& levelPath);
 
     const platform::Scene& m_scene;
     const engine::AssetLibrary* m_assets;

@@ -158,6 +158,80 @@ int writeReport(const std::string& file, const std::string& table) {
     return 2;
 }
 
+// Both found before the search, which can take minutes: a folder the scripts cannot go into, and a
+// report that would land on the player's progress (the solver itself plays on folders of its own).
+bool outputsUsable(const Options& o, const fs::path& out) {
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "holdfast: cannot create the folder %s: %s\n", out.string().c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    if (const std::string why = cannotWriteIn(out); !why.empty()) {
+        std::fprintf(stderr, "holdfast: cannot write in %s: %s\n", out.string().c_str(), why.c_str());
+        return false;
+    }
+    if (const engine::SaveDirResult save =
+            engine::chooseSaveDir(engine::SaveDirSources::fromEnvironment(o.saveDir));
+        save.ok() && !o.solveReport.empty() && !outputOutsideSaveFiles("--report", o.solveReport, save.dir))
+        return false;
+    return true;
+}
+
+// One run over the levels asked: what every level shares, the table it fills, whether all were won.
+struct SolveRun {
+    const Options& o;
+    const std::string& dataDir;
+    const engine::DataSet& data;
+    fs::path out, work;
+    int jobs;
+    bool terminal;
+    std::string table = tableHead();
+    bool allWon = true;
+
+    // Searches the level, prints its line and adds its row; false (the error told) when the run stops.
+    bool solve(int level, std::size_t index, std::size_t count) {
+        std::string error;
+        const std::optional<LevelFacts> facts = levelFacts(data, level, error);
+        if (!facts) {
+            std::fprintf(stderr, "holdfast: level %d: %s\n", level, error.c_str());
+            return false;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        SolveConfig config;
+        config.dataDir = dataDir;
+        config.level = level;
+        config.seed = o.seed;
+        config.allowance = facts->allowance;
+        config.jobs = jobs;
+        config.workDir = work / fmt::format("level-{}", level);
+        if (terminal) config.progress = progressLine(*facts, index, count);
+        const SolveResult r = solveLevel(config);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (terminal) std::fprintf(stderr, "\r\033[K");
+        if (!r.error.empty()) {
+            std::fprintf(stderr, "holdfast: %s (level %d): %s\n", facts->name.c_str(), level,
+                         r.error.c_str());
+            return false;
+        }
+        // As the script records them, so that the table and the scripts say the same.
+        LevelSolved solved{r.won, static_cast<int>(r.shots.size()), std::round(meanRobustness(r) * 100) / 100,
+                           std::round(r.time * 10) / 10};
+        const std::string line =
+            r.won ? checkWin(o, dataDir, out, level, *facts, r, config.workDir, solved)
+                  : fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
+                                r.height, facts->wallHeight, solved.shots, facts->allowance);
+        allWon = allWon && solved.won;
+        std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level,
+                    line.c_str(), r.tries, seconds);
+        std::fflush(stdout);
+        table += tableRow(*facts, solved);
+        return true;
+    }
+};
+
 }  // namespace
 
 int runSolve(const Options& o) {
@@ -180,68 +254,15 @@ int runSolve(const Options& o) {
     const fs::path out =
         o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
     const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-solve-{}", ::getpid());
+    if (!outputsUsable(o, out)) return 2;
+    SolveRun run{
+        o, dataDir, data, out, work, o.jobs > 0 ? o.jobs : defaultJobs(), ::isatty(STDERR_FILENO) != 0};
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (!run.solve(levels[i], i + 1, levels.size())) return 2;
     std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec) {
-        std::fprintf(stderr, "holdfast: cannot create the folder %s: %s\n", out.string().c_str(),
-                     ec.message().c_str());
-        return 2;
-    }
-    // Both found before the search, which can take minutes: a folder the scripts cannot go into, and a
-    // report that would land on the player's progress (the solver itself plays on folders of its own).
-    if (const std::string why = cannotWriteIn(out); !why.empty()) {
-        std::fprintf(stderr, "holdfast: cannot write in %s: %s\n", out.string().c_str(), why.c_str());
-        return 2;
-    }
-    if (const engine::SaveDirResult save =
-            engine::chooseSaveDir(engine::SaveDirSources::fromEnvironment(o.saveDir));
-        save.ok() && !o.solveReport.empty() && !outputOutsideSaveFiles("--report", o.solveReport, save.dir))
-        return 2;
-    const int jobs = o.jobs > 0 ? o.jobs : defaultJobs();
-    const bool terminal = ::isatty(STDERR_FILENO);
-    std::string table = tableHead();
-    bool allWon = true;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const int level = levels[i];
-        const std::optional<LevelFacts> facts = levelFacts(data, level, error);
-        if (!facts) {
-            std::fprintf(stderr, "holdfast: level %d: %s\n", level, error.c_str());
-            return 2;
-        }
-        const auto began = std::chrono::steady_clock::now();
-        SolveConfig config;
-        config.dataDir = dataDir;
-        config.level = level;
-        config.seed = o.seed;
-        config.allowance = facts->allowance;
-        config.jobs = jobs;
-        config.workDir = work / fmt::format("level-{}", level);
-        if (terminal) config.progress = progressLine(*facts, i + 1, levels.size());
-        const SolveResult r = solveLevel(config);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (terminal) std::fprintf(stderr, "\r\033[K");
-        if (!r.error.empty()) {
-            std::fprintf(stderr, "holdfast: %s (level %d): %s\n", facts->name.c_str(), level,
-                         r.error.c_str());
-            return 2;
-        }
-        // As the script records them, so that the table and the scripts say the same.
-        LevelSolved solved{r.won, static_cast<int>(r.shots.size()), std::round(meanRobustness(r) * 100) / 100,
-                           std::round(r.time * 10) / 10};
-        const std::string line =
-            r.won ? checkWin(o, dataDir, out, level, *facts, r, config.workDir, solved)
-                  : fmt::format("not won: the best climb reached {:.1f} of {:g} m with {} of {} shots",
-                                r.height, facts->wallHeight, solved.shots, facts->allowance);
-        allWon = allWon && solved.won;
-        std::printf("%s (level %d): %s [searched %d tries in %.1f s]\n", facts->name.c_str(), level,
-                    line.c_str(), r.tries, seconds);
-        std::fflush(stdout);
-        table += tableRow(*facts, solved);
-    }
     fs::remove_all(work, ec);
-    if (const int status = writeReport(o.solveReport, table)) return status;
-    return allWon ? 0 : 1;
+    if (const int status = writeReport(o.solveReport, run.table)) return status;
+    return run.allWon ? 0 : 1;
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -31,6 +33,16 @@ constexpr const char* SchemaSql =
 // waits less, since it is tried again (and each wait stalls a frame).
 constexpr int OpenBusyMs = 2000;
 constexpr int WriteBusyMs = 100;
+
+#ifdef __EMSCRIPTEN__
+// The page's files live in its memory and reach IndexedDB whole, between frames (src/engine/web): a
+// rollback journal, which needs no shared memory.
+constexpr const char *JournalPragma = "PRAGMA journal_mode=TRUNCATE", *JournalMode = "truncate",
+                     *JournalModeShown = "TRUNCATE";
+#else
+constexpr const char *JournalPragma = "PRAGMA journal_mode=WAL", *JournalMode = "wal",
+                     *JournalModeShown = "WAL";
+#endif
 
 bool isBusy(int rc) {
     const int primary = rc & 0xff;
@@ -202,37 +214,49 @@ struct StoreOpener {
         // to WAL, no table made. A refused file is kept exactly as it was found.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        auto fail = [&](int code, std::string why) {
-            out.damaged = isDamage(code);
-            out.busy = isBusy(code);
-            out.why = std::move(why);
-            return std::move(out);
-        };
         std::string why;
-        if ((rc = integrityCheck(db, why)) != SQLITE_OK) return fail(rc, why);
-        if ((rc = schemaCheck(db, why)) != SQLITE_OK) return fail(rc, why);
-
+        if ((rc = integrityCheck(db, why)) != SQLITE_OK) return failed({rc, why}, isDamage(rc));
+        if ((rc = schemaCheck(db, why)) != SQLITE_OK) return failed({rc, why}, isDamage(rc));
         // Accepted: from here on a failure is the machine's (a full disk, a lock), never damage.
-        auto exec = [&](const char* sql) {
-            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) rc = sqlite3_extended_errcode(db);
-            return rc == SQLITE_OK;
-        };
-        auto machine = [&](std::string text) {
-            Attempt o = fail(rc, std::move(text));
-            o.damaged = false;
-            return o;
-        };
+        if (std::optional<Trouble> trouble = setUp(file, db, *store)) return failed(*trouble, false);
+
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        sqlite3_busy_timeout(db, WriteBusyMs);
+        out.store = std::move(store);
+        return out;
+    }
+
+  private:
+    // A step that failed: the code it ended with (which says whether a lock was in the way) and why.
+    struct Trouble {
+        int rc;
+        std::string why;
+    };
+
+    static Attempt failed(Trouble trouble, bool damaged) {
+        Attempt out;
+        out.damaged = damaged;
+        out.busy = isBusy(trouble.rc);
+        out.why = std::move(trouble.why);
+        return out;
+    }
+
+    static int exec(sqlite3* db, const char* sql) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+    }
+
+    // Runs each statement in turn, stopping at the first that fails.
+    static std::optional<Trouble> execAll(sqlite3* db, std::initializer_list<const char*> statements) {
+        for (const char* sql : statements)
+            if (const int rc = exec(db, sql); rc != SQLITE_OK) return Trouble{rc, reason(db, rc)};
+        return std::nullopt;
+    }
+
+    // Asks for the journal mode the store is kept in; `mode` is the one the file ends up in.
+    static int journalMode(sqlite3* db, std::string& mode) {
         sqlite3_stmt* st = nullptr;
-        std::string mode;
-#ifdef __EMSCRIPTEN__
-        // The page's files live in its memory and reach IndexedDB whole, between frames
-        // (src/engine/web): a rollback journal, which needs no shared memory.
-        constexpr const char *JournalPragma = "PRAGMA journal_mode=TRUNCATE", *JournalMode = "truncate";
-#else
-        constexpr const char *JournalPragma = "PRAGMA journal_mode=WAL", *JournalMode = "wal";
-#endif
-        rc = sqlite3_prepare_v2(db, JournalPragma, -1, &st, nullptr);
+        int rc = sqlite3_prepare_v2(db, JournalPragma, -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             if (sqlite3_step(st) == SQLITE_ROW) {
                 const auto* text = sqlite3_column_text(st, 0);
@@ -242,47 +266,50 @@ struct StoreOpener {
             }
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_OK) return machine(reason(db, rc));
+        return rc;
+    }
+
+    // Readies an accepted file for play: its journal, its table, the values it holds, a proof that it
+    // can be written, and the syncer beside it.
+    static std::optional<Trouble> setUp(const fs::path& file, sqlite3* db, SqliteSettingsStore& store) {
+        std::string mode;
+        if (const int rc = journalMode(db, mode); rc != SQLITE_OK) return Trouble{rc, reason(db, rc)};
         if (mode != JournalMode)
             platform::Log::warning(
                 fmt::format("[store] {}: journal mode is '{}', not {}; writes are still committed one by one",
-                            file.string(), mode, JournalMode));
+                            file.string(), mode, JournalModeShown));
         // NORMAL: a commit reaches the operating system before it returns, so a killed game loses
         // nothing; the disk sync runs off the frame, on the syncer's thread. The syncer also takes the
         // checkpoints, so none falls inside a frame.
         // The table's CHECK on `kind` guards the file against other programs; this connection only ever
         // binds the three kinds itself, and SQLite evaluates that IN list by building a temporary index
         // on every write: two thirds of a commit's work, inside a frame.
-        if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
-            !exec("PRAGMA ignore_check_constraints=ON") || !exec(SchemaSql))
-            return machine(reason(db, rc));
-        if (!store->prepareStatements(why)) return machine(why);
-        if (!store->loadAll(store->m_values, why)) return machine(why);
+        if (auto trouble = execAll(db, {"PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0",
+                                        "PRAGMA ignore_check_constraints=ON", SchemaSql}))
+            return trouble;
+        std::string why;
+        if (!store.prepareStatements(why)) return Trouble{SQLITE_OK, why};
+        if (!store.loadAll(store.m_values, why)) return Trouble{SQLITE_OK, why};
         // Prove that the game can write before anything is played: a file SQLite could only open for
         // reading, or a write lock another program holds, would otherwise fail every write of the run.
-        if (sqlite3_db_readonly(db, "main") == 1) {
-            rc = SQLITE_READONLY;
-            return machine("the file is read-only");
-        }
-        if (!exec("BEGIN IMMEDIATE")) return machine(reason(db, rc));
-        if (!exec("ROLLBACK")) return machine(reason(db, rc));
+        if (sqlite3_db_readonly(db, "main") == 1) return Trouble{SQLITE_READONLY, "the file is read-only"};
+        if (auto trouble = execAll(db, {"BEGIN IMMEDIATE", "ROLLBACK"})) return trouble;
+        if (mode == JournalMode) return attachSyncer(file, store);
+        return std::nullopt;
+    }
 
-        if (mode == JournalMode) {
-            // Opened now, beside the game's connection: a syncer that opened the path later could
-            // find another file there and sync the game's log into it.
-            auto syncer = std::make_unique<StoreSyncer>(file);
-            if (!syncer->openError().empty()) return machine(syncer->openError());
-            store->m_syncer = std::move(syncer);
-            struct stat log {};
-            if (::stat(withSuffix(file, "-wal").c_str(), &log) == 0) {
-                store->m_logDevice = log.st_dev;
-                store->m_logInode = log.st_ino;
-            }
+    static std::optional<Trouble> attachSyncer(const fs::path& file, SqliteSettingsStore& store) {
+        // Opened now, beside the game's connection: a syncer that opened the path later could find
+        // another file there and sync the game's log into it.
+        auto syncer = std::make_unique<StoreSyncer>(file);
+        if (!syncer->openError().empty()) return Trouble{SQLITE_OK, syncer->openError()};
+        store.m_syncer = std::move(syncer);
+        struct stat log {};
+        if (::stat(withSuffix(file, "-wal").c_str(), &log) == 0) {
+            store.m_logDevice = log.st_dev;
+            store.m_logInode = log.st_ino;
         }
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        sqlite3_busy_timeout(db, WriteBusyMs);
-        out.store = std::move(store);
-        return out;
+        return std::nullopt;
     }
 };
 
