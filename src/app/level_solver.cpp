@@ -22,20 +22,20 @@ namespace {
 using Json = nlohmann::json;
 
 // The coarse aims tried from each hold: swipe frames sideways and up.
-constexpr int kSides[] = {-30, -20, -12, -6, -2, 0, 2, 6, 12, 20, 30};
-constexpr int kUps[] = {-15, -8, -3, 0, 3, 8, 15};
+constexpr int Sides[] = {-30, -20, -12, -6, -2, 0, 2, 6, 12, 20, 30};
+constexpr int Ups[] = {-15, -8, -3, 0, 3, 8, 15};
 // The best tries of a hold whose neighbours are tried too; they are the holds the search may go on from.
-constexpr std::size_t kRefined = 4;
+constexpr std::size_t Refined = 4;
 // Holds closer than this (metres, on both axes) count as the same hold: the search goes on from one.
-constexpr double kSameHold = 0.2;
+constexpr double SameHold = 0.2;
 // Frames a try may take until the climber waits again (slow motion stretches a climb).
-constexpr int kTryFrames = 1800;
+constexpr int TryFrames = 1800;
 // Frames from the start click until the climber first waits.
-constexpr int kStartFrames = 600;
+constexpr int StartFrames = 600;
 // A climb must raise the hands at least this much (metres) to count as reaching a hold.
-constexpr double kMinGain = 0.05;
+constexpr double MinGain = 0.05;
 // How much a fully forgiving shot is worth against height, in metres.
-constexpr double kRobustnessWeight = 0.6;
+constexpr double RobustnessWeight = 0.6;
 
 enum class Kind { Won, Climbed, Missed, Lost };
 
@@ -79,13 +79,13 @@ struct Child {
 Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
     s.shoot(shot);
     const int released = shot.frame + shotFrames(shot.shot) + 1;
-    for (int i = 0; i < kTryFrames; ++i) {
+    for (int i = 0; i < TryFrames; ++i) {
         const PlayState& st = s.step();
         Outcome o{Kind::Lost, st.frame, st.time, st.hands.y, st.hands.x};
         if (st.won) return {Kind::Won, st.frame, st.time, st.hands.y, st.hands.x};
         if (st.over || st.dead) return o;
         if (st.frame > released && waitingForShot(st)) {
-            o.kind = st.hands.y > fromHeight + kMinGain ? Kind::Climbed : Kind::Missed;
+            o.kind = st.hands.y > fromHeight + MinGain ? Kind::Climbed : Kind::Missed;
             return o;
         }
     }
@@ -106,7 +106,7 @@ std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot
 double score(const Child& c) {
     if (c.out.kind == Kind::Won) return 1000 + c.robustness - c.out.time * 0.001;
     // Higher first; among equal climbs the more forgiving, then the quicker and the shorter swipe.
-    return c.out.height + kRobustnessWeight * c.robustness - 0.01 * c.out.time - 0.01 * shotFrames(c.shot);
+    return c.out.height + RobustnessWeight * c.robustness - 0.01 * c.out.time - 0.01 * shotFrames(c.shot);
 }
 
 // Tries the aims from `node` (reached in `s`, which stands at that moment): the coarse grid, then the
@@ -114,8 +114,8 @@ double score(const Child& c) {
 std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& played) {
     const int frame = node.at.frame + 1;
     std::vector<Shot> grid;
-    for (int up : kUps)
-        for (int side : kSides) grid.push_back({side, up});
+    for (int up : Ups)
+        for (int side : Sides) grid.push_back({side, up});
     std::vector<Outcome> outs = playShots(s, frame, grid, node.at.height, jobs);
     std::map<std::pair<int, int>, Outcome> known;
     for (std::size_t i = 0; i < grid.size(); ++i) known[{grid[i].side, grid[i].up}] = outs[i];
@@ -132,10 +132,9 @@ std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& playe
     std::vector<Child> distinct;
     for (const Child& c : best) {
         const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Child& d) {
-            return std::abs(d.out.height - c.out.height) < kSameHold &&
-                   std::abs(d.out.x - c.out.x) < kSameHold;
+            return std::abs(d.out.height - c.out.height) < SameHold && std::abs(d.out.x - c.out.x) < SameHold;
         });
-        if (!seen && distinct.size() < kRefined) distinct.push_back(c);
+        if (!seen && distinct.size() < Refined) distinct.push_back(c);
     }
     best = std::move(distinct);
 
@@ -203,7 +202,7 @@ std::string expandFromStart(PlaySession& s, const Node& node, int jobs) {
 Json search(const SolveConfig& config) {
     PlaySession s(config.dataDir, config.level, config.seed, config.workDir);
     if (s.start() != 0) return {{"error", "the game could not start"}};
-    if (!s.runUntilReady(kStartFrames)) return {{"error", "the climber never waited for a first shot"}};
+    if (!s.runUntilReady(StartFrames)) return {{"error", "the climber never waited for a first shot"}};
 
     Node root;
     root.at = {Kind::Climbed, s.state().frame, s.state().time, s.state().hands.y, s.state().hands.x};

@@ -20,12 +20,12 @@ std::vector<engine::ScriptEvent> shotEvents(const TimedShot& t) {
         e.position = p;
         out.push_back(e);
     };
-    platform::Vector2 p{static_cast<float>(kPressX), static_cast<float>(kPressY)};
+    platform::Vector2 p{static_cast<float>(PressX), static_cast<float>(PressY)};
     at(Kind::PointerDown, t.frame, p);
     const int moves = shotFrames(t.shot);
     for (int i = 0; i < moves; ++i) {
-        if (i < std::abs(t.shot.side)) p.x += t.shot.side > 0 ? kSwipeStep : -kSwipeStep;
-        if (i < std::abs(t.shot.up)) p.y += t.shot.up > 0 ? kSwipeStep : -kSwipeStep;
+        if (i < std::abs(t.shot.side)) p.x += t.shot.side > 0 ? SwipeStep : -SwipeStep;
+        if (i < std::abs(t.shot.up)) p.y += t.shot.up > 0 ? SwipeStep : -SwipeStep;
         at(Kind::PointerMove, t.frame + 1 + i, p);
     }
     at(Kind::PointerUp, t.frame + 1 + moves, p);
@@ -39,7 +39,7 @@ nlohmann::ordered_json storeFor(int level) {
 }
 
 nlohmann::ordered_json startEvent() {
-    return {{"frame", kStartFrame}, {"click", "Canvas/Start Panel/Start Button"}};
+    return {{"frame", StartFrame}, {"click", "Canvas/Start Panel/Start Button"}};
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ struct TimedShot {
 };
 
 /// Where the finger presses (the middle of the 1080 x 1920 screen) and how far it moves each frame.
-inline constexpr int kPressX = 540, kPressY = 960, kSwipeStep = 10;
+inline constexpr int PressX = 540, PressY = 960, SwipeStep = 10;
 /// The frame of the start button's click.
-inline constexpr int kStartFrame = 3;
+inline constexpr int StartFrame = 3;
 
 /// Frames from the press to the release of a shot.
 int shotFrames(const Shot& shot);

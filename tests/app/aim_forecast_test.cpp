@@ -13,8 +13,8 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kAimScripts = fs::path(HOLDFAST_FIXTURES_DIR) / "aim";
-const std::string kMarker = "Crossbow Platform/Crossbow Rig/Landing Marker";
+const fs::path AimScripts = fs::path(HOLDFAST_FIXTURES_DIR) / "aim";
+const std::string Marker = "Crossbow Platform/Crossbow Rig/Landing Marker";
 
 struct AimCase {
     const char* script;   // in tests/fixtures/aim
@@ -62,12 +62,12 @@ class AimForecast : public testing::TestWithParam<AimCase> {};
 TEST_P(AimForecast, TheMarkerShowsWhatTheShotThenDoes) {
     const AimCase& c = GetParam();
     TempDir tmp(std::string("aim-") + c.script);
-    const json dumps = playShipped(tmp, c.release + 45, kAimScripts / (std::string(c.script) + ".json"),
+    const json dumps = playShipped(tmp, c.release + 45, AimScripts / (std::string(c.script) + ".json"),
                                    std::to_string(c.release - 1));
     ASSERT_EQ(dumps.size(), 2u);
     const json& before = dumps[0];
     const json& after = dumps[1];
-    const json marker = fields(before, kMarker, "LandingMarker");
+    const json marker = fields(before, Marker, "LandingMarker");
     EXPECT_EQ(marker["outcome"], c.outcome) << "shown before the release";
     EXPECT_EQ(decided(before, after, c.release), c.outcome) << "done after it";
 

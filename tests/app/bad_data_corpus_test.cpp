@@ -18,7 +18,7 @@ namespace {
 using namespace program_run;
 using ojson = nlohmann::ordered_json;
 
-const fs::path kCases = fs::path(HOLDFAST_FIXTURES_DIR) / "bad_data" / "cases.json";
+const fs::path Cases = fs::path(HOLDFAST_FIXTURES_DIR) / "bad_data" / "cases.json";
 
 std::string repeat(const std::string& s, int times) {
     std::string out;
@@ -107,7 +107,7 @@ bool names(const std::string& err, const std::string& file, const std::string& e
 }
 
 ojson cases() {
-    return ojson::parse(slurp(kCases));
+    return ojson::parse(slurp(Cases));
 }
 
 TEST(BadDataCorpus, EveryDamagedDataSetIsRefusedWithItsPlace) {

@@ -19,7 +19,7 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kFixtures = fs::path(HOLDFAST_FIXTURES_DIR) / "data";
+const fs::path Fixtures = fs::path(HOLDFAST_FIXTURES_DIR) / "data";
 
 TEST(Cli, HelpVersionAndBadUsage) {
     TempDir tmp;
@@ -78,7 +78,7 @@ TEST(Cli, UsageProblemsSayWhatIsExpected) {
 
 TEST(Cli, HeadlessRunPrintsItsSummary) {
     TempDir tmp;
-    Result r = run("--headless --frames 30 --seed 4 --data " + quoted(kFixtures / "headless") +
+    Result r = run("--headless --frames 30 --seed 4 --data " + quoted(Fixtures / "headless") +
                        " --save-dir " + quoted(tmp.path / "save"),
                    tmp);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -147,7 +147,7 @@ TEST(Cli, CheckDataAcceptsTheInstalledData) {
 }
 
 TEST(Cli, BrokenDataExitsTwoAndLeavesTheStoreUntouched) {
-    for (const auto& entry : fs::directory_iterator(kFixtures / "broken")) {
+    for (const auto& entry : fs::directory_iterator(Fixtures / "broken")) {
         TempDir tmp;
         const fs::path save = tmp.path / "save";
         {
@@ -179,7 +179,7 @@ TEST(Cli, ScriptedRunDumpsTheSameBytesEveryTime) {
         "events": [{"frame": 3, "click": "Canvas/Go"}, {"frame": 8, "app": "pause"}, {"frame": 9, "app": "resume"}]})";
     auto once = [&](const std::string& name) {
         Result r =
-            run("--headless --frames 12 --seed 9 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+            run("--headless --frames 12 --seed 9 --data " + quoted(Fixtures / "headless") + " --save-dir " +
                     quoted(tmp.path / name) + " --input " + quoted(tmp.path / "in.json") + " --dump " +
                     quoted(tmp.path / (name + ".json")) + " --dump-at 2,5",
                 tmp);
@@ -207,14 +207,14 @@ TEST(Cli, ScriptProblemsExitTwoNamingTheEvent) {
     TempDir tmp;
     std::ofstream(tmp.path / "bad.json") << R"({"events": [{"frame": 1, "click": "Canvas/Missing"}]})";
     std::ofstream(tmp.path / "malformed.json") << R"({"events": [)";
-    Result missing = run("--headless --frames 3 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+    Result missing = run("--headless --frames 3 --data " + quoted(Fixtures / "headless") + " --save-dir " +
                              quoted(tmp.path / "save") + " --input " + quoted(tmp.path / "bad.json"),
                          tmp);
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("bad.json:/events/0: expected an object at path \"Canvas/Missing\""),
               std::string::npos)
         << missing.err;
-    Result malformed = run("--headless --frames 3 --data " + quoted(kFixtures / "headless") + " --save-dir " +
+    Result malformed = run("--headless --frames 3 --data " + quoted(Fixtures / "headless") + " --save-dir " +
                                quoted(tmp.path / "save2") + " --input " + quoted(tmp.path / "malformed.json"),
                            tmp);
     EXPECT_EQ(malformed.status, 2);

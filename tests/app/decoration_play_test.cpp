@@ -14,7 +14,7 @@ namespace {
 
 using namespace program_run;
 
-const std::string kRumble = "Decoration Sounds/Lava Rumble";
+const std::string Rumble = "Decoration Sounds/Lava Rumble";
 
 // Level 5: one shot up and to the right into the lowest plate, from the ground.
 json plateHitScript() {
@@ -123,7 +123,7 @@ TEST(DecorationPlay, TheLavaRumblesLouderAsItRisesToTheHandsAndNotAtAllWithTheSo
     const json dump = playScript(standStillScript(), 460, "60,360,420");
     ASSERT_EQ(dump.size(), 4u);
     std::vector<float> volumes;
-    for (const json& snapshot : dump) volumes.push_back(fields(snapshot, kRumble, "AudioSource")["volume"]);
+    for (const json& snapshot : dump) volumes.push_back(fields(snapshot, Rumble, "AudioSource")["volume"]);
     EXPECT_GT(volumes[0], 0.0f) << "the lava lies close below the ground at the start";
     for (std::size_t i = 1; i < volumes.size(); ++i) EXPECT_GT(volumes[i], volumes[i - 1] + 0.03f) << i;
     const json rumble = eventsOf(dump, {"decorationSound"});
@@ -136,7 +136,7 @@ TEST(DecorationPlay, TheLavaRumblesLouderAsItRisesToTheHandsAndNotAtAllWithTheSo
     const json silent = playScript(soundOff(standStillScript()), 460, "60,360,420");
     ASSERT_EQ(silent.size(), 4u);
     EXPECT_TRUE(eventsOf(silent, {"decorationSound"}).empty());
-    for (const json& snapshot : silent) EXPECT_EQ(fields(snapshot, kRumble, "AudioSource")["volume"], 0.0);
+    for (const json& snapshot : silent) EXPECT_EQ(fields(snapshot, Rumble, "AudioSource")["volume"], 0.0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 using namespace program_run;
 
-const std::string kRig = "Crossbow Platform/Crossbow Rig";
+const std::string Rig = "Crossbow Platform/Crossbow Rig";
 // The start button's centre on the headless screen (1080x1920).
 constexpr int StartX = 540, StartY = 1110;
 
@@ -28,7 +28,7 @@ json play(const TempDir& tmp, int frames, const json& script, const std::string&
 }
 
 bool tutorialShown(const json& snapshot) {
-    return active(snapshot, kRig + "/Tutorial Panel") && active(snapshot, kRig + "/Aim Marker");
+    return active(snapshot, Rig + "/Tutorial Panel") && active(snapshot, Rig + "/Aim Marker");
 }
 
 platform::Vector3 position(const json& o) {
@@ -42,7 +42,7 @@ bool onTheDots(const json& snapshot, const std::string& path) {
     if (!o) return false;
     const platform::Vector3 p = position(*o);
     std::vector<platform::Vector3> dots;
-    const std::string prefix = kRig + "/Dots/";
+    const std::string prefix = Rig + "/Dots/";
     for (const json& d : snapshot["objects"])
         if (d["path"].get<std::string>().rfind(prefix, 0) == 0 && d["active"].get<bool>())
             dots.push_back(position(d));
@@ -70,25 +70,25 @@ TEST(FirstRun, AQuickStartTapLeavesTheTutorialForTheNextTouch) {
         EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], true) << "frame " << s["frame"];
         EXPECT_TRUE(tutorialShown(s)) << "frame " << s["frame"];
         EXPECT_TRUE(store(s, "FirstRun").is_null()) << "frame " << s["frame"] << ": still a first run";
-        EXPECT_EQ(fields(s, kRig, "Arbalet")["tutorialRoutine"], true);
+        EXPECT_EQ(fields(s, Rig, "Arbalet")["tutorialRoutine"], true);
     }
     // Meanwhile the fingertip glides along the dots, which the crossbow's swing moves.
-    const std::string trace = kRig + "/Tutorial Panel/Drag Trace";
+    const std::string trace = Rig + "/Tutorial Panel/Drag Trace";
     EXPECT_TRUE(onTheDots(dump[1], trace));
     EXPECT_TRUE(onTheDots(dump[2], trace));
     EXPECT_NE((*object(dump[1], trace))["position"], (*object(dump[2], trace))["position"]);
     const json& touched = dump[3];
     EXPECT_FALSE(tutorialShown(touched));
     EXPECT_EQ(store(touched, "FirstRun"), json({{"int", 0}}));
-    EXPECT_EQ(fields(touched, kRig, "Arbalet")["tutorialRoutine"], false);
+    EXPECT_EQ(fields(touched, Rig, "Arbalet")["tutorialRoutine"], false);
 }
 
-const std::string kHint = "Canvas/First Time Hints/Hint Line";
-const std::string kLavaHint = "The lava is rising: keep climbing!";
-const std::string kPickUpHint = "Touch a pick-up with the climber to take it";
+const std::string Hint = "Canvas/First Time Hints/Hint Line";
+const std::string LavaHint = "The lava is rising: keep climbing!";
+const std::string PickUpHint = "Touch a pick-up with the climber to take it";
 
 std::string hintText(const json& snapshot) {
-    return active(snapshot, kHint) ? fields(snapshot, kHint, "Text")["text"].get<std::string>() : "";
+    return active(snapshot, Hint) ? fields(snapshot, Hint, "Text")["text"].get<std::string>() : "";
 }
 
 // The winning climb of level 2 (its recorded seed): a pick-up appears and the lava starts rising four
@@ -120,10 +120,10 @@ TEST(FirstRun, TheFirstRisingLavaAndTheFirstPickUpEachShowAHintOnce) {
     int longest = 0, run = 0;
     for (const json& s : dump) {
         const std::string text = hintText(s);
-        if (text == kLavaHint) {
+        if (text == LavaHint) {
             EXPECT_GT((*object(s, "Level 2/Lava"))["position"][1].get<float>(), lavaAtStart) << s["frame"];
             EXPECT_EQ(store(s, "LavaHintSeen"), json({{"int", 1}}));
-        } else if (text == kPickUpHint) {
+        } else if (text == PickUpHint) {
             EXPECT_EQ(store(s, "PickUpHintSeen"), json({{"int", 1}}));
         } else {
             EXPECT_EQ(text, "") << s["frame"];
@@ -133,7 +133,7 @@ TEST(FirstRun, TheFirstRisingLavaAndTheFirstPickUpEachShowAHintOnce) {
         if (!text.empty() && text != before) shown.push_back(text);
         before = text;
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{kPickUpHint, kLavaHint})) << "each once, the first come first";
+    EXPECT_EQ(shown, (std::vector<std::string>{PickUpHint, LavaHint})) << "each once, the first come first";
     EXPECT_LE(longest, 22) << "3.5 s, seen every 10 frames";
 
     script["store"]["LavaHintSeen"] = {{"int", 1}};

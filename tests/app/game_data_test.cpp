@@ -14,8 +14,8 @@ namespace {
 
 using namespace program_run;
 
-const std::string kStart = "Canvas/Start Panel/Start Button";
-const std::string kShop = "Canvas/Start Panel/Shop";
+const std::string StartButton = "Canvas/Start Panel/Start Button";
+const std::string Shop = "Canvas/Start Panel/Shop";
 
 // Plays the shipped data for `frames` frames with a script; returns the dump (empty when the run failed).
 json play(const TempDir& tmp, int frames, const json& script, const std::string& dumpAt = "") {
@@ -52,7 +52,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
     EXPECT_EQ(text(s, "Canvas/HUD/Progress/Current Level/Current Level Text"), "1");
     EXPECT_EQ(text(s, "Canvas/HUD/Progress/Next Level/Next Level Text"), "2");
     EXPECT_EQ(text(s, "Canvas/HUD/Coins/Coins Text"), "0$");
-    EXPECT_EQ(text(s, kShop + "/Balance"), "0$");
+    EXPECT_EQ(text(s, Shop + "/Balance"), "0$");
     EXPECT_EQ(panels(s), "1000");
 
     const json gm = fields(s, "Game Manager", "GameManager");
@@ -69,7 +69,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
     EXPECT_EQ(crossbow["currentArrow"], "Crossbow Platform/Crossbow Rig/Anchor/Pivot/Arrow Wood");
 
     // Three cells per tab; the free one selected, the others locked with their price.
-    const std::string climbers = kShop + "/Pager/Strip/Climbers Page/Content/";
+    const std::string climbers = Shop + "/Pager/Strip/Climbers Page/Content/";
     EXPECT_TRUE(active(s, climbers + "Scout/Selected"));
     EXPECT_FALSE(active(s, climbers + "Scout/Locked"));
     EXPECT_TRUE(active(s, climbers + "Mason/Locked"));
@@ -77,7 +77,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
     for (const char* page : {"Arrows Page", "Crossbows Page"}) {
         int cells = 0;
         for (const json& o : s["objects"])
-            if (o["path"].get<std::string>().rfind(kShop + "/Pager/Strip/" + page + "/Content/", 0) == 0 &&
+            if (o["path"].get<std::string>().rfind(Shop + "/Pager/Strip/" + page + "/Content/", 0) == 0 &&
                 o["name"] == "Locked")
                 ++cells;
         EXPECT_EQ(cells, 3) << page;
@@ -88,7 +88,7 @@ TEST(GameData, FirstFrameShowsLevelOneWithTheFreeItemsOwned) {
 TEST(GameData, StartButtonBeginsTheSession) {
     TempDir tmp;
     // The click presses in frame 3 and releases (and fires) in frame 4.
-    const json dump = play(tmp, 4, {{"events", {{{"frame", 3}, {"click", kStart}}}}}, "3");
+    const json dump = play(tmp, 4, {{"events", {{{"frame", 3}, {"click", StartButton}}}}}, "3");
     ASSERT_EQ(dump.size(), 2u);
     EXPECT_EQ(fields(dump[0], "Game Manager", "GameManager")["gameActive"], false);
     EXPECT_EQ(panels(dump[0]), "1000");
@@ -116,7 +116,7 @@ TEST(GameData, PanelButtonsRebuildTheLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         TempDir tmp;
-        json events = {{{"frame", 3}, {"click", kStart}}, {{"frame", 8}, {"click", c.button}}};
+        json events = {{{"frame", 3}, {"click", StartButton}}, {{"frame", 8}, {"click", c.button}}};
         if (*c.end)
             events.push_back(
                 {{"frame", 6}, {"call", "Game Manager"}, {"component", "GameManager"}, {"op", c.end}});
@@ -169,7 +169,7 @@ TEST(GameData, SkipLevelRaisesTheLevelAndBuildsTheNextTemplate) {
 
 TEST(GameData, ShopCellsBuyAndTabsSwitchPages) {
     TempDir tmp;
-    const std::string pages = kShop + "/Pager/Strip/";
+    const std::string pages = Shop + "/Pager/Strip/";
     const std::string bar = "Canvas/Start Panel/Navigation Bar/";
     // A tab button glides the pager to its tab's page; its cells are clicked once it is there.
     const json script = {{"store", {{"CurrentMoney", {{"string", "500"}}}}},
@@ -191,7 +191,7 @@ TEST(GameData, ShopCellsBuyAndTabsSwitchPages) {
     EXPECT_EQ(store(s, "lastSelectedItemIndex1"), json({{"int", 2}}));
     EXPECT_TRUE(store(s, "lastSelectedItemIndex2").is_null());
     EXPECT_EQ(text(s, "Canvas/HUD/Coins/Coins Text"), "100$");
-    EXPECT_EQ(text(s, kShop + "/Balance"), "100$");
+    EXPECT_EQ(text(s, Shop + "/Balance"), "100$");
     // The bought climber and arrow replaced the free ones at once.
     EXPECT_EQ(fields(s, "Game Manager", "GameManager")["character"], "Climber Mason");
     EXPECT_EQ(object(s, "Climber Scout"), nullptr);
@@ -254,21 +254,21 @@ TEST(GameData, AScriptedClimbWinsLevelOneAndTheNextLevelFollows) {
 TEST(GameData, CoinsEarnedClimbingShowInTheShopAndAPurchaseSpendsThem) {
     TempDir tmp;
     json events = levelOneWinEvents();
-    events.push_back({{"frame", 920}, {"click", kShop + "/Pager/Strip/Climbers Page/Content/Mason"}});
+    events.push_back({{"frame", 920}, {"click", Shop + "/Pager/Strip/Climbers Page/Content/Mason"}});
     const json script = {{"store", {{"CurrentMoney", {{"string", "100"}}}}}, {"events", events}};
     const json dump = play(tmp, 925, script, "200,900,915");
     ASSERT_EQ(dump.size(), 4u);
     const std::string hud = "Canvas/HUD/Coins/Coins Text";
     for (const json& s : {dump[0], dump[1], dump[2]}) {
         EXPECT_NE(text(s, hud), "100$") << "coins were earned by frame " << s["frame"];
-        EXPECT_EQ(text(s, kShop + "/Balance"), text(s, hud)) << "frame " << s["frame"];
+        EXPECT_EQ(text(s, Shop + "/Balance"), text(s, hud)) << "frame " << s["frame"];
     }
     const std::int64_t earned = std::stoll(text(dump[2], hud));
     const json& bought = dump[3];
     EXPECT_EQ(store(bought, "ItemUnlockStatus01"), json({{"int", 1}}));
     EXPECT_EQ(store(bought, "CurrentMoney"), json({{"string", std::to_string(earned - 150)}}));
     EXPECT_EQ(text(bought, hud), std::to_string(earned - 150) + "$");
-    EXPECT_EQ(text(bought, kShop + "/Balance"), std::to_string(earned - 150) + "$");
+    EXPECT_EQ(text(bought, Shop + "/Balance"), std::to_string(earned - 150) + "$");
 }
 
 }  // namespace

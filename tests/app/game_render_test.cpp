@@ -26,8 +26,8 @@ using platform::SceneObject;
 using platform::Vector2;
 
 constexpr int W = 540, H = 960;
-const std::string kStart = "Start Panel/Start Button";
-const std::string kArrowsText = "In Game Panel/Arrows/Arrows Text";
+const std::string StartButton = "Start Panel/Start Button";
+const std::string ArrowsText = "In Game Panel/Arrows/Arrows Text";
 
 int distinctColours(const engine::Picture& p) {
     std::set<std::uint32_t> seen;
@@ -89,7 +89,7 @@ TEST_F(DisplayGame, StartPanelThenPlayThenAShotThatTheArrowCounterShows) {
     const engine::Picture start = draw();
     EXPECT_GT(distinctColours(start), 200);  // a scene and a panel, not a flat fill
 
-    SceneObject* button = ui(kStart);
+    SceneObject* button = ui(StartButton);
     ASSERT_NE(button, nullptr);
     const Vector2 c = engine::UiSystem::screenCenterOf(*button->getComponent<platform::RectTransform>());
     rt->pointerDown(c);
@@ -100,7 +100,7 @@ TEST_F(DisplayGame, StartPanelThenPlayThenAShotThatTheArrowCounterShows) {
     EXPECT_GT(distinctColours(play), 200);
     EXPECT_GT(differences(start, play), W * H / 20);  // the start panel is gone
 
-    SceneObject* counter = ui(kArrowsText);
+    SceneObject* counter = ui(ArrowsText);
     ASSERT_NE(counter, nullptr);
     const std::string before = counter->getComponent<platform::Text>()->text();
     // A swipe down from the middle aims, lifting fires.

@@ -14,7 +14,7 @@ namespace {
 
 using namespace program_run;
 
-const std::string kClimber = "Climber Scout";
+const std::string Climber = "Climber Scout";
 
 struct Shot {
     int frame, side, up;
@@ -74,18 +74,18 @@ TEST(LavaPlay, OnLevelOneTheSameScriptLeavesItWhereItWas) {
     const json dump = run("lava-level-1", script(1, 120), 900, "110");
     ASSERT_EQ(dump.size(), 2u);
     EXPECT_EQ(lavaHeight(dump[0], 1), lavaHeight(dump[1], 1));
-    EXPECT_EQ(fields(dump[1], kClimber, "Character")["die"], false);
+    EXPECT_EQ(fields(dump[1], Climber, "Character")["die"], false);
 }
 
 TEST(LavaPlay, WaitingOnLevelThreeWithoutShootingLosesToTheLava) {
     const json dump = run("lava-wait-3", script(3, 3), 900);
     ASSERT_EQ(dump.size(), 1u);
     const json& s = dump[0];
-    EXPECT_EQ(fields(s, kClimber, "Character")["die"], true);
+    EXPECT_EQ(fields(s, Climber, "Character")["die"], true);
     EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], false);
     EXPECT_EQ(panels(s), "0010");
     // The lava stopped with its top above the climber's feet: it caught it standing.
-    EXPECT_GT(lavaHeight(s, 3), (*object(s, kClimber))["position"][1].get<float>());
+    EXPECT_GT(lavaHeight(s, 3), (*object(s, Climber))["position"][1].get<float>());
 }
 
 TEST(LavaPlay, RestartAfterTheLavaWonShowsTheStartScreenAlone) {
@@ -96,11 +96,11 @@ TEST(LavaPlay, RestartAfterTheLavaWonShowsTheStartScreenAlone) {
     const json dump = run("lava-restart", s, 1010, "999,1001");
     ASSERT_EQ(dump.size(), 3u);
     EXPECT_EQ(panels(dump[0]), "0010") << "the lava won";
-    EXPECT_EQ(fields(dump[0], kClimber, "Character")["die"], true);
+    EXPECT_EQ(fields(dump[0], Climber, "Character")["die"], true);
     for (const json& after : {dump[1], dump[2]}) {
         EXPECT_EQ(panels(after), "1000") << "frame " << after["frame"];
-        EXPECT_EQ(fields(after, kClimber, "Character")["die"], false);
-        EXPECT_EQ(fields(after, kClimber, "Character")["isOnGround"], true);
+        EXPECT_EQ(fields(after, Climber, "Character")["die"], false);
+        EXPECT_EQ(fields(after, Climber, "Character")["isOnGround"], true);
         EXPECT_EQ(fields(after, "Game Manager", "GameManager")["gameActive"], false);
     }
     EXPECT_FALSE(played(dump[1], "Fail")) << "lost once, heard once";
@@ -113,15 +113,15 @@ TEST(LavaPlay, AClimberKnockedIntoTheLavaDiesThereSplashesAndTheSharkComesForIt)
     const json& before = dump[0];
     const json& fallen = dump[1];
     const json& end = dump[2];
-    EXPECT_EQ(fields(before, kClimber, "Character")["die"], false);
+    EXPECT_EQ(fields(before, Climber, "Character")["die"], false);
     EXPECT_TRUE(played(fallen, "WaterFall"));
     EXPECT_NE(object(fallen, "Level 2/Lava/Lava Splash"), nullptr);
-    EXPECT_EQ(fields(end, kClimber, "Character")["die"], true);
+    EXPECT_EQ(fields(end, Climber, "Character")["die"], true);
     EXPECT_EQ(panels(end), "0010");
 
     // It stays where the lava caught it (above the ground, below its hold) while the shark closes in.
-    const json climber = (*object(end, kClimber))["position"];
-    EXPECT_EQ(climber, (*object(fallen, kClimber))["position"]);
+    const json climber = (*object(end, Climber))["position"];
+    EXPECT_EQ(climber, (*object(fallen, Climber))["position"]);
     EXPECT_GT(climber[1].get<float>(), 0.0f);
     auto distance = [&](const json& s) {
         const json p = (*object(s, "Level 2/Lava/Shark"))["position"];
@@ -156,7 +156,7 @@ TEST(LavaPlay, AnArrowShotIntoTheLavaSplashesWithItsSound) {
     const json s = json::parse(slurp(dump)).back();
     EXPECT_TRUE(played(s, "WaterFall"));
     EXPECT_NE(object(s, "Level 2/Lava/Lava Splash"), nullptr);
-    EXPECT_EQ(fields(s, kClimber, "Character")["die"], false) << "the climber still hangs above it";
+    EXPECT_EQ(fields(s, Climber, "Character")["die"], false) << "the climber still hangs above it";
     int splashed = 0;
     for (const json& o : s["objects"]) {
         const std::string path = o["path"];

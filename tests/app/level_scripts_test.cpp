@@ -17,7 +17,7 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kSolutions = fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions";
+const fs::path Solutions = fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions";
 
 engine::DataSet shippedData() {
     engine::DataErrors errors;
@@ -36,7 +36,7 @@ std::vector<int> shippedLevels() {
 }
 
 fs::path scriptFor(int level) {
-    return kSolutions / fmt::format("level_{:02d}.json", level);
+    return Solutions / fmt::format("level_{:02d}.json", level);
 }
 
 std::string howToMakeOne(int level) {

@@ -14,15 +14,15 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kScripts = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts";
-const std::string kCrossbow = "Crossbow Platform/Crossbow Rig";
-const std::string kClimber = "Climber Scout";
+const fs::path Scripts = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts";
+const std::string Crossbow = "Crossbow Platform/Crossbow Rig";
+const std::string Climber = "Climber Scout";
 
 // Plays fixtures/scripts/<name>.json on the shipped data for `frames` frames; returns the dump (an
 // empty array when the run failed).
 json play(const std::string& name, int frames, const std::string& dumpAt = "") {
     TempDir tmp(name);
-    return playShipped(tmp, frames, kScripts / (name + ".json"), dumpAt);
+    return playShipped(tmp, frames, Scripts / (name + ".json"), dumpAt);
 }
 
 // The sound clips played since the previous snapshot, in order.
@@ -69,9 +69,9 @@ TEST(PlayScripts, WinClimbsEveryHoldAndEarnsItsCoins) {
     EXPECT_FALSE(played(s, "Fail"));
 
     // Every shot stuck in the wall and was climbed: the coins are one climb's per hold plus the finish.
-    const json climber = fields(s, kClimber, "Character");
+    const json climber = fields(s, Climber, "Character");
     const int holds = static_cast<int>(arrowsOnLayer(s, 12).size());
-    EXPECT_EQ(holds, fields(s, kCrossbow, "Arbalet")["ArrowsShot"].get<int>());
+    EXPECT_EQ(holds, fields(s, Crossbow, "Arbalet")["ArrowsShot"].get<int>());
     const int coins = holds * climber["CoinsAddValueForOneClimb"].get<int>() +
                       climber["CoinsAddValueForClimbDone"].get<int>();
     EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", std::to_string(coins)}}));
@@ -107,15 +107,15 @@ TEST(PlayScripts, EachWayToLoseEndsOnTheGameOverPanel) {
         EXPECT_EQ(played(s, "Fall"), c.fall);
         // A climber that fell lies on the ground; it never sinks through it.
         if (c.fall) {
-            EXPECT_NEAR(object(s, kClimber)->at("position")[1].get<float>(), 0.0f, 0.05f);
+            EXPECT_NEAR(object(s, Climber)->at("position")[1].get<float>(), 0.0f, 0.05f);
         }
 
-        const json climber = fields(s, kClimber, "Character");
+        const json climber = fields(s, Climber, "Character");
         EXPECT_EQ(climber["WrongJump"], c.wrongJump);
         EXPECT_EQ(climber["die"], c.hit);
         // The arrow that struck the climber sticks in it.
-        EXPECT_EQ(object(s, kClimber + "/Arrow Wood Path") != nullptr, c.hit);
-        const int shot = fields(s, kCrossbow, "Arbalet")["ArrowsShot"].get<int>();
+        EXPECT_EQ(object(s, Climber + "/Arrow Wood Path") != nullptr, c.hit);
+        const int shot = fields(s, Crossbow, "Arbalet")["ArrowsShot"].get<int>();
         const int count = fields(s, "Level 1", "LevelInfo")["arrowCount"].get<int>();
         EXPECT_EQ(shot == count, c.allShot) << shot << " of " << count;
     }
@@ -125,15 +125,15 @@ TEST(PlayScripts, EachWayToLoseEndsOnTheGameOverPanel) {
 // at the hold the climber hangs from and are refused. The attempt ends the frame after the last lands.
 TEST(PlayScripts, TenStraightShotsEndTheFrameAfterTheLastArrowLands) {
     TempDir tmp("ten_straight_shots");
-    const json dump = playShipped(tmp, 800, kScripts / "ten_straight_shots.json", "", "--dump-lifecycle");
+    const json dump = playShipped(tmp, 800, Scripts / "ten_straight_shots.json", "", "--dump-lifecycle");
     ASSERT_EQ(dump.size(), 1u);
     const json& s = dump[0];
     EXPECT_EQ(panels(s), "0010");
     EXPECT_EQ(fields(s, "Game Manager", "GameManager")["gameActive"], false);
-    EXPECT_EQ(fields(s, kCrossbow, "Arbalet")["ArrowsShot"], 10);
+    EXPECT_EQ(fields(s, Crossbow, "Arbalet")["ArrowsShot"], 10);
     EXPECT_EQ(fields(s, "Level 1", "LevelInfo")["arrowCount"], 10);
 
-    const json climber = fields(s, kClimber, "Character");
+    const json climber = fields(s, Climber, "Character");
     EXPECT_EQ(climber["die"], false);
     EXPECT_EQ(climber["lastLandingArrow"], "Arrows/Arrow Wood Path#10");
     EXPECT_EQ(climber["lastLandingAccepted"], false);
@@ -162,7 +162,7 @@ TEST(PlayScripts, OneShotFliesAlongItsPathAndSticksInTheWall) {
     const json dump = play("one_shot", 80, "32");
     ASSERT_EQ(dump.size(), 2u);
     const std::string flown = "Arrows/Arrow Wood Path", path = "Paths/Arrow Wood Path";
-    const std::string loaded = kCrossbow + "/Anchor/Pivot/Arrow Wood";
+    const std::string loaded = Crossbow + "/Anchor/Pivot/Arrow Wood";
 
     const json& flying = dump[0];
     ASSERT_NE(object(flying, flown), nullptr);
@@ -176,7 +176,7 @@ TEST(PlayScripts, OneShotFliesAlongItsPathAndSticksInTheWall) {
     // On its way: past the crossbow, short of the wall.
     const float wallFront = object(flying, "Level 1/Wall")->at("position")[2].get<float>() - 0.5f;
     const float z = object(flying, flown)->at("position")[2].get<float>();
-    EXPECT_GT(z, object(flying, kCrossbow + "/Anchor/Pivot")->at("position")[2].get<float>());
+    EXPECT_GT(z, object(flying, Crossbow + "/Anchor/Pivot")->at("position")[2].get<float>());
     EXPECT_LT(z, wallFront - 1.0f);
     EXPECT_TRUE(played(flying, "ArrowThrow1") || played(flying, "ArrowThrow2"));
 
@@ -190,7 +190,7 @@ TEST(PlayScripts, OneShotFliesAlongItsPathAndSticksInTheWall) {
     EXPECT_NEAR(object(stuck, flown)->at("position")[2].get<float>(), wallFront, 0.6f);
     EXPECT_TRUE(anyUnder(stuck, "Cracks"));
 
-    const json crossbow = fields(stuck, kCrossbow, "Arbalet");
+    const json crossbow = fields(stuck, Crossbow, "Arbalet");
     EXPECT_EQ(crossbow["ArrowsShot"], 1);
     EXPECT_EQ(crossbow["canShoot"], true);
     EXPECT_EQ(crossbow["currentArrow"], loaded);

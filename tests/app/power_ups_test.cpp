@@ -14,8 +14,8 @@ namespace {
 using namespace program_run;
 using ordered = nlohmann::ordered_json;
 
-constexpr const char* kStart = "Canvas/Start Panel/Start Button";
-constexpr const char* kHolder = "Power Ups";
+constexpr const char* StartButton = "Canvas/Start Panel/Start Button";
+constexpr const char* Holder = "Power Ups";
 
 // The shipped data copied into `tmp`, with each JSON file changed by its editor.
 fs::path dataCopy(const TempDir& tmp,
@@ -75,7 +75,7 @@ json playScript(const TempDir& tmp, const fs::path& data, int frames, const json
 // Pick-ups under the holder (the holder's direct children).
 std::vector<const json*> pickUps(const json& snapshot) {
     std::vector<const json*> out;
-    const std::string prefix = std::string(kHolder) + "/";
+    const std::string prefix = std::string(Holder) + "/";
     for (const json& o : snapshot["objects"]) {
         const std::string path = o["path"];
         if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
@@ -96,7 +96,7 @@ TEST(PowerUps, TheLimitLetsThreeAppearOnTheWallAndThenSpawningPauses) {
     // Both delays 1 s, limit 2, nothing shrinks away within the run, all out of the standing climber's reach.
     const fs::path data =
         dataCopy(tmp, {{"scene.json", spawner(1, 2, 6, 4)}, {"templates/powerups.json", lifetime(30)}});
-    const json dump = playScript(tmp, data, 303 + 300, {{{"frame", 3}, {"click", kStart}}}, "200");
+    const json dump = playScript(tmp, data, 303 + 300, {{{"frame", 3}, {"click", StartButton}}}, "200");
     ASSERT_EQ(dump.size(), 2u);
     EXPECT_EQ(pickUps(dump[0]).size(), 3u) << "three after three delays";
     const json& s = dump[1];
@@ -121,7 +121,7 @@ TEST(PowerUps, ACoinAtTheHandsIsCollectedAndPaysInTheFrameOfTheTouch) {
         dataCopy(tmp, {{"scene.json", spawner(1, 0, 0, 0)}, {"assets/game_data.json", onlyPowerUp("Coin")}});
     std::string at;
     for (int f = 60; f <= 75; ++f) at += (at.empty() ? "" : ",") + std::to_string(f);
-    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", kStart}}}, at);
+    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", StartButton}}}, at);
     int touched = -1;
     for (const json& s : dump)
         if (eventsAt(s, "sound", "CoinPick") == 1) {
@@ -142,7 +142,7 @@ TEST(PowerUps, ExtraArrowsAfterTheLastShotLetTheNextShotFire) {
               {"assets/game_data.json", onlyPowerUp("Extra Arrows")},
               {"levels/level_01.json",
                [](ordered& level) { level["templates"][0]["components"][0]["fields"]["arrowCount"] = 1; }}});
-    const json events = {{{"frame", 3}, {"click", kStart}},
+    const json events = {{{"frame", 3}, {"click", StartButton}},
                          {{"frame", 20}, {"pointer", "down"}, {"x", 540}, {"y", 960}},
                          {{"frame", 21}, {"pointer", "up"}},
                          {{"frame", 75},
@@ -166,7 +166,7 @@ TEST(PowerUps, SlowMotionHoldsItsTimeScaleForItsDurationOfRealTime) {
     TempDir tmp;
     const fs::path data = dataCopy(
         tmp, {{"scene.json", spawner(1, 0, 6, 6)}, {"assets/game_data.json", onlyPowerUp("Slow Motion")}});
-    const json events = {{{"frame", 3}, {"click", kStart}},
+    const json events = {{{"frame", 3}, {"click", StartButton}},
                          {{"frame", 100},
                           {"call", "Power Ups/Slow Motion"},
                           {"component", "SlowMotionPowerUp"},
@@ -224,15 +224,15 @@ TEST(PowerUps, ACoinOnAChildThatRemovesItsParentIsAcceptedSpawnedCollectedAndRem
                                          {"assets/game_data.json", onlyPowerUp("Wrapped Coin")}});
     std::string at;
     for (int f = 60; f <= 75; ++f) at += (at.empty() ? "" : ",") + std::to_string(f);
-    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", kStart}}}, at);
+    const json dump = playScript(tmp, data, 76, {{{"frame", 3}, {"click", StartButton}}}, at);
     int touched = -1;
     for (const json& s : dump) {
-        const bool wrapperThere = object(s, std::string(kHolder) + "/Wrapped Coin") != nullptr;
+        const bool wrapperThere = object(s, std::string(Holder) + "/Wrapped Coin") != nullptr;
         if (eventsAt(s, "sound", "CoinPick") == 1) {
             touched = s["frame"];
             EXPECT_EQ(store(s, "CurrentMoney"), json({{"string", "25"}}));
         } else if (touched < 0 && wrapperThere) {
-            EXPECT_NE(object(s, std::string(kHolder) + "/Wrapped Coin/Coin Body"), nullptr);
+            EXPECT_NE(object(s, std::string(Holder) + "/Wrapped Coin/Coin Body"), nullptr);
         }
         if (touched > 0 && s["frame"].get<int>() > touched) {
             EXPECT_FALSE(wrapperThere) << "the coin took its wrapper with it, frame " << s["frame"];

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 /// The four panels, in the order `panels` reports them.
-inline const char* const kPanels[] = {"Canvas/Start Panel", "Canvas/In Game Panel", "Canvas/Game Over Panel",
-                                      "Canvas/Game Won Panel"};
+inline const char* const Panels[] = {"Canvas/Start Panel", "Canvas/In Game Panel", "Canvas/Game Over Panel",
+                                     "Canvas/Game Won Panel"};
 
 /// A whole file as text (empty when missing).
 inline std::string slurp(const fs::path& p) {
@@ -112,10 +112,10 @@ inline bool active(const json& snapshot, const std::string& path) {
     return o && (*o)["active"].get<bool>();
 }
 
-/// Which of the four panels are on, in the order of kPanels, e.g. "1000".
+/// Which of the four panels are on, in the order of Panels, e.g. "1000".
 inline std::string panels(const json& snapshot) {
     std::string on;
-    for (const char* p : kPanels) on += active(snapshot, p) ? '1' : '0';
+    for (const char* p : Panels) on += active(snapshot, p) ? '1' : '0';
     return on;
 }
 

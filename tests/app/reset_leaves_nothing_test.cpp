@@ -12,7 +12,7 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kOneShot = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts" / "one_shot.json";
+const fs::path OneShot = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts" / "one_shot.json";
 
 bool anyUnder(const json& snapshot, const std::string& holder) {
     for (const json& o : snapshot["objects"])
@@ -22,7 +22,7 @@ bool anyUnder(const json& snapshot, const std::string& holder) {
 
 // The one-shot script with `extra` events added.
 fs::path withEvents(const TempDir& tmp, const json& extra) {
-    json script = json::parse(slurp(kOneShot));
+    json script = json::parse(slurp(OneShot));
     for (const json& e : extra) script["events"].push_back(e);
     const fs::path out = tmp.path / "script.json";
     std::ofstream(out) << script.dump();
@@ -36,7 +36,7 @@ TEST(ResetLeavesNothing, SkipReleasedAsTheArrowStrikesLeavesNoCrack) {
         TempDir tmp("strike");
         std::string at;
         for (int f = 27; f <= 120; ++f) at += (at.empty() ? "" : ",") + std::to_string(f);
-        const json dump = playShipped(tmp, 120, kOneShot, at);
+        const json dump = playShipped(tmp, 120, OneShot, at);
         for (const json& snapshot : dump)
             if (!strike && anyUnder(snapshot, "Cracks")) strike = snapshot["frame"].get<int>();
     }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace program_run;
 
-const std::string kStart = "Canvas/Start Panel/Start Button";
+const std::string StartButton = "Canvas/Start Panel/Start Button";
 
 // Writes `events` (a JSON array) as a script in `tmp` and plays it on the shipped data.
 json playEvents(const TempDir& tmp, int frames, const std::string& events, const std::string& extra = "",

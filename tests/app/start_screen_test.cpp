@@ -10,9 +10,9 @@ namespace {
 
 using namespace program_run;
 
-const fs::path kScripts = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts";
-const std::string kSettings = "Canvas/Start Panel/Settings";
-const std::string kPager = "Canvas/Start Panel/Shop/Pager";
+const fs::path Scripts = fs::path(HOLDFAST_FIXTURES_DIR) / "scripts";
+const std::string SettingsPanel = "Canvas/Start Panel/Settings";
+const std::string Pager = "Canvas/Start Panel/Shop/Pager";
 
 const json& at(const json& dump, int frame) {
     for (const json& s : dump)
@@ -30,14 +30,14 @@ float x(const json& snapshot, const std::string& path) {
 TEST(StartScreen, PullSlidesTheDrawerAndTheSoundSwitchSilencesTheGameAtOnce) {
     TempDir tmp;
     // Pull at 10 (released at 11), a second pull during the slide, the sound switch at 40, then a lost game.
-    const json dump = playShipped(tmp, 70, kScripts / "settings_sound_off.json", "10,11,20,34,61");
+    const json dump = playShipped(tmp, 70, Scripts / "settings_sound_off.json", "10,11,20,34,61");
     ASSERT_FALSE(dump.empty());
-    const std::string drawer = kSettings + "/Drawer";
+    const std::string drawer = SettingsPanel + "/Drawer";
     const float distance =
-        x(at(dump, 10), kSettings + "/Start Marker") - x(at(dump, 10), kSettings + "/End Marker");
+        x(at(dump, 10), SettingsPanel + "/Start Marker") - x(at(dump, 10), SettingsPanel + "/End Marker");
     ASSERT_GT(distance, 0);
     const float closed = x(at(dump, 10), drawer);
-    EXPECT_TRUE(fields(at(dump, 11), kSettings, "Settings")["settingsOpen"].get<bool>())
+    EXPECT_TRUE(fields(at(dump, 11), SettingsPanel, "Settings")["settingsOpen"].get<bool>())
         << "flipped at the pull";
     EXPECT_FALSE(fields(at(dump, 20), drawer + "/Pull Button", "Button")["interactable"].get<bool>());
     EXPECT_GT(x(at(dump, 20), drawer), closed - distance) << "still sliding";
@@ -60,14 +60,14 @@ TEST(StartScreen, PullSlidesTheDrawerAndTheSoundSwitchSilencesTheGameAtOnce) {
 TEST(StartScreen, DragsOnTheShopPagesGlideToTheNearerPageAndRetitleTheShop) {
     TempDir tmp;
     // A drag released at 0.42 (between pages 0 and 1), then one from page 1 released at 0.80.
-    const json dump = playShipped(tmp, 200, kScripts / "shop_pager_drag.json", "13,14,99,102,103");
+    const json dump = playShipped(tmp, 200, Scripts / "shop_pager_drag.json", "13,14,99,102,103");
     ASSERT_FALSE(dump.empty());
     auto position = [&](int frame) {
-        return fields(at(dump, frame), kPager, "ScrollView")["normalizedPosition"][0].get<float>();
+        return fields(at(dump, frame), Pager, "ScrollView")["normalizedPosition"][0].get<float>();
     };
-    auto snap = [&](const json& s) { return fields(s, kPager, "ScrollRectSnap"); };
+    auto snap = [&](const json& s) { return fields(s, Pager, "ScrollRectSnap"); };
     auto title = [&](const json& s) { return fields(s, "Canvas/Start Panel/Shop/Title", "Text")["text"]; };
-    auto pageShown = [&](const json& s, const char* page) { return active(s, kPager + "/Strip/" + page); };
+    auto pageShown = [&](const json& s, const char* page) { return active(s, Pager + "/Strip/" + page); };
 
     EXPECT_NEAR(position(13), 800.0f / 1920.0f, 1e-4f);
     EXPECT_TRUE(pageShown(at(dump, 13), "Arrows Page")) << "every page shows while the pager moves";

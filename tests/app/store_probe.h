@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 /// The hook's own query: every row as key=kind:value, sorted by key.
-inline const char* const kSnapshotSql =
+inline const char* const SnapshotSql =
     "SELECT group_concat(key || '=' || kind || ':' || quote(value), ' | ')"
     " FROM (SELECT key, kind, value FROM settings ORDER BY key)";
 
@@ -193,7 +193,7 @@ inline Readback readBack(const fs::path& file) {
         if (!r.sound) r.problem = integrity;
         if (r.sound && text("SELECT count(*) FROM sqlite_master WHERE name = 'settings'", hasTable) &&
             hasTable == "1")
-            text(kSnapshotSql, r.rows);
+            text(SnapshotSql, r.rows);
     }
     sqlite3_close_v2(db);
     return r;

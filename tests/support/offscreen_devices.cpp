@@ -4,7 +4,7 @@
 
 namespace {
 
-const bool kOffscreenDevices = [] {
+const bool OffscreenDevices = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;

@@ -46,7 +46,7 @@
 #define STORE_NAME "progress.sqlite3"
 
 /* The row snapshot; the tests read the store back with the same query. */
-static const char *const kSnapshotSql =
+static const char *const SnapshotSql =
     "SELECT group_concat(key || '=' || kind || ':' || quote(value), ' | ')"
     " FROM (SELECT key, kind, value FROM settings ORDER BY key)";
 
@@ -122,7 +122,7 @@ static void logCommit(sqlite3 *db) {
     snprintf(head, sizeof head, "C %ld ", g_commits);
     char *line = NULL;
     sqlite3_stmt *st = NULL;
-    if (sqlite3_prepare_v2(db, kSnapshotSql, -1, &st, NULL) == SQLITE_OK && realStep()(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, SnapshotSql, -1, &st, NULL) == SQLITE_OK && realStep()(st) == SQLITE_ROW) {
         const unsigned char *rows = sqlite3_column_text(st, 0);
         line = sqlite3_mprintf("%s%s\n", head, rows ? (const char *)rows : "");
     } else {

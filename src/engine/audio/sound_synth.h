@@ -12,7 +12,7 @@
 
 namespace engine {
 
-/// Shape of one period of the tone. Square, saw and triangle hold only the harmonics below 20 kHz, so
+/// Shape of one period of the tone. Square, saw and triangle hold only the harmonics below 20 Hz, so
 /// none folds back below half the sample rate as a tone that is not in the note.
 enum class Waveform { Sine, Square, Saw, Triangle, Noise };
 

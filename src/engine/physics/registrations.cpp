@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // Rigid-body constraints are flags; data lists them by name.
-const std::pair<const char*, RigidbodyConstraints> kConstraintNames[] = {
+const std::pair<const char*, RigidbodyConstraints> ConstraintNames[] = {
     {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
     {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
     {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
@@ -21,7 +21,7 @@ const std::pair<const char*, RigidbodyConstraints> kConstraintNames[] = {
 
 std::vector<std::string> constraintNames(const Rigidbody& body) {
     std::vector<std::string> out;
-    for (const auto& [name, flag] : kConstraintNames)
+    for (const auto& [name, flag] : ConstraintNames)
         if (hasConstraint(body.constraints(), flag)) out.emplace_back(name);
     return out;
 }
@@ -30,7 +30,7 @@ bool setConstraintNames(Rigidbody& body, const std::vector<std::string>& names) 
     RigidbodyConstraints set = RigidbodyConstraints::None;
     for (const std::string& n : names) {
         bool known = false;
-        for (const auto& [name, flag] : kConstraintNames)
+        for (const auto& [name, flag] : ConstraintNames)
             if (n == name) {
                 set = set | flag;
                 known = true;

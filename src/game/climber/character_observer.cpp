@@ -22,7 +22,7 @@ bool gameIsActive() {
     return gm && gm->gameActive;
 }
 
-const std::string kUntagged{Constants::UntaggedTag};
+const std::string Untagged{Constants::UntaggedTag};
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void CharacterObserver::onUpdate() {
             else
                 ClimbRoutine = startRoutine(Climb(p));
             // The used hold is never found again and no longer counts as a flying arrow.
-            if (Arrow* arrow = c.shotLanded.arrow.get()) SetTagRecursively(arrow->gameObject(), kUntagged);
+            if (Arrow* arrow = c.shotLanded.arrow.get()) SetTagRecursively(arrow->gameObject(), Untagged);
         }
         c.shotLanded = {};
     }
@@ -120,7 +120,7 @@ void CharacterObserver::SearchFroNextArrow() {
 
     if (chosen) {
         const platform::Vector3 p = chosen->holdPoint(controllerZ);
-        SetTagRecursively(chosen->gameObject(), kUntagged);
+        SetTagRecursively(chosen->gameObject(), Untagged);
         // The nearest hold is taken even when it is out of reach: that is a leap into the void.
         if (platform::Vector3::Distance(from, p) <= c.maxJumpDistance)
             ClimbRoutine = startRoutine(Climb(p));

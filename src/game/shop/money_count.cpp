@@ -10,12 +10,12 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kIncorrect = "Incorrect Money Value";
+constexpr std::string_view Incorrect = "Incorrect Money Value";
 
 // Suffixes by power of 1000; after A the alphabet runs on without the letters already used.
-constexpr std::array<const char*, 27> kPowers = {"",  "K", "M", "B", "T", "A", "C", "D", "E",
-                                                 "F", "G", "H", "I", "J", "L", "N", "O", "P",
-                                                 "Q", "R", "S", "U", "V", "W", "X", "Y", "Z"};
+constexpr std::array<const char*, 27> Powers = {"",  "K", "M", "B", "T", "A", "C", "D", "E",
+                                                "F", "G", "H", "I", "J", "L", "N", "O", "P",
+                                                "Q", "R", "S", "U", "V", "W", "X", "Y", "Z"};
 
 // "0.#": at most one decimal, rounded half away from zero, no trailing ".0", no "-0".
 std::string formatOneDecimal(double v) {
@@ -55,7 +55,7 @@ void MoneyCount::setNumValue(double v) {
 
 void MoneyCount::setStringValue(const std::string& s) {
     for (char c : s)
-        if (c < 'A' || c > 'Z') platform::Log::error(kIncorrect);
+        if (c < 'A' || c > 'Z') platform::Log::error(Incorrect);
     m_stringValue = s;
 }
 
@@ -91,15 +91,15 @@ std::string MoneyCount::NextStringValue(const std::string& value) {
             s[i] = static_cast<char>(c + 1);
             return s;
         } else {
-            platform::Log::error(kIncorrect);
+            platform::Log::error(Incorrect);
         }
     }
     return value;
 }
 
 std::string MoneyCount::PowToStringValue(int pow) {
-    if (pow < 0 || pow >= static_cast<int>(kPowers.size())) return "Z";
-    return kPowers[static_cast<std::size_t>(pow)];
+    if (pow < 0 || pow >= static_cast<int>(Powers.size())) return "Z";
+    return Powers[static_cast<std::size_t>(pow)];
 }
 
 std::string MoneyCount::ConvertMoney(std::int64_t amountLong) {

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBroken = fs::path(HOLDFAST_FIXTURES_DIR) / "data" / "broken";
+const fs::path BrokenData = fs::path(HOLDFAST_FIXTURES_DIR) / "data" / "broken";
 
 struct BrokenCase {
     const char* dir;      // fixture folder under broken/
@@ -31,9 +31,9 @@ TEST_P(BrokenFixture, ReportsFilePointerAndExpectation) {
     const BrokenCase& c = GetParam();
     engine::Runtime runtime;
     engine::DataErrors errors;
-    engine::loadData(kBroken / c.dir, runtime.scene(), errors);
+    engine::loadData(BrokenData / c.dir, runtime.scene(), errors);
     ASSERT_FALSE(errors.empty());
-    const std::string file = (kBroken / c.dir / c.file).lexically_normal().generic_string();
+    const std::string file = (BrokenData / c.dir / c.file).lexically_normal().generic_string();
     bool found = false;
     for (const engine::DataError& e : errors.all())
         if (e.file == file && e.pointer == c.pointer && e.message.find(c.message) != std::string::npos)

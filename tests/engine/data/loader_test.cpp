@@ -13,7 +13,7 @@ using namespace probe;
 
 namespace {
 
-const std::filesystem::path kGood = std::filesystem::path(HOLDFAST_FIXTURES_DIR) / "data" / "good";
+const std::filesystem::path GoodData = std::filesystem::path(HOLDFAST_FIXTURES_DIR) / "data" / "good";
 
 const engine::Json* findObject(const engine::Json& objects, const std::string& path) {
     for (const auto& o : objects)
@@ -32,7 +32,7 @@ struct Loaded {
 };
 
 TEST(DataLoader, GoodFixtureLoadsEveryKindAndDumpsIt) {
-    Loaded l(kGood);
+    Loaded l(GoodData);
     ASSERT_TRUE(l.errors.empty()) << l.errors.text();
     EXPECT_FLOAT_EQ(l.data->set.project.fixedStep, 0.02f);
 
@@ -63,7 +63,7 @@ TEST(DataLoader, GoodFixtureLoadsEveryKindAndDumpsIt) {
 }
 
 TEST(DataLoader, AssetsBindingsAndCreatedHooksSeeLoadedValues) {
-    Loaded l(kGood);
+    Loaded l(GoodData);
     ASSERT_TRUE(l.errors.empty()) << l.errors.text();
     auto* probe = l.runtime.scene().find("Probe")->getComponent<ProbeCounter>();
     auto* other = l.runtime.scene().find("Other")->getComponent<ProbeCounter>();
@@ -80,7 +80,7 @@ TEST(DataLoader, AssetsBindingsAndCreatedHooksSeeLoadedValues) {
 }
 
 TEST(DataLoader, InstantiatedTemplatePointsAtItsOwnCopies) {
-    Loaded l(kGood);
+    Loaded l(GoodData);
     ASSERT_TRUE(l.errors.empty()) << l.errors.text();
     platform::SceneObject* tmpl = l.runtime.scene().findTemplate("Pickup");
     ASSERT_NE(tmpl, nullptr);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::filesystem::path kUi = std::filesystem::path(HOLDFAST_FIXTURES_DIR) / "data" / "ui";
+const std::filesystem::path UiData = std::filesystem::path(HOLDFAST_FIXTURES_DIR) / "data" / "ui";
 
 struct ScriptRun {
     engine::Runtime runtime;
@@ -23,7 +23,7 @@ struct ScriptRun {
     std::unique_ptr<engine::ScriptPlayer> player;
 
     explicit ScriptRun(const char* script) {
-        data = engine::loadData(kUi, runtime.scene(), errors);
+        data = engine::loadData(UiData, runtime.scene(), errors);
         engine::InputScript parsed = engine::parseInputScript(engine::Json::parse(script), "in.json", errors);
         player = std::make_unique<engine::ScriptPlayer>(std::move(parsed));
         runtime.setInputSource([this](engine::Runtime& rt) { player->apply(rt); });

@@ -29,7 +29,7 @@ TEST_F(CharacterObserverTest, FirstLandingRunsTheFirstClimbAndTheHoldIsUsedUp) {
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_TRUE(hangsAt(p));
     EXPECT_FALSE(c->isOnGround);
-    EXPECT_EQ(money(), kClimbCoins);
+    EXPECT_EQ(money(), ClimbCoins);
     EXPECT_EQ(c->HangParticle->playCount(), 1);
     EXPECT_TRUE(gm->gameActive) << "arrows are left: the game waits for the next shot";
 }
@@ -45,7 +45,7 @@ TEST_F(CharacterObserverTest, RefusedLandingDuringAClimbIsFoundByTheNextSearch) 
     EXPECT_TRUE(late->gameObject()->findChild("Hold")->compareTag(Constants::ArrowTag));
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_TRUE(hangsAt(second));
-    EXPECT_EQ(money(), 2 * kClimbCoins);
+    EXPECT_EQ(money(), 2 * ClimbCoins);
 }
 
 TEST_F(CharacterObserverTest, SearchPicksTheNearestCandidateAndTheFirstOfATie) {
@@ -54,9 +54,9 @@ TEST_F(CharacterObserverTest, SearchPicksTheNearestCandidateAndTheFirstOfATie) {
     // Equal distance left and right: the one made first (and queried first) wins.
     stuckArrow(h + Vector3{-1, 2, 0});
     stuckArrow(h + Vector3{1, 2, 0});
-    stuckArrow(h + Vector3{0, 2.5f, 0});         // farther
-    stuckArrow(h + Vector3{0.1f, 0, 0});         // at hand height: never, however close
-    stuckArrow(h + Vector3{0, kMin * 0.5f, 0});  // within the minimum
+    stuckArrow(h + Vector3{0, 2.5f, 0});                    // farther
+    stuckArrow(h + Vector3{0.1f, 0, 0});                    // at hand height: never, however close
+    stuckArrow(h + Vector3{0, MinJumpDistance * 0.5f, 0});  // within the minimum
     obs->SearchFroNextArrow();
     ASSERT_TRUE(obs->ClimbRoutine.running());
     ASSERT_TRUE(runUntil([&] { return hangsAt(h + Vector3{-1, 2, 0}); }));
@@ -66,7 +66,7 @@ TEST_F(CharacterObserverTest, NearestCandidateBeyondReachIsAWrongJumpEvenWithARe
     climbToFirstHold();
     const Vector3 h = c->handsPivot();
     // Measured from its far side, this arrow is nearest, but its hold point is beyond reach...
-    stuckArrow(h + Vector3{0, kMax + 0.2f, 0});
+    stuckArrow(h + Vector3{0, MaxJumpDistance + 0.2f, 0});
     // ...while this one's hold point is close, its far side lies deep in the wall.
     stuckArrow(h + Vector3{0, 2, 1.5f});
     obs->SearchFroNextArrow();
@@ -74,7 +74,7 @@ TEST_F(CharacterObserverTest, NearestCandidateBeyondReachIsAWrongJumpEvenWithARe
     EXPECT_FALSE(c->rb->isKinematic()) << "a wrong jump frees the body";
     ASSERT_TRUE(runUntil([&] { return !gm->gameActive; }));
     EXPECT_TRUE(c->rb->useGravity());
-    EXPECT_EQ(money(), kClimbCoins) << "nothing for a wrong jump";
+    EXPECT_EQ(money(), ClimbCoins) << "nothing for a wrong jump";
 }
 
 TEST_F(CharacterObserverTest, NoHoldLeftEndsTheGameOnlyWhenEveryArrowWasShot) {

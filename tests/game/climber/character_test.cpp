@@ -45,13 +45,18 @@ TEST_F(CharacterTest, LandingRule) {
     const LandingCase cases[] = {
         {"ground: exactly the reach above is refused",
          true,
-         {0, kMax, 0},
+         {0, MaxJumpDistance, 0},
          false,
          false,
          "refused: out of reach from the ground"},
-        {"ground: just under the reach", true, {0, kMax - 0.01f, 0}, true, false, "first climb"},
+        {"ground: just under the reach", true, {0, MaxJumpDistance - 0.01f, 0}, true, false, "first climb"},
         {"ground: far to the side counts only the height", true, {10, 2, 0}, true, false, "first climb"},
-        {"ground: exactly the minimum is refused", true, {0, kMin, 0}, false, false, "refused: too close"},
+        {"ground: exactly the minimum is refused",
+         true,
+         {0, MinJumpDistance, 0},
+         false,
+         false,
+         "refused: too close"},
         {"ground: at hand height is refused", true, {1, 0, 0}, false, false, "refused: not above the hands"},
         {"ground: below the hands is refused",
          true,
@@ -59,15 +64,20 @@ TEST_F(CharacterTest, LandingRule) {
          false,
          false,
          "refused: not above the hands"},
-        {"hanging: exactly the reach is a climb", false, {0, kMax, 0}, true, false, "climb"},
+        {"hanging: exactly the reach is a climb", false, {0, MaxJumpDistance, 0}, true, false, "climb"},
         {"hanging: just beyond the reach is a wrong jump",
          false,
-         {0, kMax + 0.01f, 0},
+         {0, MaxJumpDistance + 0.01f, 0},
          true,
          true,
          "wrong jump"},
         {"hanging: far to the side is a wrong jump", false, {10, 2, 0}, true, true, "wrong jump"},
-        {"hanging: exactly the minimum is refused", false, {0, kMin, 0}, false, false, "refused: too close"},
+        {"hanging: exactly the minimum is refused",
+         false,
+         {0, MinJumpDistance, 0},
+         false,
+         false,
+         "refused: too close"},
         {"hanging: at hand height is refused",
          false,
          {1, 0, 0},
@@ -92,8 +102,8 @@ TEST_F(CharacterTest, LandingRule) {
         EXPECT_EQ(c->lastLanding.reason, k.reason);
         EXPECT_EQ(c->lastLanding.accepted, k.accepted);
         EXPECT_EQ(c->lastLanding.arrow.get(), a);
-        EXPECT_EQ(c->lastLanding.minDistance, kMin);
-        EXPECT_EQ(c->lastLanding.maxDistance, kMax);
+        EXPECT_EQ(c->lastLanding.minDistance, MinJumpDistance);
+        EXPECT_EQ(c->lastLanding.maxDistance, MaxJumpDistance);
         if (k.fromHands.y > 0) {
             EXPECT_NEAR(c->lastLanding.distance, k.onGround ? k.fromHands.y : k.fromHands.magnitude(), 1e-4f);
         }

@@ -27,7 +27,7 @@ TEST_F(ClimbSequencesTest, ClimbWaitsForThePullUpUnlessItWasLeftSet) {
         c->pullUpDone = leftSet;
         land(stuckArrow(p));
         rt.runFrame();  // the frame update starts the climb
-        runSeconds(kPullUpAt * 0.5f);
+        runSeconds(PullUpAt * 0.5f);
         EXPECT_EQ(hangsAt(start), !leftSet);
         ASSERT_TRUE(runUntil([&] { return hangsAt(p); }));
         // The clip still raises its event after a wait that passed early, leaving the flag set again.
@@ -47,24 +47,24 @@ TEST_F(ClimbSequencesTest, AHoldAlreadyAtTheHandsArrivesAtOnce) {
     c->pullUpDone = true;
     c->isClimbing = true;
     obs->ClimbRoutine = obs->startRoutine(obs->Climb(c->handsPivot()));
-    EXPECT_EQ(money(), before + kClimbCoins) << "arrival ran inside the start";
+    EXPECT_EQ(money(), before + ClimbCoins) << "arrival ran inside the start";
     EXPECT_EQ(c->HangParticle->playCount(), 2);
 }
 
 TEST_F(ClimbSequencesTest, CoinsStoredAtArrivalSurviveADeathInTheHangTime) {
     land(arrowFromHands({0, 2, 0}));
-    ASSERT_TRUE(runUntil([&] { return money() == kClimbCoins; }));
+    ASSERT_TRUE(runUntil([&] { return money() == ClimbCoins; }));
     EXPECT_TRUE(obs->ClimbRoutine.running()) << "still in the hang time";
     c->die = true;
-    runSeconds(kHangTime * 2);
-    EXPECT_EQ(money(), kClimbCoins);
+    runSeconds(HangTime * 2);
+    EXPECT_EQ(money(), ClimbCoins);
     EXPECT_FALSE(gm->gameActive);
     EXPECT_TRUE(overPanel->activeSelf());
 }
 
 TEST_F(ClimbSequencesTest, WrongJumpFliesStraightThenFalls) {
     const Vector3 start = climbToFirstHold();
-    land(stuckArrow(start + Vector3{0, kMax + 1, 0}));
+    land(stuckArrow(start + Vector3{0, MaxJumpDistance + 1, 0}));
     ASSERT_TRUE(c->WrongJump);
     ASSERT_TRUE(runUntil([&] { return c->rb->velocity().sqrMagnitude() > 0; }));
     EXPECT_FALSE(c->rb->useGravity());
@@ -77,8 +77,8 @@ TEST_F(ClimbSequencesTest, WrongJumpFliesStraightThenFalls) {
     EXPECT_TRUE(c->rb->useGravity());
     EXPECT_FALSE(gm->gameActive);
     runSeconds(2);
-    EXPECT_LT(c->transform()->position().y, start.y - kHandsHeight) << "fell below the hold it left";
-    EXPECT_EQ(money(), kClimbCoins);
+    EXPECT_LT(c->transform()->position().y, start.y - HandsHeight) << "fell below the hold it left";
+    EXPECT_EQ(money(), ClimbCoins);
     EXPECT_EQ(count(soundsPlayed(), "Fall"), 1);
 }
 
@@ -91,7 +91,7 @@ TEST_F(ClimbSequencesTest, FinalClimbRaisesTheLevelAtArrivalThenWins) {
     EXPECT_FALSE(c->GameFinished.flag);
     ASSERT_TRUE(runUntil([&] { return AppData::currentLevel() == 2; }));
     EXPECT_FALSE(gm->gameActive) << "no shot, search or fall sound after the pull-up";
-    EXPECT_EQ(money(), kClimbCoins + kFinishCoins);
+    EXPECT_EQ(money(), ClimbCoins + FinishCoins);
     EXPECT_NEAR(c->handsPivot().x, hold.x, 0.02f) << "straight up from where the finish was reported";
     EXPECT_NEAR(c->handsPivot().y, finish.y, 0.02f);
     EXPECT_FALSE(wonPanel->activeSelf()) << "the win waits for the animations";
@@ -119,7 +119,7 @@ TEST_F(ClimbSequencesTest, FinishReachedDuringAClimbWaitsForItsHangTime) {
         rt.runFrame();
     }
     ASSERT_GE(arrivedAt, 0);
-    EXPECT_GE(Time::time() - arrivedAt, kHangTime - 0.02f);
+    EXPECT_GE(Time::time() - arrivedAt, HangTime - 0.02f);
     EXPECT_FALSE(obs->ClimbRoutine.valid());
     EXPECT_TRUE(c->isClimbing) << "the search returned at once";
     ASSERT_TRUE(runUntil([&] { return wonPanel->activeSelf(); }));

@@ -22,9 +22,9 @@
 namespace testgame {
 
 // Clip lengths of the test controller, in seconds.
-constexpr float kPullUpAt = 0.2f;      // into the jump clip
-constexpr float kClimbEndedAt = 0.3f;  // into the victory clip
-constexpr float kStandUpAt = 0.6f;     // into the victory clip
+constexpr float PullUpAt = 0.2f;      // into the jump clip
+constexpr float ClimbEndedAt = 0.3f;  // into the victory clip
+constexpr float StandUpAt = 0.6f;     // into the victory clip
 
 inline AnimatorState clipState(std::string name, float duration, bool loop,
                                std::vector<std::pair<float, std::string>> events = {}) {
@@ -43,13 +43,12 @@ inline std::shared_ptr<AnimatorController> testClimberController() {
     for (const char* trigger : {"Run", "Fall", "Climb", "Jump", "Victory", "Reset"})
         c->parameters.push_back({trigger, AnimatorParameterType::Trigger});
     c->parameters.push_back({"OnGround", AnimatorParameterType::Bool, true});
-    c->states = {
-        clipState("Idle", 1, true),
-        clipState("Run", 0.5f, true),
-        clipState("Hang", 1, true),
-        clipState("Jump", 0.4f, false, {{kPullUpAt, "PullUpDone"}}),
-        clipState("Victory", 1, false, {{kClimbEndedAt, "ClimbEnded"}, {kStandUpAt, "StandUpEnded"}}),
-        clipState("Fall", 1, false)};
+    c->states = {clipState("Idle", 1, true),
+                 clipState("Run", 0.5f, true),
+                 clipState("Hang", 1, true),
+                 clipState("Jump", 0.4f, false, {{PullUpAt, "PullUpDone"}}),
+                 clipState("Victory", 1, false, {{ClimbEndedAt, "ClimbEnded"}, {StandUpAt, "StandUpEnded"}}),
+                 clipState("Fall", 1, false)};
     auto any = [](std::string to, std::string trigger) {
         AnimatorTransition t;
         t.to = std::move(to);
@@ -112,9 +111,9 @@ class ClimberFixture : public SessionFixture {
         trigger->setHeight(1.8f);
         trigger->setCenter({0, 0.9f, 0});
         SceneObject* left = scene.createTemplateChild("LeftHand", *root);
-        left->transform().setLocalPosition({-0.2f, kHandsHeight, 0});
+        left->transform().setLocalPosition({-0.2f, HandsHeight, 0});
         SceneObject* right = scene.createTemplateChild("RightHand", *root);
-        right->transform().setLocalPosition({0.2f, kHandsHeight, 0});
+        right->transform().setLocalPosition({0.2f, HandsHeight, 0});
         SceneObject* model = scene.createTemplateChild("Model", *root);
         auto* anim = model->addComponent<Animator>();
         anim->setController(testClimberController());
@@ -132,16 +131,16 @@ class ClimberFixture : public SessionFixture {
 
         ch->leftHand = left;
         ch->rightHand = right;
-        ch->minJumpDistance = kMin;
-        ch->maxJumpDistance = kMax;
+        ch->minJumpDistance = MinJumpDistance;
+        ch->maxJumpDistance = MaxJumpDistance;
         ch->rb = body;
         ch->animator = anim;
         ch->HangParticle = hang;
-        ch->CoinsAddValueForOneClimb = kClimbCoins;
-        ch->CoinsAddValueForClimbDone = kFinishCoins;
+        ch->CoinsAddValueForOneClimb = ClimbCoins;
+        ch->CoinsAddValueForClimbDone = FinishCoins;
         ch->runSpeed = 4;
         ch->jumpDelay = 0.1f;
-        ch->jumpEndDelay = kHangTime;
+        ch->jumpEndDelay = HangTime;
         ch->initJumpSpeed = 8;
         ch->wrongJumpSpeed = 5;
         ch->JumpSpeed = 8;
@@ -185,12 +184,12 @@ class ClimberFixture : public SessionFixture {
     bool idle() const { return !obs->ClimbRoutine.valid() && !c->isClimbing; }
     static std::int64_t money() { return AppData::currentMoney(); }
 
-    static constexpr float kHandsHeight = 1.5f;
-    static constexpr float kMin = 0.5f;
-    static constexpr float kMax = 3.0f;
-    static constexpr float kHangTime = 0.25f;
-    static constexpr int kClimbCoins = 10;
-    static constexpr int kFinishCoins = 50;
+    static constexpr float HandsHeight = 1.5f;
+    static constexpr float MinJumpDistance = 0.5f;
+    static constexpr float MaxJumpDistance = 3.0f;
+    static constexpr float HangTime = 0.25f;
+    static constexpr int ClimbCoins = 10;
+    static constexpr int FinishCoins = 50;
 
     Arbalet* crossbow = nullptr;
     Character* c = nullptr;

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kScript =
+const fs::path Script =
     fs::path(HOLDFAST_FIXTURES_DIR).parent_path() / "game" / "crossbow" / "demo" / "one_shot.json";
 
 struct TempDir {
@@ -46,7 +46,7 @@ TEST(CrossbowHeadlessDemo, SwipeAndReleaseStickOneArrowInTheWallAndReload) {
     const fs::path dump = tmp.path / "dump.json";
     const std::string cmd = std::string("'") + HOLDFAST_BINARY +
                             "' --headless --frames 100 --dump-at 28 --data '" + HOLDFAST_DATA_DIR +
-                            "' --input '" + kScript.string() + "' --dump '" + dump.string() +
+                            "' --input '" + Script.string() + "' --dump '" + dump.string() +
                             "' --save-dir '" + (tmp.path / "save").string() + "' >/dev/null 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;

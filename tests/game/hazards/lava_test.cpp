@@ -9,7 +9,7 @@
 namespace testgame {
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float FrameStep = 1.0f / 60.0f;
 
 class LavaTest : public HazardsFixture {
   protected:
@@ -49,7 +49,7 @@ TEST_F(LavaTest, ANewLavaFirstRisesForItsEndDelayThenWaitsForPlay) {
     Lava* lava = makeLava();
     // Both flags start set, so the first thing a lava does is one end phase, even with no session.
     const std::vector<float> d = rises(lava, 120);
-    EXPECT_NEAR(countMoving(d), 0.5f / kStep, 1.5f);
+    EXPECT_NEAR(countMoving(d), 0.5f / FrameStep, 1.5f);
     EXPECT_GT(d[0], 0);
     EXPECT_EQ(countMoving({d.begin() + 40, d.end()}), 0);
     EXPECT_TRUE(lava->Activated);
@@ -87,10 +87,10 @@ TEST_F(LavaTest, PausesInitDelayOfRealTimeWhileSlowMotionSlowsTheRise) {
         const std::vector<float> d = rises(lava, 300);
         const auto rising = std::find_if(d.begin(), d.end(), [](float v) { return v != 0; });
         ASSERT_NE(rising, d.end());
-        EXPECT_NEAR(float(rising - d.begin()), 1.0f / kStep, 1.0f);
+        EXPECT_NEAR(float(rising - d.begin()), 1.0f / FrameStep, 1.0f);
         // Acceleration 0: exactly startSpeed, over game time.
-        EXPECT_NEAR(*rising, 1.0f * kStep * scale, 1e-6f);
-        EXPECT_NEAR(d.back(), 1.0f * kStep * scale, 1e-6f);
+        EXPECT_NEAR(*rising, 1.0f * FrameStep * scale, 1e-6f);
+        EXPECT_NEAR(d.back(), 1.0f * FrameStep * scale, 1e-6f);
         EXPECT_FLOAT_EQ(lava->speed, 1.0f);
         scene.destroy(lava->gameObject());
         gm->gameActive = false;
@@ -127,7 +127,7 @@ TEST_F(LavaTest, AfterTheSessionEndsItRisesForEndDelayAndStops) {
     ASSERT_GT(rises(lava, 1)[0], 0);
     gm->gameActive = false;  // won or lost
     const std::vector<float> d = rises(lava, 120);
-    EXPECT_NEAR(countMoving(d), 0.5f / kStep, 1.5f);
+    EXPECT_NEAR(countMoving(d), 0.5f / FrameStep, 1.5f);
     EXPECT_EQ(countMoving({d.begin() + 40, d.end()}), 0);
     // A new session starts the cycle again: a pause, then a new stretch at the speed it had.
     const float kept = lava->speed;
@@ -135,8 +135,8 @@ TEST_F(LavaTest, AfterTheSessionEndsItRisesForEndDelayAndStops) {
     const std::vector<float> next = rises(lava, 120);
     const auto start = std::find_if(next.begin(), next.end(), [](float v) { return v != 0; });
     ASSERT_NE(start, next.end());
-    EXPECT_NEAR(float(start - next.begin()), 1.0f / kStep, 1.0f);
-    EXPECT_NEAR(*start, kept * kStep, 1e-5f);
+    EXPECT_NEAR(float(start - next.begin()), 1.0f / FrameStep, 1.0f);
+    EXPECT_NEAR(*start, kept * FrameStep, 1e-5f);
 }
 
 TEST_F(LavaTest, OnResetStopsTheMomentumForOneStep) {
