@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/dump_fields.h"
 #include "engine/replay/state_dump.h"
 #include "engine/scene/runtime.h"
 #include "platform/settings_store.h"
@@ -14,13 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json* componentFields(const Json& entry, std::string_view type) {
-    if (!entry.is_object()) return nullptr;
-    for (const Json& c : entry["components"])
-        if (c["type"] == type) return &c["fields"];
-    return nullptr;
-}
 
 platform::Vector3 vec(const Json& v) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number()) return {};

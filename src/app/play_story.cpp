@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/dump_fields.h"
 #include "engine/core/event_recorder.h"
 #include "engine/replay/state_dump.h"
 #include "platform/settings_store.h"
@@ -14,13 +15,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json* componentFields(const Json& entry, std::string_view type) {
-    if (!entry.is_object()) return nullptr;
-    for (const Json& c : entry["components"])
-        if (c["type"] == type) return &c["fields"];
-    return nullptr;
-}
 
 bool flag(const Json* fields, const char* name) {
     return fields && fields->contains(name) && (*fields)[name].is_boolean() && (*fields)[name].get<bool>();
