@@ -7,7 +7,8 @@
 namespace app {
 
 /// The fields of the first component of `type` on a dumped object, or null when it has none.
-inline const nlohmann::ordered_json* componentFields(const nlohmann::ordered_json& entry, std::string_view type) {
+inline const nlohmann::ordered_json* componentFields(const nlohmann::ordered_json& entry,
+                                                     std::string_view type) {
     if (!entry.is_object()) return nullptr;
     for (const nlohmann::ordered_json& c : entry["components"])
         if (c["type"] == type) return &c["fields"];
