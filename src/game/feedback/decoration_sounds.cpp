@@ -44,15 +44,6 @@ void DecorationSounds::PlayMetalHit() {
     source->playOneShot(metalHits[m_nextHit++ % metalHits.size()], 1.0f);
 }
 
-Lava* DecorationSounds::levelLava() {
-    LevelInfo* live = liveLevel();
-    if (live != m_level.get()) {  // a new level: look for its lava once
-        m_level = live;
-        m_lava = live ? live->gameObject()->getComponentInChildren<Lava>() : nullptr;
-    }
-    return m_lava.get();
-}
-
 float DecorationSounds::rumbleVolumeAt(float gap) const {
     if (!(rumbleFar > rumbleNear)) return gap <= rumbleNear ? rumbleVolume : 0.0f;
     const float closeness = std::clamp((rumbleFar - gap) / (rumbleFar - rumbleNear), 0.0f, 1.0f);
@@ -66,7 +57,7 @@ void DecorationSounds::onUpdate() {
     if (soundOn()) {
         const GameManager* gm = GameManager::Instance.get();
         const Character* climber = gm ? gm->character.get() : nullptr;
-        const Lava* lava = levelLava();
+        const Lava* lava = m_lava.get();
         if (climber && lava && climber->leftHand && climber->rightHand)
             volume = rumbleVolumeAt(climber->handsPivot().y - lava->transform()->position().y);
     }

@@ -39,12 +39,8 @@ class DecorationSounds : public platform::ComponentOf<DecorationSounds> {
     void onDestroy() override;
 
   private:
-    // The lava of the level being played, looked up again only when the level changes.
-    Lava* levelLava();
-
     std::size_t m_nextHit = 0;
-    platform::Ref<LevelInfo> m_level;
-    platform::Ref<Lava> m_lava;
+    LiveLevelLava m_lava;
 };
 
 }  // namespace game

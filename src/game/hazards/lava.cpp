@@ -97,4 +97,13 @@ HF_REGISTER_COMPONENT(Lava, [](auto& t) {
     t.op("OnReset", &Lava::OnReset);
 });
 
+Lava* LiveLevelLava::get() {
+    LevelInfo* live = liveLevel();
+    if (live != m_level.get()) {  // a new level: look for its lava once
+        m_level = live;
+        m_lava = live ? live->gameObject()->getComponentInChildren<Lava>() : nullptr;
+    }
+    return m_lava.get();
+}
+
 }  // namespace game

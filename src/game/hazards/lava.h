@@ -5,6 +5,7 @@
 
 #include "game/common/splashable.h"
 #include "game/hazards/shark.h"
+#include "game/session/level_info.h"
 #include "platform/handle.h"
 #include "platform/registry_types.h"
 #include "platform/routine.h"
@@ -45,6 +46,16 @@ class Lava : public platform::ComponentOf<Lava>, public ISplashable {
     platform::Routine Rise();
     /// Moves up by speed × dt, then speeds up within the clamp.
     void step(float dt);
+};
+
+/// The live level's lava, looked up once per level, for what follows it every frame (decoration and hints).
+class LiveLevelLava {
+  public:
+    Lava* get();
+
+  private:
+    platform::Ref<LevelInfo> m_level;
+    platform::Ref<Lava> m_lava;
 };
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include "game/session/app_data.h"
 #include "game/session/constants.h"
 #include "game/session/game_manager.h"
-#include "game/session/level_info.h"
 #include "platform/registry.h"
 #include "platform/time.h"
 
@@ -39,8 +38,7 @@ void FirstTimeHints::onUpdate() {
 
     // The lava rises against the climber: it is in its play stretch (not the end phase a new lava
     // runs first) and went up since the last frame of this session.
-    const LevelInfo* level = gm->currentLevel();
-    const Lava* lava = level ? level->gameObject()->getComponentInChildren<Lava>() : nullptr;
+    const Lava* lava = m_lava.get();
     bool lavaRose = false;
     if (lava) {
         const float y = lava->transform()->position().y;

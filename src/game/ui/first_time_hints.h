@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/hazards/lava.h"
 #include "platform/handle.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
@@ -35,6 +36,7 @@ class FirstTimeHints : public platform::ComponentOf<FirstTimeHints> {
     void hide();
 
     float m_shownAt = -1.0f;
+    LiveLevelLava m_lava;
     bool m_haveLava = false;
     float m_lavaHeight = 0.0f;
 };
