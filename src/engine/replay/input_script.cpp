@@ -8,6 +8,7 @@
 
 #include "engine/data/numbers.h"
 #include "engine/data/paths.h"
+#include "engine/replay/script_check.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/desktop/ads_desktop.h"
 #include "engine/services/recording/ads_recording.h"
@@ -416,36 +417,10 @@ platform::OpArg opArgOf(const Json& arg) {
 }  // namespace
 
 void ScriptPlayer::call(platform::SceneObject& object, const ScriptEvent& e) {
-    const platform::Registry& registry = platform::Registry::instance();
-    platform::Component* target = nullptr;
-    const platform::TypeDesc* type = nullptr;
-    const platform::OpInfo* op = nullptr;
-    int matches = 0;
-    for (const auto& c : object.components()) {
-        if (!e.component.empty() && c->typeName() != e.component) continue;
-        const platform::TypeDesc* t = registry.componentOf(*c);
-        const platform::OpInfo* found = t ? platform::Registry::findOp(*t, e.op) : nullptr;
-        if (!found) continue;
-        if (++matches == 1) {
-            target = c.get();
-            type = t;
-            op = found;
-        }
-    }
-    if (matches == 0)
-        return fail(
-            e, fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
-                           e.component.empty() ? std::string("a component") : "a " + e.component, e.path));
-    if (matches > 1 && e.component.empty())
-        return fail(
-            e, fmt::format(
-                   "expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")",
-                   e.op, e.path, matches));
-    if (!platform::Registry::call(*op, *type, *target, opArgOf(e.arg))) {
-        static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
-        return fail(e, fmt::format("expected {} for {}.{}, found {}", kinds[int(op->arg)], type->name, e.op,
-                                   e.arg.is_null() ? std::string("nothing") : describeJson(e.arg)));
-    }
+    const CallTarget target = findCallTarget(object, e);
+    if (!target.problem.empty()) return fail(e, target.problem);
+    if (!platform::Registry::call(*target.op, *target.type, *target.component, opArgOf(e.arg)))
+        fail(e, wrongArgumentMessage(target, e));
 }
 
 void ScriptPlayer::enable(platform::SceneObject& object, const ScriptEvent& e) {

@@ -35,37 +35,11 @@ bool argFits(platform::ArgKind kind, const Json& arg) {
 
 void checkCall(const ScriptEvent& e, const platform::SceneObject& object, const std::string& file,
                DataErrors& errors) {
-    const platform::Registry& registry = platform::Registry::instance();
-    const platform::TypeDesc* type = nullptr;
-    const platform::OpInfo* op = nullptr;
-    int matches = 0;
-    for (const auto& c : object.components()) {
-        if (!e.component.empty() && c->typeName() != e.component) continue;
-        const platform::TypeDesc* t = registry.componentOf(*c);
-        const platform::OpInfo* found = t ? platform::Registry::findOp(*t, e.op) : nullptr;
-        if (!found) continue;
-        if (++matches == 1) {
-            type = t;
-            op = found;
-        }
-    }
-    if (matches == 0) {
-        errors.add(
-            file, e.pointer,
-            fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
-                        e.component.empty() ? std::string("a component") : "a " + e.component, e.path));
-    } else if (matches > 1 && e.component.empty()) {
-        errors.add(
-            file, e.pointer,
-            fmt::format(
-                "expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")", e.op,
-                e.path, matches));
-    } else if (!argFits(op->arg, e.arg)) {
-        static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
-        errors.add(file, e.pointer,
-                   fmt::format("expected {} for {}.{}, found {}", kinds[int(op->arg)], type->name, e.op,
-                               e.arg.is_null() ? std::string("nothing") : describeJson(e.arg)));
-    }
+    const CallTarget target = findCallTarget(object, e);
+    if (!target.problem.empty())
+        errors.add(file, e.pointer, target.problem);
+    else if (!argFits(target.op->arg, e.arg))
+        errors.add(file, e.pointer, wrongArgumentMessage(target, e));
 }
 
 }  // namespace
@@ -92,6 +66,38 @@ void checkScriptAgainstScene(const InputScript& script, const platform::Scene& s
             checkCall(e, *object, script.file, errors);
         }
     }
+}
+
+CallTarget findCallTarget(const platform::SceneObject& object, const ScriptEvent& e) {
+    const platform::Registry& registry = platform::Registry::instance();
+    CallTarget target;
+    int matches = 0;
+    for (const auto& c : object.components()) {
+        if (!e.component.empty() && c->typeName() != e.component) continue;
+        const platform::TypeDesc* t = registry.componentOf(*c);
+        const platform::OpInfo* found = t ? platform::Registry::findOp(*t, e.op) : nullptr;
+        if (!found) continue;
+        if (++matches == 1) {
+            target.component = c.get();
+            target.type = t;
+            target.op = found;
+        }
+    }
+    if (matches == 0)
+        target.problem =
+            fmt::format("expected an operation \"{}\" on {} of \"{}\", found none", e.op,
+                        e.component.empty() ? std::string("a component") : "a " + e.component, e.path);
+    else if (matches > 1 && e.component.empty())
+        target.problem = fmt::format(
+            "expected one component with operation \"{}\" on \"{}\", found {} (give \"component\")", e.op,
+            e.path, matches);
+    return target;
+}
+
+std::string wrongArgumentMessage(const CallTarget& target, const ScriptEvent& e) {
+    static const char* kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
+    return fmt::format("expected {} for {}.{}, found {}", kinds[int(target.op->arg)], target.type->name, e.op,
+                       e.arg.is_null() ? std::string("nothing") : describeJson(e.arg));
 }
 
 }  // namespace engine
