@@ -48,6 +48,9 @@ class BezierPath : public ComponentOf<BezierPath> {
 
     /// Arc length of the whole path in world units.
     float length() const;
+    /// A number that changes whenever the path's world shape does (its points, or its object's pose, moved
+    /// it); equal numbers mean every query below answers as before, so a reader may keep what it sampled.
+    std::uint64_t shapeRevision() const;
     /// World point at a distance along the path; the distance is held in [0, length].
     Vector3 pointAtDistance(float distance) const;
     /// Unit world tangent at a distance along the path (held in [0, length]).
@@ -81,6 +84,8 @@ class BezierPath : public ComponentOf<BezierPath> {
     mutable bool m_cacheValid = false;
     mutable std::uint64_t m_cacheVersion = 0;
     mutable Vector3 m_cacheUp = Vector3::up();
+    mutable std::uint64_t m_shapeRevision = 0;
+    mutable std::vector<Vector3> m_placed;  // the points placed again, to tell a pose that moved nothing
 };
 
 }  // namespace platform

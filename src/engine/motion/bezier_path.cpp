@@ -91,10 +91,21 @@ void BezierPath::refresh() const {
     const std::uint64_t version = tr ? tr->worldVersion() : 0;
     if (m_cacheValid && version == m_cacheVersion) return;
 
-    m_world.resize(m_points.size());
+    // The aim sets its pose every frame, mostly to what it was: the table is rebuilt only when a world
+    // point or the up direction really changed.
+    m_placed.resize(m_points.size());
     for (std::size_t i = 0; i < m_points.size(); ++i)
-        m_world[i] = tr ? tr->transformPoint(m_points[i]) : m_points[i];
-    m_cacheUp = tr ? tr->up() : Vector3::up();
+        m_placed[i] = tr ? tr->transformPoint(m_points[i]) : m_points[i];
+    const Vector3 up = tr ? tr->up() : Vector3::up();
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    bool unchanged = !m_samples.empty() && same(up, m_cacheUp) && m_placed.size() == m_world.size();
+    for (std::size_t i = 0; unchanged && i < m_placed.size(); ++i) unchanged = same(m_placed[i], m_world[i]);
+    m_cacheVersion = version;
+    m_cacheValid = true;
+    if (unchanged) return;
+    m_world.swap(m_placed);
+    m_cacheUp = up;
+    ++m_shapeRevision;
 
     const std::size_t segments = segmentCount();
     m_samples.clear();
@@ -114,8 +125,6 @@ void BezierPath::refresh() const {
             m_samples.push_back({float(s) + u, distance, p});
         }
     }
-    m_cacheVersion = version;
-    m_cacheValid = true;
 }
 
 Vector3 BezierPath::worldPoint(float t) const {
@@ -145,6 +154,11 @@ float BezierPath::parameterAt(float distance) const {
 float BezierPath::length() const {
     refresh();
     return m_samples.back().distance;
+}
+
+std::uint64_t BezierPath::shapeRevision() const {
+    refresh();
+    return m_shapeRevision;
 }
 
 Vector3 BezierPath::pointAtDistance(float distance) const {

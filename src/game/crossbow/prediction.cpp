@@ -22,7 +22,8 @@ void Prediction::DrawPredict() {
     Arbalet* crossbow = arbalet.get();
     platform::BezierPath* path = predictedPath.get();
     if (!gm || !gm->gameActive || !crossbow || !crossbow->canShoot() || !path) return;
-    const int count = static_cast<int>(std::ceil(path->length() / distanceBetweenSphere));
+    const int count =
+        static_cast<int>(std::ceil(sampledPath(m_sampled.step())->length() / distanceBetweenSphere));
 
     platform::SceneObject* tmpl = sphereTemplate.get();
     if (tmpl) {
@@ -34,6 +35,13 @@ void Prediction::DrawPredict() {
         }
     }
     startOffset = std::fmod(startOffset + MoveSpeed * platform::Time::deltaTime(), distanceBetweenSphere);
+}
+
+SampledPath* Prediction::sampledPath(float step) {
+    platform::BezierPath* path = predictedPath.get();
+    if (!path) return nullptr;
+    m_sampled.follow(*path, step);
+    return &m_sampled;
 }
 
 void Prediction::setPoints() {
