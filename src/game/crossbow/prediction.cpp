@@ -16,7 +16,7 @@ void Prediction::DrawPredict() {
     // Rebuilt from scratch every frame, so a dot never lingers after the crossbow disarms.
     for (const auto& dot : points)
         if (platform::SceneObject* o = dot.get()) o->scene().destroy(o);
-    points = {};
+    points.clear();  // keeps its memory for the next frame's dots
 
     GameManager* gm = GameManager::Instance.get();
     Arbalet* crossbow = arbalet.get();
@@ -28,8 +28,9 @@ void Prediction::DrawPredict() {
     platform::SceneObject* tmpl = sphereTemplate.get();
     if (tmpl) {
         float d = startOffset;
+        std::size_t place = 0;
         for (int i = 0; i <= count; ++i) {
-            points.emplace_back(scene()->instantiate(*tmpl, path->pointAtDistance(d),
+            points.emplace_back(scene()->instantiate(*tmpl, path->pointAtDistance(d, place),
                                                      platform::Quaternion::identity(), preditcParent.get()));
             d += distanceBetweenSphere;
         }

@@ -13,7 +13,9 @@ void SampledPath::follow(const platform::BezierPath& path, float step) {
     m_step = step;
     m_length = path.length();
     m_starts.assign(1, 0.0f);
-    m_points.assign(1, path.pointAtDistance(0));
+    m_points.clear();
+    m_known.clear();
+    m_place = m_boundsPlace = 0;
     m_hasDepth = false;
     const platform::Transform* pose = path.transform();
     for (std::size_t i = 0; i < path.pointCount(); ++i) {
@@ -25,11 +27,7 @@ void SampledPath::follow(const platform::BezierPath& path, float step) {
 }
 
 void SampledPath::extendTo(std::size_t k) {
-    while (m_starts.size() <= k) {
-        const float d = m_starts.back() + m_step;
-        m_starts.push_back(d);
-        m_points.push_back(m_path.get()->pointAtDistance(std::min(d, m_length)));
-    }
+    while (m_starts.size() <= k) m_starts.push_back(m_starts.back() + m_step);
 }
 
 float SampledPath::stepStart(std::size_t k) {
@@ -39,7 +37,21 @@ float SampledPath::stepStart(std::size_t k) {
 
 platform::Vector3 SampledPath::stepPoint(std::size_t k) {
     extendTo(k);
+    if (m_points.size() <= k) {
+        m_points.resize(k + 1);
+        m_known.resize(k + 1, false);
+    }
+    if (!m_known[k]) {
+        m_points[k] = m_path.get()->pointAtDistance(std::min(m_starts[k], m_length), m_place);
+        m_known[k] = true;
+    }
     return m_points[k];
+}
+
+void SampledPath::stepsBounds(std::size_t k, std::size_t count, platform::Vector3& lo,
+                              platform::Vector3& hi) {
+    extendTo(k + count);
+    m_path.get()->boundsBetween(m_starts[k], std::min(m_starts[k + count], m_length), lo, hi, m_boundsPlace);
 }
 
 platform::Vector3 SampledPath::pointAtDepth(float z) {

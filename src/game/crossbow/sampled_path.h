@@ -33,6 +33,9 @@ class SampledPath {
     float stepStart(std::size_t k);
     /// The point at the start of step k, held at the path's end.
     platform::Vector3 stepPoint(std::size_t k);
+    /// A box that holds the path along `count` steps from step k (from the path's table: no point of it
+    /// worked out).
+    void stepsBounds(std::size_t k, std::size_t count, platform::Vector3& lo, platform::Vector3& hi);
     /// Where the path passes the depth `z` (the path's end when it never does).
     platform::Vector3 pointAtDepth(float z);
     /// The box that holds the whole path (its control points' box: a Bezier curve stays inside it).
@@ -50,6 +53,9 @@ class SampledPath {
     float m_length = 0;
     std::vector<float> m_starts;
     std::vector<platform::Vector3> m_points;
+    std::vector<bool> m_known;  // which step points were worked out
+    std::size_t m_place = 0;    // where the last step point was found in the path's table
+    std::size_t m_boundsPlace = 0;
     platform::Vector3 m_lo, m_hi;
     bool m_hasDepth = false;
     float m_depth = 0;

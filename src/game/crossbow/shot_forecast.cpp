@@ -73,6 +73,9 @@ std::optional<PathHit> firstOnSegment(platform::Vector3 from, platform::Vector3 
 // any rounding between a box made here and the one the physics tests, so no meeting is ever missed.
 constexpr float Slack = 0.01f;
 
+// Steps whose path is first looked at as one box.
+constexpr std::size_t StepsPerRun = 8;
+
 struct Box {
     platform::Vector3 lo, hi;
 };
@@ -163,13 +166,26 @@ ShotForecast forecastShot(SampledPath& sampled, const Character* climber,
         near.push_back(grown(b.min(), b.max(), Slack));
     }
     std::optional<PathHit> found;
+    const auto nearOne = [&](const Box& b) {
+        return std::any_of(near.begin(), near.end(), [&](const Box& c) { return boxesMeet(b, c); });
+    };
     for (std::size_t k = 0; !found && sampled.stepStart(k) < length; ++k) {
+        // Steps go in runs: first the run's box from the path's table, with none of its points worked
+        // out; most of the flight meets nothing.
+        if (k % StepsPerRun == 0) {
+            platform::Vector3 runLo, runHi;
+            sampled.stepsBounds(k, StepsPerRun, runLo, runHi);
+            const bool mayGraze = settings.arrowRadius > 0 && !(runHi.z + Slack < settings.grazeFromZ);
+            if (!nearOne(grown(runLo, runHi, (mayGraze ? settings.arrowRadius : 0.0f) + Slack))) {
+                k += StepsPerRun - 1;
+                continue;
+            }
+        }
         const platform::Vector3 from = sampled.stepPoint(k), to = sampled.stepPoint(k + 1);
         const bool grazes = settings.arrowRadius > 0 && !(to.z < settings.grazeFromZ);
         const Box segment =
             grown(lowest(from, to), highest(from, to), (grazes ? settings.arrowRadius : 0.0f) + Slack);
-        if (std::none_of(near.begin(), near.end(), [&](const Box& b) { return boxesMeet(segment, b); }))
-            continue;
+        if (!nearOne(segment)) continue;
         found = firstOnSegment(from, to, sampled.stepStart(k), settings);
     }
     if (!found) {
