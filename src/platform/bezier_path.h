@@ -48,8 +48,19 @@ class BezierPath : public ComponentOf<BezierPath> {
 
     /// Arc length of the whole path in world units.
     float length() const;
+    /// A number that changes whenever the path's world shape does (its points, or its object's pose, moved
+    /// it); equal numbers mean every query below answers as before, so a reader may keep what it sampled.
+    std::uint64_t shapeRevision() const;
     /// World point at a distance along the path; the distance is held in [0, length].
     Vector3 pointAtDistance(float distance) const;
+    /// The same point, found from `place` (start it at 0 and pass it back each time): distances asked
+    /// for in ascending order cost one walk of the table instead of a search each.
+    Vector3 pointAtDistance(float distance, std::size_t& place) const;
+    /// A box that holds the path between two distances (each held in [0, length]), read from the
+    /// arc-length table and grown by how far the curve can bow between two of its samples: no point the
+    /// path gives there lies outside it (but for rounding), so what misses the box misses the path there.
+    /// `place` as for pointAtDistance: ascending distances cost one walk of the table.
+    void boundsBetween(float from, float to, Vector3& lo, Vector3& hi, std::size_t& place) const;
     /// Unit world tangent at a distance along the path (held in [0, length]).
     Vector3 directionAtDistance(float distance) const;
     /// World rotation at a distance: looking along the tangent, up turned about it by the normals angle.
@@ -70,6 +81,8 @@ class BezierPath : public ComponentOf<BezierPath> {
     Vector3 worldPoint(float t) const;
     Vector3 worldDerivative(float t) const;
     float parameterAt(float distance) const;
+    float parameterFrom(float distance, std::size_t& place) const;
+    std::size_t sampleFrom(float distance, std::size_t& place) const;
     float closestParameter(Vector3 worldPoint) const;
 
     std::vector<Vector3> m_points;
@@ -81,6 +94,9 @@ class BezierPath : public ComponentOf<BezierPath> {
     mutable bool m_cacheValid = false;
     mutable std::uint64_t m_cacheVersion = 0;
     mutable Vector3 m_cacheUp = Vector3::up();
+    mutable std::uint64_t m_shapeRevision = 0;
+    mutable float m_bow = 0;  // the farthest the curve strays from the chord between two samples
+    mutable std::vector<Vector3> m_placed;  // the points placed again, to tell a pose that moved nothing
 };
 
 }  // namespace platform

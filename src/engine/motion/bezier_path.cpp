@@ -3,6 +3,7 @@
 #include "platform/bezier_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,23 @@ Vector3 cubicDerivative(const Vector3* p, float u) {
     const float v = 1.0f - u;
     return (p[1] - p[0]) * (3.0f * v * v) + (p[2] - p[1]) * (6.0f * v * u) + (p[3] - p[2]) * (3.0f * u * u);
 }
+
+// The cubic's weights at each sample of a segment, the very products `cubic` forms, made once.
+struct SampleWeights {
+    float u, w0, w1, w2, w3;
+};
+
+constexpr std::array<SampleWeights, SamplesPerSegment> makeSampleWeights() {
+    std::array<SampleWeights, SamplesPerSegment> out{};
+    for (int k = 1; k <= SamplesPerSegment; ++k) {
+        const float u = float(k) / SamplesPerSegment;
+        const float v = 1.0f - u;
+        out[std::size_t(k - 1)] = {u, v * v * v, 3.0f * v * v * u, 3.0f * v * u * u, u * u * u};
+    }
+    return out;
+}
+
+constexpr std::array<SampleWeights, SamplesPerSegment> Weights = makeSampleWeights();
 
 bool coincide(const Vector3* p) {
     for (int i = 1; i < 4; ++i)
@@ -91,31 +109,47 @@ void BezierPath::refresh() const {
     const std::uint64_t version = tr ? tr->worldVersion() : 0;
     if (m_cacheValid && version == m_cacheVersion) return;
 
-    m_world.resize(m_points.size());
+    // The aim sets its pose every frame, mostly to what it was: the table is rebuilt only when a world
+    // point or the up direction really changed.
+    m_placed.resize(m_points.size());
     for (std::size_t i = 0; i < m_points.size(); ++i)
-        m_world[i] = tr ? tr->transformPoint(m_points[i]) : m_points[i];
-    m_cacheUp = tr ? tr->up() : Vector3::up();
-
-    const std::size_t segments = segmentCount();
-    m_samples.clear();
-    m_samples.reserve(segments * SamplesPerSegment + 1);
-    m_samples.push_back({0.0f, 0.0f, m_world[0]});
-    Vector3 previous = m_world[0];
-    float distance = 0.0f;
-    for (std::size_t s = 0; s < segments; ++s) {
-        // A segment whose control points coincide is a single point: rounding in the cubic must not give
-        // it a length (a zero-length preview shows one dot, not two).
-        const bool point = coincide(&m_world[3 * s]);
-        for (int k = 1; k <= SamplesPerSegment; ++k) {
-            const float u = float(k) / SamplesPerSegment;
-            const Vector3 p = point ? m_world[3 * s] : cubic(&m_world[3 * s], u);
-            distance += Vector3::Distance(previous, p);
-            previous = p;
-            m_samples.push_back({float(s) + u, distance, p});
-        }
-    }
+        m_placed[i] = tr ? tr->transformPoint(m_points[i]) : m_points[i];
+    const Vector3 up = tr ? tr->up() : Vector3::up();
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    bool unchanged = !m_samples.empty() && same(up, m_cacheUp) && m_placed.size() == m_world.size();
+    for (std::size_t i = 0; unchanged && i < m_placed.size(); ++i) unchanged = same(m_placed[i], m_world[i]);
     m_cacheVersion = version;
     m_cacheValid = true;
+    if (unchanged) return;
+    m_world.swap(m_placed);
+    m_cacheUp = up;
+    ++m_shapeRevision;
+
+    const std::size_t segments = segmentCount();
+    m_samples.resize(segments * SamplesPerSegment + 1);
+    Sample* out = m_samples.data();
+    *out++ = {0.0f, 0.0f, m_world[0]};
+    Vector3 previous = m_world[0];
+    float distance = 0.0f;
+    m_bow = 0.0f;
+    for (std::size_t s = 0; s < segments; ++s) {
+        const Vector3* p = &m_world[3 * s];
+        // Between two samples a curve strays from their chord by at most h^2/8 times its greatest second
+        // derivative, h = 1/SamplesPerSegment; a cubic's is at most 6 times its larger second difference.
+        const float bend =
+            std::max((p[0] - p[1] * 2.0f + p[2]).magnitude(), (p[1] - p[2] * 2.0f + p[3]).magnitude());
+        m_bow = std::max(m_bow, 6.0f * bend / (8.0f * SamplesPerSegment * SamplesPerSegment));
+        // A segment whose control points coincide is a single point: rounding in the cubic must not give
+        // it a length (a zero-length preview shows one dot, not two).
+        const bool point = coincide(p);
+        const Vector3 p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];  // in registers, not reread per sample
+        for (const SampleWeights& w : Weights) {
+            const Vector3 at = point ? p0 : p0 * w.w0 + p1 * w.w1 + p2 * w.w2 + p3 * w.w3;
+            distance += Vector3::Distance(previous, at);
+            previous = at;
+            *out++ = {float(s) + w.u, distance, at};
+        }
+    }
 }
 
 Vector3 BezierPath::worldPoint(float t) const {
@@ -142,9 +176,61 @@ float BezierPath::parameterAt(float distance) const {
     return span > 0.0f ? lo.t + (hi.t - lo.t) * ((d - lo.distance) / span) : lo.t;
 }
 
+std::size_t BezierPath::sampleFrom(float d, std::size_t& from) const {
+    // lower_bound's answer, found by walking on from the last one: everything before it lies short of
+    // the last distance asked for, and so of this one when the distances ascend.
+    const std::size_t n = m_samples.size();
+    if (from > n || (from > 0 && !(m_samples[from - 1].distance < d))) from = 0;
+    while (from < n && m_samples[from].distance < d) ++from;
+    return from;
+}
+
+void BezierPath::boundsBetween(float a, float b, Vector3& lo, Vector3& hi, std::size_t& place) const {
+    refresh();
+    const float length = m_samples.back().distance;
+    const float first = clampDistance(std::min(a, b), length), last = clampDistance(std::max(a, b), length);
+    // The samples around both ends and every one between: the path there runs along their chords.
+    const std::size_t n = m_samples.size();
+    const std::size_t begin = sampleFrom(first, place);
+    std::size_t end = begin;
+    while (end < n && m_samples[end].distance < last) ++end;
+    const std::size_t from = begin > 0 ? begin - 1 : 0, to = std::min(end, n - 1);
+    lo = hi = m_samples[from].point;
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        const Vector3 p = m_samples[i].point;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const Vector3 bow{m_bow, m_bow, m_bow};
+    lo = lo - bow;
+    hi = hi + bow;
+}
+
+float BezierPath::parameterFrom(float distance, std::size_t& from) const {
+    const float d = clampDistance(distance, m_samples.back().distance);
+    const std::size_t n = m_samples.size();
+    sampleFrom(d, from);
+    if (from == 0) return 0.0f;
+    if (from == n) return m_samples.back().t;
+    const Sample& hi = m_samples[from];
+    const Sample& lo = m_samples[from - 1];
+    const float span = hi.distance - lo.distance;
+    return span > 0.0f ? lo.t + (hi.t - lo.t) * ((d - lo.distance) / span) : lo.t;
+}
+
+Vector3 BezierPath::pointAtDistance(float distance, std::size_t& place) const {
+    refresh();
+    return worldPoint(parameterFrom(distance, place));
+}
+
 float BezierPath::length() const {
     refresh();
     return m_samples.back().distance;
+}
+
+std::uint64_t BezierPath::shapeRevision() const {
+    refresh();
+    return m_shapeRevision;
 }
 
 Vector3 BezierPath::pointAtDistance(float distance) const {

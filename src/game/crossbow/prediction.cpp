@@ -16,24 +16,33 @@ void Prediction::DrawPredict() {
     // Rebuilt from scratch every frame, so a dot never lingers after the crossbow disarms.
     for (const auto& dot : points)
         if (platform::SceneObject* o = dot.get()) o->scene().destroy(o);
-    points = {};
+    points.clear();  // keeps its memory for the next frame's dots
 
     GameManager* gm = GameManager::Instance.get();
     Arbalet* crossbow = arbalet.get();
     platform::BezierPath* path = predictedPath.get();
     if (!gm || !gm->gameActive || !crossbow || !crossbow->canShoot() || !path) return;
-    const int count = static_cast<int>(std::ceil(path->length() / distanceBetweenSphere));
+    const int count =
+        static_cast<int>(std::ceil(sampledPath(m_sampled.step())->length() / distanceBetweenSphere));
 
     platform::SceneObject* tmpl = sphereTemplate.get();
     if (tmpl) {
         float d = startOffset;
+        std::size_t place = 0;
         for (int i = 0; i <= count; ++i) {
-            points.emplace_back(scene()->instantiate(*tmpl, path->pointAtDistance(d),
+            points.emplace_back(scene()->instantiate(*tmpl, path->pointAtDistance(d, place),
                                                      platform::Quaternion::identity(), preditcParent.get()));
             d += distanceBetweenSphere;
         }
     }
     startOffset = std::fmod(startOffset + MoveSpeed * platform::Time::deltaTime(), distanceBetweenSphere);
+}
+
+SampledPath* Prediction::sampledPath(float step) {
+    platform::BezierPath* path = predictedPath.get();
+    if (!path) return nullptr;
+    m_sampled.follow(*path, step);
+    return &m_sampled;
 }
 
 void Prediction::setPoints() {

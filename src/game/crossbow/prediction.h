@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/crossbow/sampled_path.h"
 #include "platform/bezier_path.h"
 #include "platform/handle.h"
 #include "platform/math.h"
@@ -37,10 +38,15 @@ class Prediction : public platform::ComponentOf<Prediction> {
 
     /// Rebuilds the dots (runs every frame).
     void DrawPredict();
+    /// The preview path as this frame's readers share it, sampled `step` apart (null without a path).
+    SampledPath* sampledPath(float step);
     /// Lays the preview path out from the four offset settings, starting at the crossbow's pivot.
     void setPoints();
 
     void onUpdate() override;
+
+  private:
+    SampledPath m_sampled;
 };
 
 }  // namespace game

@@ -69,16 +69,33 @@ std::optional<PathHit> firstOnSegment(platform::Vector3 from, platform::Vector3 
     return std::nullopt;
 }
 
-// Where the path passes the depth `z` (the path's end when it never does).
-platform::Vector3 pointAtDepth(const platform::BezierPath& path, float z) {
-    const float length = path.length();
-    float lo = 0, hi = length;
-    if (path.pointAtDistance(hi).z < z) return path.pointAtDistance(hi);
-    for (int i = 0; i < 30; ++i) {
-        const float mid = (lo + hi) * 0.5f;
-        (path.pointAtDistance(mid).z < z ? lo : hi) = mid;
-    }
-    return path.pointAtDistance(hi);
+// How far the boxes a segment is checked against reach beyond the colliders and the segment: more than
+// any rounding between a box made here and the one the physics tests, so no meeting is ever missed.
+constexpr float Slack = 0.01f;
+
+// Steps whose path is first looked at as one box.
+constexpr std::size_t StepsPerRun = 8;
+
+struct Box {
+    platform::Vector3 lo, hi;
+};
+
+bool boxesMeet(const Box& a, const Box& b) {
+    return a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y && a.lo.z <= b.hi.z &&
+           b.lo.z <= a.hi.z;
+}
+
+platform::Vector3 lowest(platform::Vector3 a, platform::Vector3 b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+
+platform::Vector3 highest(platform::Vector3 a, platform::Vector3 b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+Box grown(platform::Vector3 lo, platform::Vector3 hi, float by) {
+    const platform::Vector3 e{by, by, by};
+    return {lo - e, hi + e};
 }
 
 ShotOutcome outcomeOf(LandingVerdict v) {
@@ -125,19 +142,56 @@ std::string_view shotOutcomeName(ShotOutcome outcome) {
 
 ShotForecast forecastShot(const platform::BezierPath& path, const Character* climber,
                           const ShotForecastSettings& settings) {
+    SampledPath sampled;
+    sampled.follow(path, settings.step);
+    return forecastShot(sampled, climber, settings);
+}
+
+ShotForecast forecastShot(SampledPath& sampled, const Character* climber,
+                          const ShotForecastSettings& settings) {
     ShotForecast out;
-    const float length = path.length();
-    const float step = std::max(settings.step, 0.01f);
+    const platform::BezierPath& path = sampled.path();
+    const float length = sampled.length();
+    // Only what stands within the path's box can meet the arrow: one look for it, and each step of the
+    // path is cast (or its girth looked at) only where one of those colliders' boxes comes near it.
+    const float girth = std::max(settings.arrowRadius, 0.0f);
+    platform::Vector3 pathLo, pathHi;
+    sampled.bounds(pathLo, pathHi);
+    const Box around = grown(pathLo, pathHi, girth + Slack);
+    std::vector<Box> near;
+    for (platform::Collider* c : platform::Physics::overlapSphere(
+             (around.lo + around.hi) * 0.5f, (around.hi - around.lo).magnitude() * 0.5f + Slack,
+             settings.layerMask)) {
+        const platform::Bounds b = c->bounds();
+        near.push_back(grown(b.min(), b.max(), Slack));
+    }
     std::optional<PathHit> found;
-    platform::Vector3 from = path.pointAtDistance(0);
-    for (float d = 0; !found && d < length; d += step) {
-        const platform::Vector3 to = path.pointAtDistance(std::min(d + step, length));
-        found = firstOnSegment(from, to, d, settings);
-        from = to;
+    const auto nearOne = [&](const Box& b) {
+        return std::any_of(near.begin(), near.end(), [&](const Box& c) { return boxesMeet(b, c); });
+    };
+    for (std::size_t k = 0; !found && sampled.stepStart(k) < length; ++k) {
+        // Steps go in runs: first the run's box from the path's table, with none of its points worked
+        // out; most of the flight meets nothing.
+        if (k % StepsPerRun == 0) {
+            platform::Vector3 runLo, runHi;
+            sampled.stepsBounds(k, StepsPerRun, runLo, runHi);
+            const bool mayGraze = settings.arrowRadius > 0 && !(runHi.z + Slack < settings.grazeFromZ);
+            if (!nearOne(grown(runLo, runHi, (mayGraze ? settings.arrowRadius : 0.0f) + Slack))) {
+                k += StepsPerRun - 1;
+                continue;
+            }
+        }
+        const platform::Vector3 from = sampled.stepPoint(k), to = sampled.stepPoint(k + 1);
+        const bool grazes = settings.arrowRadius > 0 && !(to.z < settings.grazeFromZ);
+        const Box segment =
+            grown(lowest(from, to), highest(from, to), (grazes ? settings.arrowRadius : 0.0f) + Slack);
+        if (!nearOne(segment)) continue;
+        found = firstOnSegment(from, to, sampled.stepStart(k), settings);
     }
     if (!found) {
         out.outcome = ShotOutcome::Miss;
-        out.point = settings.hasWall ? pointAtDepth(path, settings.wallFrontZ) : path.pointAtDistance(length);
+        out.point =
+            settings.hasWall ? sampled.pointAtDepth(settings.wallFrontZ) : path.pointAtDistance(length);
         out.normal = -platform::Vector3::forward();
         return out;
     }

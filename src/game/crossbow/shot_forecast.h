@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/climber/character.h"
+#include "game/crossbow/sampled_path.h"
 #include "platform/bezier_path.h"
 #include "platform/math.h"
 
@@ -55,5 +56,7 @@ struct ShotForecastSettings {
 /// hit is then a hold).
 ShotForecast forecastShot(const platform::BezierPath& path, const Character* climber,
                           const ShotForecastSettings& settings);
+/// The same forecast along a path sampled beforehand (`follow` with `settings.step`).
+ShotForecast forecastShot(SampledPath& path, const Character* climber, const ShotForecastSettings& settings);
 
 }  // namespace game

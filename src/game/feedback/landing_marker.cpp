@@ -77,7 +77,7 @@ void LandingMarker::onLateUpdate() {
         }
     GameManager* gm = GameManager::Instance.get();
     const Character* climber = gm ? gm->character.get() : nullptr;
-    const ShotForecast f = forecastShot(*path, climber, settings);
+    const ShotForecast f = forecastShot(*preview->sampledPath(step), climber, settings);
     outcome = std::string(shotOutcomeName(f.outcome));
     distance = f.judgement.distance;
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "engine/core/log_capture.h"
 #include "engine/scene/runtime.h"
@@ -148,6 +150,73 @@ TEST_F(BezierPathTest, PointWritesAndPoseChangesAreSeen) {
     path->addSegment({0, 0, 7}, {0, 0, 8}, {0, 0, 9});
     EXPECT_EQ(path->segmentCount(), 2u);
     EXPECT_NEAR(path->length(), 4.5f, 0.01f);
+}
+
+// A walk by distance that carries its place in the table gives exactly the points of a search each,
+// whatever order the distances come in and when the table is rebuilt between two calls.
+TEST_F(BezierPathTest, AWalkFromTheLastPlaceGivesTheSearchedPoints) {
+    BezierPath* path = arc(2);
+    const float length = path->length();
+    const std::vector<float> walks[] = {
+        {0, 0.1f, 0.1f, 0.7f, 1.3f, 2.9f, length, length + 1},  // ascending, repeats, past the end
+        {2.5f, 1.0f, 1.1f, 0.0f, -1.0f, 3.0f, 0.2f},            // back and forth, before the start
+    };
+    for (const auto& walk : walks) {
+        std::size_t place = 0;
+        for (float d : walk) {
+            SCOPED_TRACE(d);
+            const Vector3 searched = path->pointAtDistance(d), walked = path->pointAtDistance(d, place);
+            EXPECT_EQ(walked.x, searched.x);
+            EXPECT_EQ(walked.y, searched.y);
+            EXPECT_EQ(walked.z, searched.z);
+        }
+    }
+    // A place from a longer path stays usable after the path loses a segment.
+    path->addSegment({-1, 2, 0}, {-2, 2, 0}, {-3, 2, 0});
+    std::size_t place = 0;
+    path->pointAtDistance(path->length(), place);
+    path->setControlPoints({{2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}});
+    const Vector3 searched = path->pointAtDistance(1.0f), walked = path->pointAtDistance(1.0f, place);
+    EXPECT_TRUE(walked.x == searched.x && walked.y == searched.y && walked.z == searched.z);
+}
+
+// The box of a stretch of the path holds every point the path gives along it, on a tight curve of two
+// segments too, and stays near the stretch (a box of the whole path would rule nothing out).
+TEST_F(BezierPathTest, TheBoxOfAStretchHoldsItsPoints) {
+    BezierPath* path = arc(0.5f);
+    path->addSegment({-0.5f, 0.5f, 0}, {-0.5f, 0, 0.5f}, {0, 0, 1});
+    const float length = path->length();
+    std::size_t place = 0;
+    for (float a = -0.1f; a < length + 0.1f; a += 0.07f) {
+        const float b = a + 0.2f;
+        Vector3 lo, hi;
+        path->boundsBetween(a, b, lo, hi, place);
+        SCOPED_TRACE(a);
+        for (float d = a; d <= b; d += 0.004f) {
+            const Vector3 p = path->pointAtDistance(d);
+            EXPECT_TRUE(p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y &&
+                        p.z <= hi.z)
+                << "at " << d;
+        }
+        EXPECT_LT((hi - lo).magnitude(), 0.35f) << "about the stretch's own size";
+    }
+}
+
+// The shape's revision moves when a point or the pose moves the path, and only then: a pose set again
+// to what it was, or a point rewritten with its own value, keeps it (and the table).
+TEST_F(BezierPathTest, TheShapeRevisionMovesOnlyWithTheShape) {
+    BezierPath* path = straight();
+    const std::uint64_t first = path->shapeRevision();
+    path->transform()->setPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 90, 0));
+    path->setControlPoint(1, {0, 0, 1});
+    EXPECT_EQ(path->shapeRevision(), first) << "nothing moved";
+    path->transform()->setPosition({1, 2.5f, 3});
+    const std::uint64_t moved = path->shapeRevision();
+    EXPECT_NE(moved, first) << "the pose moved it";
+    expectNear(path->pointAtDistance(0), {1, 2.5f, 3});
+    path->setControlPoint(3, {0, 0, 4});
+    EXPECT_NE(path->shapeRevision(), moved) << "a point moved it";
+    EXPECT_NEAR(path->length(), 4.0f, Tol);
 }
 
 TEST_F(BezierPathTest, BadPointWritesChangeNothing) {
