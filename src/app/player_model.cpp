@@ -41,6 +41,9 @@ constexpr int ShotFrames = 1800;
 constexpr int MaxFrames = 60 * 60 * 10;
 // A shot must raise the hands this much to count as reaching a hold, metres.
 constexpr double MinGain = 0.05;
+// Killed with the hands this far above the lava (metres), the climber was not taken by the lava (which
+// kills at its feet, about 1.9 m below the hands) but knocked off by an arrow.
+constexpr double KnockedOffGap = 2.6;
 // The trap probe's aim step, degrees, over the crossbow's whole range.
 constexpr float ProbeStep = 0.5f;
 
@@ -93,13 +96,16 @@ struct Game {
     View view;
     double closestLava = std::numeric_limits<double>::infinity();
     bool climbing = false;  // the first hold was taken: from then on the lava's approach counts
+    double gapAtDeath = std::numeric_limits<double>::infinity();  // hands above the lava when killed
 
     const PlayState& step() {
         const PlayState& st = s.step();
         view.find(s.launch().runtime().scene());
-        double lava = 0;
-        if (climbing && !st.won && !st.over && !st.dead && view.lavaTop(lava))
-            closestLava = std::min(closestLava, static_cast<double>(st.hands.y) - lava);
+        double lavaY = 0;
+        const bool lava = view.lavaTop(lavaY);
+        if (climbing && !st.won && !st.over && !st.dead && lava)
+            closestLava = std::min(closestLava, static_cast<double>(st.hands.y) - lavaY);
+        if (st.dead && lava && !std::isfinite(gapAtDeath)) gapAtDeath = st.hands.y - lavaY;
         return st;
     }
     bool ended() const { return s.state().won || s.state().over || s.state().dead; }
@@ -214,7 +220,8 @@ SpotChoice chooseSpot(ModelRandom& random, double x, double y, const WallRect& w
         spot.y = y + Habits.up + random.uniform(-Habits.upSpread, Habits.upSpread);
         // Near the top the spot is the wall's last stretch.
         spot.y = std::min(spot.y, wall.top - Habits.wallMargin);
-        const bool onWall = spot.x >= wall.left + Habits.wallMargin && spot.x <= wall.right - Habits.wallMargin;
+        const bool onWall =
+            spot.x >= wall.left + Habits.wallMargin && spot.x <= wall.right - Habits.wallMargin;
         const bool offPlates = std::none_of(plates.begin(), plates.end(), [&](const WallRect& p) {
             return p.contains(spot.x, spot.y, Habits.plateMargin);
         });
@@ -248,7 +255,7 @@ PlayerRun playAsPlayer(const PlayerRunConfig& config) {
         run.error = "the game could not start";
         return run;
     }
-    Game g{s, {}, std::numeric_limits<double>::infinity(), false};
+    Game g{s};
     if (!g.waitForShot(0, StartFrames) || g.ended()) {
         run.error = "the climber never waited for a first shot";
         return run;
@@ -275,7 +282,10 @@ PlayerRun playAsPlayer(const PlayerRunConfig& config) {
         const double off = g.dragTo(aimX, aimY);
         if (s.state().arrowsShot == shotBefore) {
             // The lift fired nothing (the ring was hidden): look again after the reaction.
-            if (!g.waitForShot(s.state().frame, ShotFrames)) break;
+            if (!g.waitForShot(s.state().frame, ShotFrames)) {
+                run.cause = StuckCause::Timeout;
+                break;
+            }
             continue;
         }
         ++run.shots;
@@ -309,7 +319,7 @@ PlayerRun playAsPlayer(const PlayerRunConfig& config) {
         run.cause = StuckCause::None;
         run.height = st.hands.y;
     } else if (run.cause == StuckCause::None) {
-        run.cause = g.view.fell() ? StuckCause::Fell
+        run.cause = g.view.fell()           ? StuckCause::Fell
                     : st.frame >= MaxFrames ? StuckCause::Timeout
                     : run.arrowsLeft <= 0   ? StuckCause::Arrows
                                             : StuckCause::Lava;
@@ -333,7 +343,7 @@ SolutionClimb climbOf(const std::string& dataDir, int level, std::uint64_t seed,
     SolutionClimb c;
     PlaySession s(dataDir, level, seed, workDir);
     if (s.start() != 0) return c;
-    Game g{s, {}, std::numeric_limits<double>::infinity(), false};
+    Game g{s};
     auto sample = [&] {
         double y = 0;
         if (!g.view.lavaTop(y)) return;
@@ -404,7 +414,8 @@ SteadyRun playSteady(const std::string& dataDir, int level, std::uint64_t seed,
                 at = c.holds[k];
             }
         }
-        return Json{{"won", c.won}, {"closest", std::isfinite(closest) ? closest : 1e9}, {"at", at}, {"last", last}}
+        return Json{
+            {"won", c.won}, {"closest", std::isfinite(closest) ? closest : 1e9}, {"at", at}, {"last", last}}
             .dump();
     })[0];
     if (!text) {

@@ -17,15 +17,15 @@ namespace app {
 
 /// How the model plays (the same for every level).
 struct PlayerHabits {
-    double reaction = 0.5;       ///< seconds from the climber hanging still to the finger's press
-    double up = 2.0;             ///< metres above the hands the spot is picked
-    double upSpread = 0.3;       ///< "about": the spot's height varies this much either way
-    double sideMin = 0.7;        ///< metres to a side, at least
-    double sideMax = 1.9;        ///< and at most
-    double fingerError = 0.25;   ///< metres: standard deviation of the miss on each axis
-    double wallMargin = 0.25;    ///< metres a spot keeps from the wall's edges
-    double plateMargin = 0.15;   ///< metres a spot keeps from a plate's edges
-    double steadyInterval = 2.1; ///< seconds between presses of the steady pace
+    double reaction = 0.5;        ///< seconds from the climber hanging still to the finger's press
+    double up = 2.0;              ///< metres above the hands the spot is picked
+    double upSpread = 0.3;        ///< "about": the spot's height varies this much either way
+    double sideMin = 0.7;         ///< metres to a side, at least
+    double sideMax = 1.9;         ///< and at most
+    double fingerError = 0.25;    ///< metres: standard deviation of the miss on each axis
+    double wallMargin = 0.25;     ///< metres a spot keeps from the wall's edges
+    double plateMargin = 0.15;    ///< metres a spot keeps from a plate's edges
+    double steadyInterval = 2.1;  ///< seconds between presses of the steady pace
 };
 
 /// The model's habits.
@@ -83,7 +83,7 @@ struct PlayerRun {
     double height = 0;      ///< the hands' height at the last hold reached
     double time = 0;        ///< game time at the end
     StuckCause cause = StuckCause::None;
-    bool trapped = false;   ///< met a position from which no aim gives a hold, with arrows left
+    bool trapped = false;  ///< met a position from which no aim gives a hold, with arrows left
 };
 
 /// What a model run is played with.

@@ -14,15 +14,15 @@ namespace app {
 struct PlayerModelSummary {
     int runs = 0;
     int wins = 0;
-    double closestLavaMean = 0;  ///< per run the lava's closest approach to the hands, averaged (metres)
-    double closestLavaLeast = 0; ///< and the closest of all runs
-    double arrowsLeftAtWin = 0;  ///< arrows left at the win, averaged over the won runs
-    double stuckHeight = 0;      ///< hands' height of the last hold of the lost runs, averaged
+    double closestLavaMean = 0;   ///< per run the lava's closest approach to the hands, averaged (metres)
+    double closestLavaLeast = 0;  ///< and the closest of all runs
+    double arrowsLeftAtWin = 0;   ///< arrows left at the win, averaged over the won runs
+    double stuckHeight = 0;       ///< hands' height of the last hold of the lost runs, averaged
     int byArrows = 0, byLava = 0, byFall = 0, byTrap = 0, byTimeout = 0;  ///< lost runs by cause
-    int traps = 0;               ///< runs that met a trap
-    int missesInARow = 0;        ///< the longest row of shots that reached no hold, over the runs
-    double ringOffset = 0;       ///< the ring's distance from the aimed point at the lift, mean (metres)
-    bool steadyPlayed = false;   ///< the level's solution was played at a steady pace
+    int traps = 0;                                                        ///< runs that met a trap
+    int missesInARow = 0;       ///< the longest row of shots that reached no hold, over the runs
+    double ringOffset = 0;      ///< the ring's distance from the aimed point at the lift, mean (metres)
+    bool steadyPlayed = false;  ///< the level's solution was played at a steady pace
     bool steadyWon = false;
     double steadyClosestLava = 0;  ///< the lava's closest approach at that pace (metres)
     double steadyClosestAt = 0;    ///< the hands' height there (metres)

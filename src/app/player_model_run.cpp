@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -25,9 +25,17 @@ namespace {
 using Json = nlohmann::json;
 
 Json toJson(const PlayerRun& r) {
-    return {{"error", r.error},   {"won", r.won},       {"lava", std::isfinite(r.closestLava) ? r.closestLava : 1e9},
-            {"left", r.arrowsLeft}, {"shots", r.shots}, {"misses", r.misses}, {"row", r.missesInARow}, {"offset", r.ringOffset},
-            {"height", r.height}, {"time", r.time},     {"cause", static_cast<int>(r.cause)},
+    return {{"error", r.error},
+            {"won", r.won},
+            {"lava", std::isfinite(r.closestLava) ? r.closestLava : 1e9},
+            {"left", r.arrowsLeft},
+            {"shots", r.shots},
+            {"misses", r.misses},
+            {"row", r.missesInARow},
+            {"offset", r.ringOffset},
+            {"height", r.height},
+            {"time", r.time},
+            {"cause", static_cast<int>(r.cause)},
             {"trapped", r.trapped}};
 }
 
@@ -35,7 +43,8 @@ PlayerRun runOf(const Json& j) {
     PlayerRun r;
     r.error = j["error"].get<std::string>();
     r.won = j["won"].get<bool>();
-    r.closestLava = j["lava"].get<double>() >= 1e9 ? std::numeric_limits<double>::infinity() : j["lava"].get<double>();
+    r.closestLava =
+        j["lava"].get<double>() >= 1e9 ? std::numeric_limits<double>::infinity() : j["lava"].get<double>();
     r.arrowsLeft = j["left"].get<int>();
     r.shots = j["shots"].get<int>();
     r.misses = j["misses"].get<int>();
@@ -56,7 +65,8 @@ std::vector<TimedShot> solutionShots(const fs::path& file) {
     const Json j = Json::parse(in, nullptr, false);
     if (!j.is_object() || !j.contains("about") || !j["about"].contains("shotPlan")) return shots;
     for (const Json& s : j["about"]["shotPlan"])
-        if (s.is_array() && s.size() == 3) shots.push_back({s[0].get<int>(), {s[1].get<int>(), s[2].get<int>()}});
+        if (s.is_array() && s.size() == 3)
+            shots.push_back({s[0].get<int>(), {s[1].get<int>(), s[2].get<int>()}});
     return shots;
 }
 
@@ -117,13 +127,17 @@ int runPlayerModel(const Options& o) {
             played.push_back(runOf(Json::parse(*t)));
         }
         PlayerModelSummary summary = summarise(played);
-        const std::vector<TimedShot> shots = solutionShots(solutions / fmt::format("level_{:02d}.json", level));
+        const std::vector<TimedShot> shots =
+            solutionShots(solutions / fmt::format("level_{:02d}.json", level));
         if (!shots.empty()) {
             const auto text = forkEach(1, 1, [&](int) {
                 const SteadyRun r = playSteady(dataDir, level, o.seed, shots, levelWork / "steady");
                 const bool played = std::isfinite(r.closestLava);
-                return Json{{"won", r.won}, {"played", played}, {"lava", played ? r.closestLava : 0.0},
-                            {"at", r.closestAt}, {"last", r.lastGap}}
+                return Json{{"won", r.won},
+                            {"played", played},
+                            {"lava", played ? r.closestLava : 0.0},
+                            {"at", r.closestAt},
+                            {"last", r.lastGap}}
                     .dump();
             })[0];
             if (text) {
@@ -135,15 +149,20 @@ int runPlayerModel(const Options& o) {
                 summary.steadyLastGap = j["last"].get<double>();
             }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        std::printf("%s (level %d): won %d of %d, lava closest %.1f m (least %.1f), arrows left at win %.1f, "
-                    "traps %d, lost by arrows %d / lava %d / fell %d / trapped %d, misses in a row %d, ring off the "
-                    "aim by %.2f m%s [%.1f s]\n",
-                    facts->name.c_str(), level, summary.wins, summary.runs, summary.closestLavaMean,
-                    summary.closestLavaLeast, summary.arrowsLeftAtWin, summary.traps, summary.byArrows,
-                    summary.byLava, summary.byFall, summary.byTrap, summary.missesInARow, summary.ringOffset,
-                    summary.steadyPlayed ? fmt::format(", steady pace lava closest {:.1f} m (hands at {:.1f} m)", summary.steadyClosestLava, summary.steadyClosestAt).c_str() : "",
-                    seconds);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf(
+            "%s (level %d): won %d of %d, lava closest %.1f m (least %.1f), arrows left at win %.1f, "
+            "traps %d, lost by arrows %d / lava %d / fell %d / trapped %d, misses in a row %d, ring off the "
+            "aim by %.2f m%s [%.1f s]\n",
+            facts->name.c_str(), level, summary.wins, summary.runs, summary.closestLavaMean,
+            summary.closestLavaLeast, summary.arrowsLeftAtWin, summary.traps, summary.byArrows,
+            summary.byLava, summary.byFall, summary.byTrap, summary.missesInARow, summary.ringOffset,
+            summary.steadyPlayed ? fmt::format(", steady pace lava closest {:.1f} m (hands at {:.1f} m)",
+                                               summary.steadyClosestLava, summary.steadyClosestAt)
+                                       .c_str()
+                                 : "",
+            seconds);
         std::fflush(stdout);
         table += playerModelRow(*facts, summary);
     }
