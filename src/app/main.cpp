@@ -4,6 +4,7 @@
 #include "app/desktop_run.h"
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/player_model_run.h"
 #include "app/solve_run.h"
 #include "app/sound_render.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (options.checkData) return app::runCheckData(options);
     if (options.renderSounds)
         return app::runRenderSounds({options.dataDir, options.soundsOut, options.soundNames});
-    if (options.solve) return app::runSolve(options);
+    if (options.solve) return options.playerModel ? app::runPlayerModel(options) : app::runSolve(options);
     if (!options.headless) {
         desktop.launch = app::launchConfigOf(options);
         desktop.frames = options.frames;

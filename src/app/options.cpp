@@ -212,7 +212,12 @@ std::vector<SubcommandRow> subcommands(Options& o) {
           {"--all", &o.solveAll, "Solve every level of the data's Levels, in order"},
           {"--out", &o.solveOut, "Folder for the scripts level_NN.json (default: DATA/levels/solutions)"},
           {"--report", &o.solveReport, "Also write the level table (Markdown) to this file"},
-          {"--jobs", &o.jobs, "Tries played at once (default: one per core)", Check::WholeNumber}},
+          {"--jobs", &o.jobs, "Tries played at once (default: one per core)", Check::WholeNumber},
+          {"--player-model", &o.playerModel,
+           "Instead of searching, play each level many times as a new player would and print the win rate, "
+           "the lava's closest approach, the arrows left and where the runs got stuck (--report: that "
+           "table)"},
+          {"--runs", &o.runs, "Player-model runs per level (default: 30)", Check::WholeNumber}},
          true},
     };
 }

@@ -32,9 +32,11 @@ struct Options {
     bool solve = false;                     ///< the solve command
     int solveLevel = 0;                     ///< solve: the stored level number to solve (0: none given)
     bool solveAll = false;                  ///< solve: every level of the data
-    std::string solveOut;     ///< solve: folder of the scripts (empty: the data's levels/solutions)
-    std::string solveReport;  ///< solve: where the level table goes (empty: nowhere)
-    int jobs = 0;             ///< solve: tries played at once (0: one per core)
+    std::string solveOut;      ///< solve: folder of the scripts (empty: the data's levels/solutions)
+    std::string solveReport;   ///< solve: where the level table goes (empty: nowhere)
+    int jobs = 0;              ///< solve: tries played at once (0: one per core)
+    bool playerModel = false;  ///< solve: play with the player model instead of searching
+    int runs = 30;             ///< solve --player-model: runs per level
 };
 
 /// Outcome of parsing: run with `options`, or leave with `exitCode` (help, version, bad usage).

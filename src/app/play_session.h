@@ -47,6 +47,8 @@ class PlaySession {
     /// Runs one frame and reads the state.
     const PlayState& step();
     const PlayState& state() const { return m_state; }
+    /// The running game, for a reader that needs more than the state (the player model).
+    GameLaunch& launch() { return *m_launch; }
     /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
     bool ready() const;
 

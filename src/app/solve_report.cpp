@@ -117,7 +117,7 @@ std::string levelsDocument(const std::string& table) {
            "the shots the solver needed to win, the share of nearby aims (one swipe step either way on each\n"
            "axis, a few pixels of the finger) that still reach a hold, averaged over its shots, and the "
            "game\n"
-           "time until the won panel.\n\n" +
+           "time until the won panel. How a new player fares on each level: docs/player-model.md.\n\n" +
            table;
 }
 
