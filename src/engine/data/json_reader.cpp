@@ -35,7 +35,7 @@ class Reader {
     int m_maxDepth;
     int m_depth = 0;
     std::vector<std::pair<std::string, Json>> m_members;  // of the objects being read, innermost last
-    std::vector<Json> m_elements;                          // of the arrays being read, innermost last
+    std::vector<Json> m_elements;                         // of the arrays being read, innermost last
 
     void skipSpace() {
         while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
