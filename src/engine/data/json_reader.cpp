@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,6 +293,50 @@ class Reader {
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+    // A decimal of at most 15 significant digits and a power of ten up to 22, as most data is: its
+    // digits and the power are exact doubles, so one correctly rounded multiply or divide gives the
+    // very double strtod gives. Anything else is left to strtod.
+    static std::optional<double> exactDecimal(const char* at, const char* end) {
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *at == '-';
+        if (negative) ++at;
+        std::uint64_t digits = 0;
+        int significant = 0, exponent = 0;
+        bool fraction = false;
+        for (; at != end && (digit(*at) || *at == '.'); ++at) {
+            if (*at == '.') {
+                fraction = true;
+                continue;
+            }
+            if (digits == 0 && *at == '0') {
+                if (fraction) --exponent;  // leading zeros of the fraction only move the point
+                continue;
+            }
+            if (++significant > 15) return std::nullopt;
+            digits = digits * 10 + std::uint64_t(*at - '0');
+            if (fraction) --exponent;
+        }
+        if (at != end) {  // the exponent part
+            ++at;         // 'e' or 'E'
+            const bool down = *at == '-';
+            if (*at == '+' || *at == '-') ++at;
+            int written = 0;
+            for (; at != end; ++at) {
+                written = written * 10 + (*at - '0');
+                if (written > 400) return std::nullopt;
+            }
+            exponent += down ? -written : written;
+        }
+        double value = double(digits);
+        if (digits != 0) {
+            if (exponent < -22 || exponent > 22) return std::nullopt;
+            value = exponent < 0 ? value / Powers[-exponent] : value * Powers[exponent];
+        }
+        return negative ? -value : value;
+    }
+
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept as the library keeps it: an integer as a
     // signed (negative) or unsigned one, anything else as the double strtod makes of it.
     bool number(Json& out) {
@@ -338,6 +383,10 @@ class Reader {
                 return true;
             }
             // Too large for its integer kind: a double, as the library makes it.
+        }
+        if (std::optional<double> d = exactDecimal(start, m_at)) {
+            out = Json(Json::number_float_t(*d));
+            return true;
         }
         // strtod needs the token on its own; a longer one than any real datum goes the checked way.
         char token[64];

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +148,34 @@ TEST(JsonReader, ReadsWhatTheLibraryReads) {
         std::string(201, '[') + std::string(201, ']'),
     };
     for (const std::string& text : texts) expectSameAsLibrary(text);
+}
+
+TEST(JsonReader, ReadsDecimalsToTheSameDoubleAsTheLibrary) {
+    // Short decimals take the reader's own exact path, long ones strtod: both must give the very bits.
+    std::mt19937_64 random(7);
+    const char* exponents[] = {"",    "e0",   "e5",   "e-7",   "E+22", "e-22",
+                               "e23", "e-23", "e280", "e-300", "e-330"};
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 19);
+        std::string text = random() % 2 ? "-" : "";
+        std::string mantissa;
+        for (int d = 0; d < digits; ++d) mantissa += char('0' + random() % 10);
+        const std::size_t point = random() % (mantissa.size() + 1);
+        const std::string whole = mantissa.substr(0, point), part = mantissa.substr(point);
+        text += whole.empty() ? "0" : std::to_string(std::stoull(whole));
+        if (!part.empty()) text += "." + part;
+        text += exponents[random() % std::size(exponents)];
+        const std::optional<engine::Json> got = engine::readWellFormedJson(text, engine::MaxJsonDepth);
+        const engine::Json want = engine::Json::parse(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_EQ(int(got->type()), int(want.type())) << text;
+        if (want.is_number_float()) {
+            const double a = got->get<double>(), b = want.get<double>();
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << ": " << a << " against " << b;
+        } else {
+            ASSERT_EQ(got->dump(), want.dump()) << text;
+        }
+    }
 }
 
 TEST(JsonReader, ReadsEveryShippedAndFixtureFileAsTheLibraryDoes) {
