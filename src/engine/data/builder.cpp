@@ -38,19 +38,22 @@ bool readVec3(const Json& v, platform::Vector3& out) {
 }  // namespace
 
 void AssetLibrary::add(const std::type_info& type, std::string name, std::shared_ptr<const void> asset) {
+    m_byName[name].push_back(m_items.size());
+    m_byAsset.try_emplace(asset.get(), m_items.size());
     m_items.push_back({&type, std::move(name), std::move(asset)});
 }
 
 std::shared_ptr<const void> AssetLibrary::find(const std::type_info& type, std::string_view name) const {
-    for (const Item& i : m_items)
-        if (*i.type == type && i.name == name) return i.asset;
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end()) return nullptr;
+    for (const std::size_t i : named->second)
+        if (*m_items[i].type == type) return m_items[i].asset;
     return nullptr;
 }
 
 std::string AssetLibrary::nameOf(const void* asset) const {
-    for (const Item& i : m_items)
-        if (i.asset.get() == asset) return i.name;
-    return {};
+    const auto it = m_byAsset.find(asset);
+    return it == m_byAsset.end() ? std::string() : m_items[it->second].name;
 }
 
 int AssetLibrary::count(const std::type_info& type) const {
