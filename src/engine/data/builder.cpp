@@ -228,13 +228,15 @@ DataBuilder::ObjectKeys DataBuilder::objectKeys(DataScope& scope, const Json& v,
         {"children", &ObjectKeys::children},
     };
     bool unknown = false;
-    for (const auto& [key, value] : v.get_ref<const Json::object_t&>()) {
+    // Plain names, not structured bindings: the lambda below captures them.
+    for (const auto& member : v.get_ref<const Json::object_t&>()) {
+        const std::string& key = member.first;
         const auto slot =
             std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return key == k.first; });
         if (slot == std::end(known))
             unknown = true;
         else
-            keys.*(slot->second) = &value;
+            keys.*(slot->second) = &member.second;
     }
     if (unknown)
         checkKeys(v,
