@@ -347,7 +347,7 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
     std::vector<platform::Component*> overridden;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
-        const std::string at = pointerJoin(pointer, i);
+        std::string at = pointerJoin(pointer, i);
         if (!c.is_object()) {
             error(scope, at, "expected a component object, found " + describeJson(c));
             continue;
@@ -403,7 +403,8 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
                   "expected an object of field values, found " + describeJson(*fields));
             continue;
         }
-        scope.pending.push_back({component, type, fields == c.end() ? nullptr : &*fields, at});
+        pointerAppend(at, "fields");
+        scope.pending.push_back({component, type, fields == c.end() ? nullptr : &*fields, std::move(at)});
     }
 }
 
@@ -411,10 +412,9 @@ void DataBuilder::fillPending(DataScope& scope) {
     for (const DataScope::Pending& p : scope.pending) {
         void* owner = p.type->fromComponent(*p.component);
         if (!owner) continue;
-        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(),
-                   pointerJoin(p.pointer, "fields"));
+        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(), p.pointer);
         if (auto* animator = dynamic_cast<platform::Animator*>(p.component))
-            m_animators.push_back({animator, scope.file->display, pointerJoin(p.pointer, "fields")});
+            m_animators.push_back({animator, scope.file->display, p.pointer});
     }
     scope.pending.clear();
 }

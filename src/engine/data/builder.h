@@ -31,7 +31,7 @@ struct DataScope {
         platform::Component* component = nullptr;
         const platform::TypeDesc* type = nullptr;
         const Json* fields = nullptr;
-        std::string pointer;
+        std::string pointer;  ///< of the fields ("/.../components/N/fields")
     };
     std::vector<Pending> pending;
 };

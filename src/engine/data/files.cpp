@@ -372,6 +372,13 @@ const DataEntry* DataSet::findAsset(std::string_view name) const {
 
 bool checkKeys(const Json& value, std::initializer_list<std::string_view> allowed, const DataFile& file,
                const std::string& pointer, DataErrors& errors, std::string_view what) {
+    // The common case first: an object whose keys are all allowed.
+    if (const auto* object = value.get_ptr<const Json::object_t*>()) {
+        const bool allKnown = std::all_of(object->begin(), object->end(), [&](const auto& member) {
+            return std::find(allowed.begin(), allowed.end(), member.first) != allowed.end();
+        });
+        if (allKnown) return true;
+    }
     bool ok = true;
     for (const auto& [key, v] : value.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;

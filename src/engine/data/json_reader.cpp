@@ -42,6 +42,9 @@ class Reader {
         while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
     }
 
+    // Whether the value ahead is an array or an object, whose reading pushes onto the stacks.
+    bool nested() const { return m_at != m_end && (*m_at == '[' || *m_at == '{'); }
+
     bool literal(std::string_view word) {
         if (std::size_t(m_end - m_at) < word.size() || std::memcmp(m_at, word.data(), word.size()) != 0)
             return false;
@@ -99,9 +102,13 @@ class Reader {
                 std::size_t slot = first;
                 while (slot < m_members.size() && m_members[slot].first != key) ++slot;
                 if (slot == m_members.size()) m_members.emplace_back(std::move(key), Json());
-                Json member;
-                if (!value(member)) return false;
-                m_members[slot].second = std::move(member);
+                if (nested()) {
+                    Json member;  // its own members may move the stack
+                    if (!value(member)) return false;
+                    m_members[slot].second = std::move(member);
+                } else if (!value(m_members[slot].second)) {
+                    return false;
+                }
                 skipSpace();
                 if (m_at == m_end) return false;
                 if (*m_at == ',') {
@@ -133,9 +140,13 @@ class Reader {
         } else {
             for (;;) {
                 skipSpace();
-                Json element;
-                if (!value(element)) return false;
-                m_elements.push_back(std::move(element));
+                if (nested()) {
+                    Json element;  // its own elements may move the stack
+                    if (!value(element)) return false;
+                    m_elements.push_back(std::move(element));
+                } else if (!value(m_elements.emplace_back())) {
+                    return false;
+                }
                 skipSpace();
                 if (m_at == m_end) return false;
                 if (*m_at == ',') {
