@@ -19,7 +19,7 @@ void DataBuilder::buildMediaAssets() {
     if (const DataFile* f = data.set.soundsFile; f && f->ok && f->doc.is_object()) {
         for (const auto& [name, value] : f->doc.items()) {
             const std::string at = pointerJoin("", name);
-            SoundDescriptionResult r = parseSoundDescription(nlohmann::json::parse(value.dump()), at);
+            SoundDescriptionResult r = parseSoundDescription(nlohmann::json(value), at);
             if (!r.ok()) {
                 const auto colon = r.error.find(": ");
                 if (colon != std::string::npos && r.error.compare(0, 1, "/") == 0)
@@ -86,12 +86,21 @@ void DataBuilder::buildMediaAssets() {
             data.assets.add(typeid(platform::AnimatorController), e.name, std::move(c));
     // Clips nobody plays are checked as well.
     for (const DataEntry& e : data.set.clips) {
-        DataScope scope;
-        scope.file = e.file;
-        scope.assetScope = true;
         platform::AnimationClip clip;
-        readClip(scope, clip, *e.value, e.pointer);
+        readNamedClip(e, clip);
     }
+}
+
+bool DataBuilder::readNamedClip(const DataEntry& entry, platform::AnimationClip& clip) {
+    auto [read, added] = m_namedClips.try_emplace(&entry);
+    if (added) {
+        DataScope scope;
+        scope.file = entry.file;
+        scope.assetScope = true;
+        read->second.ok = readClip(scope, read->second.clip, *entry.value, entry.pointer);
+    }
+    clip = read->second.clip;
+    return read->second.ok;
 }
 
 bool DataBuilder::readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value,
@@ -164,10 +173,7 @@ std::shared_ptr<const void> DataBuilder::buildController(const DataEntry& e) {
                       fmt::format("expected a clip name, found \"{}\" (no such clip)", clipName));
                 ok = false;
             } else {
-                DataScope clipScope;
-                clipScope.file = clip->file;
-                clipScope.assetScope = true;
-                ok = readClip(clipScope, state.clip, *clip->value, clip->pointer) && ok;
+                ok = readNamedClip(*clip, state.clip) && ok;
             }
         } else {
             ok = readClip(scope, state.clip, s["clip"], pointerJoin(at, "clip")) && ok;

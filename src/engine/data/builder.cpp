@@ -38,19 +38,22 @@ bool readVec3(const Json& v, platform::Vector3& out) {
 }  // namespace
 
 void AssetLibrary::add(const std::type_info& type, std::string name, std::shared_ptr<const void> asset) {
+    m_byName[name].push_back(m_items.size());
+    m_byAsset.try_emplace(asset.get(), m_items.size());
     m_items.push_back({&type, std::move(name), std::move(asset)});
 }
 
 std::shared_ptr<const void> AssetLibrary::find(const std::type_info& type, std::string_view name) const {
-    for (const Item& i : m_items)
-        if (*i.type == type && i.name == name) return i.asset;
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end()) return nullptr;
+    for (const std::size_t i : named->second)
+        if (*m_items[i].type == type) return m_items[i].asset;
     return nullptr;
 }
 
 std::string AssetLibrary::nameOf(const void* asset) const {
-    for (const Item& i : m_items)
-        if (i.asset.get() == asset) return i.name;
-    return {};
+    const auto it = m_byAsset.find(asset);
+    return it == m_byAsset.end() ? std::string() : m_items[it->second].name;
 }
 
 int AssetLibrary::count(const std::type_info& type) const {
@@ -127,24 +130,21 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
         explicit DepthGuard(int& d) : depth(++d) {}
         ~DepthGuard() { --depth; }
     } guard(m_objectDepth);
-    checkKeys(v,
-              {"name", "id", "template", "tag", "layer", "active", "position", "rotation", "scale",
-               "components", "children"},
-              *scope.file, pointer, errors, "object key");
+    const ObjectKeys keys = objectKeys(scope, v, pointer);
     std::string name;
-    auto nameIt = v.find("name");
-    auto templateIt = v.find("template");
-    if (nameIt != v.end() && nameIt->is_string() && !nameIt->get<std::string>().empty()) {
+    const Json* nameIt = keys.name;
+    const Json* templateIt = keys.templateName;
+    if (nameIt && nameIt->is_string() && !nameIt->get_ref<const std::string&>().empty()) {
         name = nameIt->get<std::string>();
-    } else if (nameIt != v.end() || templateIt == v.end()) {
+    } else if (nameIt || !templateIt) {
         error(scope, pointerJoin(pointer, "name"),
               "expected the object's name, found " +
-                  (nameIt == v.end() ? std::string("nothing") : describeJson(*nameIt)));
+                  (!nameIt ? std::string("nothing") : describeJson(*nameIt)));
         name = "?";
     }
 
     platform::SceneObject* object = nullptr;
-    if (templateIt != v.end()) {
+    if (templateIt) {
         if (templateIt->is_string())
             object = expandTemplate(scope, templateIt->get<std::string>(), pointerJoin(pointer, "template"),
                                     parent, templateTree, presetRoot);
@@ -167,11 +167,11 @@ platform::SceneObject* DataBuilder::buildObject(DataScope& scope, const Json& v,
         if (presetRoot) presetRoot->setName(name);
     }
     ++data.counts.objects;
-    setObjectProperties(scope, *object, v, pointer);
-    registerId(scope, v, pointer, object, nullptr);
-    if (auto c = v.find("components"); c != v.end())
-        addComponents(scope, *object, *c, pointerJoin(pointer, "components"), templateIt != v.end());
-    if (auto children = v.find("children"); children != v.end()) {
+    setObjectProperties(scope, *object, keys, pointer);
+    registerId(scope, keys.id, pointer, object, nullptr);
+    if (const Json* c = keys.components)
+        addComponents(scope, *object, *c, pointerJoin(pointer, "components"), templateIt != nullptr);
+    if (const Json* children = keys.children) {
         const std::string at = pointerJoin(pointer, "children");
         if (!children->is_array()) {
             error(scope, at, "expected an array of objects, found " + describeJson(*children));
@@ -211,9 +211,44 @@ platform::SceneObject* DataBuilder::expandTemplate(DataScope& outer, const std::
     return object;
 }
 
-void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& object, const Json& v,
+DataBuilder::ObjectKeys DataBuilder::objectKeys(DataScope& scope, const Json& v, const std::string& pointer) {
+    // One pass over the keys: each is found once, and the unknown ones are reported in the order written.
+    ObjectKeys keys;
+    const std::pair<std::string_view, const Json * ObjectKeys::*> known[] = {
+        {"name", &ObjectKeys::name},
+        {"id", &ObjectKeys::id},
+        {"template", &ObjectKeys::templateName},
+        {"tag", &ObjectKeys::tag},
+        {"layer", &ObjectKeys::layer},
+        {"active", &ObjectKeys::active},
+        {"position", &ObjectKeys::position},
+        {"rotation", &ObjectKeys::rotation},
+        {"scale", &ObjectKeys::scale},
+        {"components", &ObjectKeys::components},
+        {"children", &ObjectKeys::children},
+    };
+    bool unknown = false;
+    // Plain names, not structured bindings: the lambda below captures them.
+    for (const auto& member : v.get_ref<const Json::object_t&>()) {
+        const std::string& key = member.first;
+        const auto slot =
+            std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return key == k.first; });
+        if (slot == std::end(known))
+            unknown = true;
+        else
+            keys.*(slot->second) = &member.second;
+    }
+    if (unknown)
+        checkKeys(v,
+                  {"name", "id", "template", "tag", "layer", "active", "position", "rotation", "scale",
+                   "components", "children"},
+                  *scope.file, pointer, errors, "object key");
+    return keys;
+}
+
+void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& object, const ObjectKeys& keys,
                                       const std::string& pointer) {
-    if (auto it = v.find("tag"); it != v.end()) {
+    if (const Json* it = keys.tag) {
         const auto& tags = data.set.project.tags;
         if (!it->is_string()) {
             error(scope, pointerJoin(pointer, "tag"), "expected a tag name, found " + describeJson(*it));
@@ -226,7 +261,7 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
             object.setTag(tag);
         }
     }
-    if (auto it = v.find("layer"); it != v.end()) {
+    if (const Json* it = keys.layer) {
         int layer = -1;
         if (it->is_number_integer())
             layer = it->get<int>();
@@ -239,7 +274,7 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
         else
             object.setLayer(layer);
     }
-    if (auto it = v.find("active"); it != v.end()) {
+    if (const Json* it = keys.active) {
         if (!it->is_boolean()) {
             error(scope, pointerJoin(pointer, "active"), "expected a bool, found " + describeJson(*it));
         } else {
@@ -253,28 +288,31 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
         }
     }
     platform::Vector3 vec;
-    for (const char* key : {"position", "rotation", "scale"}) {
-        if (auto it = v.find(key); it != v.end()) {
-            if (const auto unfit = unfitFloatIn(*it, pointerJoin(pointer, key))) {
-                error(scope, unfit->pointer, unfitFloatMessage(*unfit->number));
+    const std::pair<const char*, const Json*> vectors[] = {
+        {"position", keys.position}, {"rotation", keys.rotation}, {"scale", keys.scale}};
+    for (const auto& [key, it] : vectors) {
+        if (it) {
+            // Where the number stands is only spelled out when one does not fit.
+            if (const auto unfit = unfitFloatIn(*it, "")) {
+                error(scope, pointerJoin(pointer, key) + unfit->pointer, unfitFloatMessage(*unfit->number));
                 return;
             }
         }
     }
-    if (auto it = v.find("position"); it != v.end()) {
+    if (const Json* it = keys.position) {
         if (it->is_array() && readVec3(*it, vec))
             object.transform().setLocalPosition(vec);
         else
             error(scope, pointerJoin(pointer, "position"), "expected [x, y, z], found " + describeJson(*it));
     }
-    if (auto it = v.find("rotation"); it != v.end()) {
+    if (const Json* it = keys.rotation) {
         if (it->is_array() && readVec3(*it, vec))
             object.transform().setLocalEulerAngles(vec);
         else
             error(scope, pointerJoin(pointer, "rotation"),
                   "expected Euler angles [x, y, z] in degrees, found " + describeJson(*it));
     }
-    if (auto it = v.find("scale"); it != v.end()) {
+    if (const Json* it = keys.scale) {
         if (readVec3(*it, vec))
             object.transform().setLocalScale(vec);
         else
@@ -283,10 +321,9 @@ void DataBuilder::setObjectProperties(DataScope& scope, platform::SceneObject& o
     }
 }
 
-void DataBuilder::registerId(DataScope& scope, const Json& v, const std::string& pointer,
+void DataBuilder::registerId(DataScope& scope, const Json* it, const std::string& pointer,
                              platform::SceneObject* object, platform::Component* component) {
-    auto it = v.find("id");
-    if (it == v.end()) return;
+    if (!it) return;
     const std::string at = pointerJoin(pointer, "id");
     if (!it->is_string() || it->get<std::string>().empty()) {
         error(scope, at, "expected an id string, found " + describeJson(*it));
@@ -310,7 +347,7 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
     std::vector<platform::Component*> overridden;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& c = list[i];
-        const std::string at = pointerJoin(pointer, i);
+        std::string at = pointerJoin(pointer, i);
         if (!c.is_object()) {
             error(scope, at, "expected a component object, found " + describeJson(c));
             continue;
@@ -358,14 +395,16 @@ void DataBuilder::addComponents(DataScope& scope, platform::SceneObject& object,
             else
                 error(scope, pointerJoin(at, "enabled"), "expected a bool, found " + describeJson(*en));
         }
-        registerId(scope, c, at, &object, component);
+        const auto id = c.find("id");
+        registerId(scope, id == c.end() ? nullptr : &*id, at, &object, component);
         auto fields = c.find("fields");
         if (fields != c.end() && !fields->is_object()) {
             error(scope, pointerJoin(at, "fields"),
                   "expected an object of field values, found " + describeJson(*fields));
             continue;
         }
-        scope.pending.push_back({component, type, fields == c.end() ? nullptr : &*fields, at});
+        pointerAppend(at, "fields");
+        scope.pending.push_back({component, type, fields == c.end() ? nullptr : &*fields, std::move(at)});
     }
 }
 
@@ -373,10 +412,9 @@ void DataBuilder::fillPending(DataScope& scope) {
     for (const DataScope::Pending& p : scope.pending) {
         void* owner = p.type->fromComponent(*p.component);
         if (!owner) continue;
-        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(),
-                   pointerJoin(p.pointer, "fields"));
+        readFields(scope, *p.type, owner, p.fields ? *p.fields : emptyObject(), p.pointer);
         if (auto* animator = dynamic_cast<platform::Animator*>(p.component))
-            m_animators.push_back({animator, scope.file->display, pointerJoin(p.pointer, "fields")});
+            m_animators.push_back({animator, scope.file->display, p.pointer});
     }
     scope.pending.clear();
 }

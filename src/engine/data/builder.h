@@ -31,9 +31,17 @@ struct DataScope {
         platform::Component* component = nullptr;
         const platform::TypeDesc* type = nullptr;
         const Json* fields = nullptr;
-        std::string pointer;
+        std::string pointer;  ///< of the fields ("/.../components/N/fields")
     };
     std::vector<Pending> pending;
+};
+
+/// A field of a type or of one of its registered bases; `level` counts the steps from the type down
+/// to the base that declares it.
+struct FieldSlot {
+    const platform::FieldInfo* field = nullptr;
+    const platform::TypeDesc* owner = nullptr;
+    std::size_t level = 0;
 };
 
 /// Builds one data set into one scene.
@@ -64,6 +72,8 @@ class DataBuilder {
                         const platform::FieldInfo& field, const std::string& pointer);
     /// Reports the queued templates whose root lacks its component.
     void checkTemplateRoots();
+    /// The fields of a type and of its registered bases, base fields first (made once per type).
+    const std::vector<FieldSlot>& fieldSlots(const platform::TypeDesc& type);
     /// Checks nonEmpty and invariants of an owner (after its fields were read).
     void checkRules(DataScope& scope, const platform::TypeDesc& type, void* owner,
                     const std::string& pointer);
@@ -91,9 +101,16 @@ class DataBuilder {
                                           bool templateTree, platform::SceneObject* presetRoot);
     void addComponents(DataScope& scope, platform::SceneObject& object, const Json& list,
                        const std::string& pointer, bool overrideExisting);
-    void setObjectProperties(DataScope& scope, platform::SceneObject& object, const Json& value,
+    // The values of an object's keys, null where a key is not given.
+    struct ObjectKeys {
+        const Json *name = nullptr, *id = nullptr, *templateName = nullptr, *tag = nullptr, *layer = nullptr,
+                   *active = nullptr, *position = nullptr, *rotation = nullptr, *scale = nullptr,
+                   *components = nullptr, *children = nullptr;
+    };
+    ObjectKeys objectKeys(DataScope& scope, const Json& value, const std::string& pointer);
+    void setObjectProperties(DataScope& scope, platform::SceneObject& object, const ObjectKeys& keys,
                              const std::string& pointer);
-    void registerId(DataScope& scope, const Json& value, const std::string& pointer,
+    void registerId(DataScope& scope, const Json* id, const std::string& pointer,
                     platform::SceneObject* object, platform::Component* component);
     void fillPending(DataScope& scope);
 
@@ -113,6 +130,8 @@ class DataBuilder {
     std::shared_ptr<const void> buildController(const DataEntry& entry);
     bool readClip(DataScope& scope, platform::AnimationClip& clip, const Json& value,
                   const std::string& pointer);
+    /// A clip of the animation files, read once however many states play it; false when it has errors.
+    bool readNamedClip(const DataEntry& entry, platform::AnimationClip& clip);
 
   public:
     LoadedData& data;
@@ -137,6 +156,13 @@ class DataBuilder {
         std::string component, childFlag, templateName, file, pointer;
     };
     std::vector<RootCheck> m_rootChecks;  // template roots that must carry a component type
+    std::map<const platform::TypeDesc*, std::vector<FieldSlot>> m_fieldSlots;
+    const std::vector<FieldSlot> m_noFields;  // of an owner that is not there
+    struct ClipRead {
+        bool ok = false;
+        platform::AnimationClip clip;
+    };
+    std::map<const DataEntry*, ClipRead> m_namedClips;  // clips of the animation files, as read
 };
 
 /// What a value of `type` is written as, for messages ("a bool", "[x, y, z]", ...).

@@ -1,6 +1,9 @@
 // Formatting of design-data problems.
 #include "engine/data/errors.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace engine {
@@ -52,22 +55,43 @@ std::string describeJson(const nlohmann::ordered_json& value) {
     }
 }
 
-std::string pointerJoin(std::string_view base, std::string_view token) {
-    std::string out(base);
-    out += '/';
+void pointerAppend(std::string& pointer, std::string_view token) {
+    pointer += '/';
+    if (std::none_of(token.begin(), token.end(), [](char c) { return c == '~' || c == '/'; })) {
+        pointer.append(token);
+        return;
+    }
     for (char c : token) {
         if (c == '~')
-            out += "~0";
+            pointer += "~0";
         else if (c == '/')
-            out += "~1";
+            pointer += "~1";
         else
-            out += c;
+            pointer += c;
     }
+}
+
+void pointerAppend(std::string& pointer, std::size_t index) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    pointer += '/';
+    pointer.append(digits, end);
+}
+
+std::string pointerJoin(std::string_view base, std::string_view token) {
+    std::string out;
+    out.reserve(base.size() + 1 + token.size());
+    out.append(base);
+    pointerAppend(out, token);
     return out;
 }
 
 std::string pointerJoin(std::string_view base, std::size_t index) {
-    return fmt::format("{}/{}", base, index);
+    std::string out;
+    out.reserve(base.size() + 21);
+    out.append(base);
+    pointerAppend(out, index);
+    return out;
 }
 
 }  // namespace engine

@@ -43,5 +43,9 @@ std::string describeJson(const nlohmann::ordered_json& value);
 std::string pointerJoin(std::string_view base, std::string_view token);
 /// `base` + "/" + index.
 std::string pointerJoin(std::string_view base, std::size_t index);
+/// Appends "/" + escaped `token` to `pointer` (reusing its room, for pointers made in a loop).
+void pointerAppend(std::string& pointer, std::string_view token);
+/// Appends "/" + index to `pointer`.
+void pointerAppend(std::string& pointer, std::size_t index);
 
 }  // namespace engine

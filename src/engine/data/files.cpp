@@ -6,13 +6,10 @@
 #include "platform/assert.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <exception>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -70,8 +67,7 @@ class FileSource {
         return out;
     }
 
-    // Reads one file; a parsed document is moved out unless `keep` (the file is read again). Different
-    // files may be read on different threads.
+    // Reads one file; a parsed document is moved out unless `keep` (the file is read again).
     std::unique_ptr<DataFile> read(const std::string& relative, DataErrors& errors, bool keep = false) const {
         if (!m_memory) return readDataFile(m_dir, relative, errors);
         auto file = std::make_unique<DataFile>();
@@ -270,52 +266,6 @@ void indexList(const DataFile& f, const char* key, std::vector<DataEntry>& out, 
     }
 }
 
-// One file read ahead of its turn, with the problems it had.
-struct ReadAhead {
-    std::unique_ptr<DataFile> file;
-    DataErrors errors;
-    std::exception_ptr failure;  // thrown again when its turn comes
-};
-
-// Threads that parse at once at most (the reading thread is one of them); past a few the largest file
-// sets the time.
-constexpr unsigned MaxReaders = 6;
-
-// Reads and parses `relatives` on several threads: parsing is most of loading a data folder, and each
-// file parses on its own. Each keeps its own problems, so the caller can add them in reading order and
-// get what reading one file after the other gives.
-std::vector<ReadAhead> readAhead(const FileSource& source, const std::vector<std::string>& relatives) {
-    std::vector<ReadAhead> out(relatives.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < relatives.size(); i = next++) {
-            try {
-                // A file the list names twice (the project may name any file its scene) is read twice.
-                const bool again = std::count(relatives.begin(), relatives.end(), relatives[i]) > 1 ||
-                                   relatives[i] == "project.json";
-                out[i].file = source.read(relatives[i], out[i].errors, again);
-            } catch (...) {
-                out[i].failure = std::current_exception();
-            }
-        }
-    };
-    // Files in memory are mostly parsed already: a thread would cost more than it saves.
-    const unsigned wanted = source.inMemory() ? 1u
-                                              : std::min({std::max(std::thread::hardware_concurrency(), 1u),
-                                                          MaxReaders, unsigned(relatives.size())});
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: the ones running share the rest
-        }
-    }
-    work();
-    for (std::thread& t : helpers) t.join();
-    return out;
-}
-
 void checkScene(const DataFile& f, DataErrors& errors) {
     if (!f.ok) return;
     if (!f.doc.is_object() || !f.doc.contains("objects"))
@@ -373,6 +323,31 @@ const DataEntry* findEntry(const std::vector<DataEntry>& list, std::string_view 
 
 }  // namespace
 
+namespace {
+
+void emptyJson(Json& j, int depth) {
+    // Deeper than any data file nests (the reader refuses them): the library's own way is safe at any depth.
+    if (depth > MaxJsonDepth) return;
+    if (auto* array = j.get_ptr<Json::array_t*>()) {
+        for (Json& element : *array) emptyJson(element, depth + 1);
+        array->clear();
+    } else if (auto* object = j.get_ptr<Json::object_t*>()) {
+        for (auto& member : *object) emptyJson(member.second, depth + 1);
+        object->clear();
+    }
+}
+
+}  // namespace
+
+void releaseJson(Json& doc) {
+    emptyJson(doc, 0);
+    doc = nullptr;
+}
+
+DataFile::~DataFile() {
+    releaseJson(doc);
+}
+
 int ProjectSettings::layerOf(std::string_view name) const {
     for (std::size_t i = 0; i < layerNames.size(); ++i)
         if (!layerNames[i].empty() && layerNames[i] == name) return int(i);
@@ -397,6 +372,13 @@ const DataEntry* DataSet::findAsset(std::string_view name) const {
 
 bool checkKeys(const Json& value, std::initializer_list<std::string_view> allowed, const DataFile& file,
                const std::string& pointer, DataErrors& errors, std::string_view what) {
+    // The common case first: an object whose keys are all allowed.
+    if (const auto* object = value.get_ptr<const Json::object_t*>()) {
+        const bool allKnown = std::all_of(object->begin(), object->end(), [&](const auto& member) {
+            return std::find(allowed.begin(), allowed.end(), member.first) != allowed.end();
+        });
+        if (allKnown) return true;
+    }
     bool ok = true;
     for (const auto& [key, v] : value.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
@@ -419,9 +401,21 @@ std::unique_ptr<DataFile> readDataFile(const fs::path& dir, const std::string& r
         errors.add(file->display, "", "expected a readable JSON file, found none");
         return file;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    // The whole file in one read into a string of its size.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        text.resize(std::size_t(size));
+        in.read(text.data(), size);
+        text.resize(std::size_t(in.gcount()));
+    } else {
+        in.clear();
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
     if (std::optional<Json> doc = parseJsonText(text, file->display, errors)) {
         file->doc = std::move(*doc);
         file->ok = true;
@@ -442,8 +436,9 @@ DataSet readFrom(const FileSource& source, DataErrors& errors) {
     set.projectFile = set.files.back().get();
     if (set.projectFile->ok) readProject(set, errors);
 
-    // Once the project has named the scene, every other file is known: they are all read at once, then
-    // looked at one by one in this order.
+    // Once the project has named the scene, every other file is known: each is read and looked at in
+    // this order. One pass over the bytes reads them all in less time than starting threads to share
+    // them out costs.
     const std::vector<std::string> templateFiles = source.jsonFilesIn("templates"),
                                    levelFiles = source.jsonFilesIn("levels"),
                                    animationFiles = source.jsonFilesIn("animations"),
@@ -455,14 +450,13 @@ DataSet readFrom(const FileSource& source, DataErrors& errors) {
         order.insert(order.end(), list->begin(), list->end());
     if (hasSounds) order.push_back("sounds.json");
     if (hasMaterials) order.push_back("materials.json");
-    std::vector<ReadAhead> read = readAhead(source, order);
     std::size_t taken = 0;
     auto take = [&](const std::string& relative) -> const DataFile* {
         HF_ASSERT(taken < order.size() && order[taken] == relative && "data files taken in reading order");
-        ReadAhead& r = read[taken++];
-        if (r.failure) std::rethrow_exception(r.failure);
-        for (const DataError& e : r.errors.all()) errors.add(e.file, e.pointer, e.message);
-        set.files.push_back(std::move(r.file));
+        ++taken;
+        // A file the list names twice (the project may name any file its scene) is read twice.
+        const bool again = std::count(order.begin(), order.end(), relative) > 1 || relative == "project.json";
+        set.files.push_back(source.read(relative, errors, again));
         return set.files.back().get();
     };
 

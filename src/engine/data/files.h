@@ -26,7 +26,18 @@ struct DataFile {
     std::string display;   ///< how errors name it (the data folder joined with `relative`)
     Json doc;              ///< the parsed document (null when it could not be read)
     bool ok = false;       ///< read and parsed
+
+    DataFile() = default;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+    /// Frees the document leaves first, which costs a fraction of the library's own way (made for
+    /// documents of any depth, it first moves every child of every array and object to a list).
+    ~DataFile();
 };
+
+/// Frees `doc` leaves first (down to a bounded depth, below which the library frees the rest); `doc` is
+/// null afterwards.
+void releaseJson(Json& doc);
 
 /// Settings of the whole project: physics, layers, tags and which scene to build.
 struct ProjectSettings {

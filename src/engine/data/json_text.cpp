@@ -1,6 +1,8 @@
 // The checks made on the raw text before parsing, and the parse itself.
 #include "engine/data/json_text.h"
 
+#include "engine/data/json_reader.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -85,6 +87,9 @@ bool scan(std::string_view text, const std::string& display, DataErrors& errors)
 }  // namespace
 
 std::optional<Json> parseJsonText(std::string_view text, const std::string& display, DataErrors& errors) {
+    // Well-formed text, as every shipped file is, takes one lean pass; anything else the checked path
+    // below, which says what is wrong and where.
+    if (std::optional<Json> doc = readWellFormedJson(text, MaxJsonDepth)) return doc;
     if (!scan(text, display, errors)) return std::nullopt;
     try {
         return Json::parse(text);

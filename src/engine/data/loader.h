@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -42,6 +43,8 @@ class AssetLibrary {
         std::shared_ptr<const void> asset;
     };
     std::vector<Item> m_items;
+    std::map<std::string, std::vector<std::size_t>, std::less<>> m_byName;  // items by name, in order
+    std::map<const void*, std::size_t> m_byAsset;                           // the first item of each asset
 };
 
 /// The data a scene was built from; keep it while the scene runs (it owns the assets).

@@ -24,10 +24,10 @@ bool readFloat(const Json& value, float& out) {
     return true;
 }
 
-std::optional<UnfitNumber> unfitFloatIn(const Json& value, const std::string& pointer) {
+std::optional<UnfitNumber> unfitFloatIn(const Json& value, std::string_view pointer) {
     if (value.is_number()) {
         if (fitsFloat(value.get<double>())) return std::nullopt;
-        return UnfitNumber{pointer, &value};
+        return UnfitNumber{std::string(pointer), &value};
     }
     if (!value.is_array()) return std::nullopt;
     for (std::size_t i = 0; i < value.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/data/files.h"
 
@@ -21,7 +22,7 @@ struct UnfitNumber {
 };
 /// The first number in `value` (a number, or an array of numbers) that does not fit a float (`pointer`
 /// itself for a number, `pointer`/i for an element); nothing when all fit or `value` holds no numbers.
-std::optional<UnfitNumber> unfitFloatIn(const Json& value, const std::string& pointer);
+std::optional<UnfitNumber> unfitFloatIn(const Json& value, std::string_view pointer);
 /// "expected a number a float can hold ..., found N".
 std::string unfitFloatMessage(const Json& number);
 

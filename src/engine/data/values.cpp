@@ -1,6 +1,7 @@
 // Reading field values through the registry: scalars, vectors, enums, lists, maps, records, assets,
 // and the required fields and invariants of what was read.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "engine/data/builder.h"
 #include "engine/data/numbers.h"
 #include "engine/data/paths.h"
+#include "platform/assert.h"
 #include "platform/audio.h"
 
 namespace engine {
@@ -17,31 +19,42 @@ using platform::TypeDesc;
 
 namespace {
 
-// The fields of a type and of its registered bases, each with the part of the owner it applies to.
-struct FieldAt {
-    const platform::FieldInfo* field;
-    const TypeDesc* owner;
-    void* part;
+// The part of an owner that each type of its chain (the type, its base, the base's base ...) applies to.
+class OwnerParts {
+  public:
+    OwnerParts(const TypeDesc& type, void* owner) {
+        void* part = owner;
+        for (const TypeDesc* t = &type; t && part && m_count < m_parts.size(); t = t->base) {
+            m_parts[m_count++] = part;
+            part = t->base && t->toBase ? t->toBase(part) : nullptr;
+        }
+    }
+    void* at(std::size_t level) const {
+        HF_ASSERT(level < m_count && "a type chain of at most 16 registered types");
+        return m_parts[level];
+    }
+
+  private:
+    std::array<void*, 16> m_parts{};
+    std::size_t m_count = 0;
 };
 
-std::vector<FieldAt> fieldsOf(const TypeDesc& type, void* owner) {
-    std::vector<const TypeDesc*> chain;
-    std::vector<void*> parts;
-    void* part = owner;
-    for (const TypeDesc* t = &type; t && part; t = t->base) {
-        chain.push_back(t);
-        parts.push_back(part);
-        part = t->base && t->toBase ? t->toBase(part) : nullptr;
-    }
-    std::vector<FieldAt> out;
-    for (std::size_t i = chain.size(); i-- > 0;)
-        for (const auto& f : chain[i]->fields) out.push_back({&f, chain[i], parts[i]});
-    return out;
-}
+// The fields of an owner: its type's fields, base fields first, each with the part it applies to.
+struct OwnerFields {
+    const std::vector<FieldSlot>& slots;
+    OwnerParts parts;
 
-std::string fieldList(const std::vector<FieldAt>& fields) {
+    void* part(const FieldSlot& slot) const { return parts.at(slot.level); }
+    const FieldSlot* find(std::string_view name) const {
+        for (const FieldSlot& slot : slots)
+            if (slot.field->name == name) return &slot;
+        return nullptr;
+    }
+};
+
+std::string fieldList(const std::vector<FieldSlot>& fields) {
     std::string out;
-    for (const FieldAt& f : fields) {
+    for (const FieldSlot& f : fields) {
         if (f.field->stateOnly) continue;
         out += (out.empty() ? "" : ", ") + f.field->name;
     }
@@ -147,8 +160,8 @@ struct ValueRead {
     }
     // Floats and the vectors, rotations and colours made of them hold only what survives the conversion.
     bool fitsFloats() const {
-        const auto unfit = unfitFloatIn(value, pointer);
-        return !unfit || fail(unfit->pointer, unfitFloatMessage(*unfit->number));
+        const auto unfit = unfitFloatIn(value, "");
+        return !unfit || fail(pointer + unfit->pointer, unfitFloatMessage(*unfit->number));
     }
     bool element(const TypeDesc& t, void* at, const Json& v, const std::string& ptr) const {
         return builder.readValue(scope, t, at, v, ptr);
@@ -267,8 +280,12 @@ bool readList(ValueRead& r) {
     if (!v.is_array() || (t.fixedSize && v.size() != t.fixedSize)) return r.wrong();
     if (!t.fixedSize) t.resize(r.address, v.size());
     bool ok = true;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        ok = r.element(*t.element, t.at(r.address, i), v[i], pointerJoin(r.pointer, i)) && ok;
+    std::string at;  // the pointer of each element in turn, in one buffer
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        at.assign(r.pointer);
+        pointerAppend(at, i);
+        ok = r.element(*t.element, t.at(r.address, i), v[i], at) && ok;
+    }
     return ok;
 }
 
@@ -352,6 +369,19 @@ ValueReader readerOf(FieldKind kind) {
 
 }  // namespace
 
+const std::vector<FieldSlot>& DataBuilder::fieldSlots(const TypeDesc& type) {
+    auto [it, added] = m_fieldSlots.try_emplace(&type);
+    if (!added) return it->second;
+    std::vector<const TypeDesc*> chain;
+    for (const TypeDesc* t = &type; t; t = t->base) {
+        chain.push_back(t);
+        if (!t->base || !t->toBase) break;
+    }
+    for (std::size_t level = chain.size(); level-- > 0;)
+        for (const auto& f : chain[level]->fields) it->second.push_back({&f, chain[level], level});
+    return it->second;
+}
+
 bool DataBuilder::readAssetValue(DataScope& scope, const TypeDesc& t, void* a, const Json& name,
                                  const std::string& ptr) {
     const DataEntry* entry = name.is_string() ? data.set.findAsset(name.get<std::string>()) : nullptr;
@@ -392,17 +422,19 @@ bool DataBuilder::readValue(DataScope& scope, const TypeDesc& t, void* a, const 
 
 bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner, const Json& fields,
                              const std::string& ptr, bool allowMissing) {
-    const std::vector<FieldAt> all = fieldsOf(type, owner);
+    const OwnerFields all{owner ? fieldSlots(type) : m_noFields, OwnerParts(type, owner)};
     bool ok = true;
+    std::string at;  // the pointer of each field in turn, in one buffer
     for (const auto& item : fields.items()) {
         const std::string& key = item.key();
         const Json& value = item.value();
-        const std::string at = pointerJoin(ptr, key);
-        auto it =
-            std::find_if(all.begin(), all.end(), [&](const FieldAt& f) { return f.field->name == key; });
-        if (it == all.end()) {
+        at.assign(ptr);
+        pointerAppend(at, key);
+        const FieldSlot* it = all.find(key);
+        if (!it) {
             error(scope, at,
-                  fmt::format("expected a field of {} ({}), found \"{}\"", type.name, fieldList(all), key));
+                  fmt::format("expected a field of {} ({}), found \"{}\"", type.name, fieldList(all.slots),
+                              key));
             ok = false;
             continue;
         }
@@ -415,13 +447,14 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
             continue;
         }
         if (f.address) {
-            const bool read = readValue(scope, *f.type, f.address(it->part), value, at);
-            if (read && !f.rootComponent.empty()) queueRootCheck(scope, *f.type, f.address(it->part), f, at);
+            void* address = f.address(all.part(*it));
+            const bool read = readValue(scope, *f.type, address, value, at);
+            if (read && !f.rootComponent.empty()) queueRootCheck(scope, *f.type, address, f, at);
             ok = read && ok;
         } else if (f.write) {
             bool read = false;
-            const bool accepted =
-                f.write(it->part, [&](void* temp) { read = readValue(scope, *f.type, temp, value, at); });
+            const bool accepted = f.write(
+                all.part(*it), [&](void* temp) { read = readValue(scope, *f.type, temp, value, at); });
             if (read && !accepted)
                 error(scope, at,
                       fmt::format("expected a value {}.{} accepts, found {}", type.name, key,
@@ -430,7 +463,7 @@ bool DataBuilder::readFields(DataScope& scope, const TypeDesc& type, void* owner
         }
     }
     if (!allowMissing) {
-        for (const FieldAt& f : all) {
+        for (const FieldSlot& f : all.slots) {
             if (f.field->required && !fields.contains(f.field->name)) {
                 error(scope, ptr,
                       fmt::format("expected field \"{}\" of {}, found nothing", f.field->name, type.name));
@@ -472,11 +505,14 @@ void DataBuilder::checkTemplateRoots() {
         }
         return {nullptr, nullptr};
     };
-    auto flagIsTrue = [](platform::Component& comp, const TypeDesc* type, const std::string& flag) {
+    auto flagIsTrue = [this](platform::Component& comp, const TypeDesc* type, const std::string& flag) {
         if (!type || !type->fromComponent) return false;
-        for (const FieldAt& f : fieldsOf(*type, type->fromComponent(comp)))
+        void* owner = type->fromComponent(comp);
+        if (!owner) return false;
+        const OwnerFields fields{fieldSlots(*type), OwnerParts(*type, owner)};
+        for (const FieldSlot& f : fields.slots)
             if (f.field->name == flag && f.field->address && f.field->type->kind == FieldKind::Bool)
-                return *static_cast<const bool*>(f.field->address(f.part));
+                return *static_cast<const bool*>(f.field->address(fields.part(f)));
         return false;
     };
     for (const RootCheck& c : m_rootChecks) {
@@ -505,10 +541,11 @@ void DataBuilder::checkTemplateRoots() {
 }
 
 void DataBuilder::checkRules(DataScope& scope, const TypeDesc& type, void* owner, const std::string& ptr) {
-    const std::vector<FieldAt> all = fieldsOf(type, owner);
-    for (const FieldAt& f : all) {
+    if (!owner) return;
+    const OwnerFields all{fieldSlots(type), OwnerParts(type, owner)};
+    for (const FieldSlot& f : all.slots) {
         if (!f.field->nonEmpty || !f.field->address || !f.field->type->size) continue;
-        if (f.field->type->size(f.field->address(f.part)) == 0)
+        if (f.field->type->size(f.field->address(all.part(f))) == 0)
             error(scope, pointerJoin(ptr, f.field->name),
                   fmt::format("expected {}.{} to be non-empty, found it empty", type.name, f.field->name));
     }
@@ -523,12 +560,12 @@ void DataBuilder::checkRules(DataScope& scope, const TypeDesc& type, void* owner
                 continue;
             }
             std::string found = "a value that does not";
-            for (const FieldAt& f : all) {
+            for (const FieldSlot& f : all.slots) {
                 if (f.field->name != inv.field) continue;
                 if (f.field->address)
-                    found = dumpValue(*f.field->type, f.field->address(f.part), &data.assets).dump();
+                    found = dumpValue(*f.field->type, f.field->address(all.part(f)), &data.assets).dump();
                 else if (f.field->compute)
-                    f.field->compute(f.part, [&](const void* v) {
+                    f.field->compute(all.part(f), [&](const void* v) {
                         found = dumpValue(*f.field->type, v, &data.assets).dump();
                     });
             }
