@@ -436,7 +436,8 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
         auto& active = platform::detail::activeRemapper();
         platform::detail::RefRemapper* previous = active;
         active = &remapper;
-        if (original.m_isTemplate) {
+        // A template of one object is copied as directly without its layout.
+        if (original.m_isTemplate && !original.m_children.empty()) {
             // Held for the copy: a copy constructor that changed templates would lay them out again.
             const std::shared_ptr<const PreparedTemplate> layout = prepared(scene, original);
             root = cloneTemplate(scene, *layout, remapper, copies);
