@@ -50,7 +50,8 @@ done
 echo "BM_GameFrame, $((plays * rounds)) plays per build (us; frame 1: median of the rounds' medians):"
 for i in "${!builds[@]}"; do
     first=$(awk '$1 == "frame" && $2 == 1 {print $3}' "$work/slow.$i" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
-    pick() { grep -oE "$1=[0-9.]+[kM]?" "$work/bench.$i" | cut -d= -f2 | tr '\n' ' '; }
+    # \b: a counter's whole name (median_us is not frame1_median_us).
+    pick() { grep -oE "\\b$1=[0-9.]+[kM]?" "$work/bench.$i" | cut -d= -f2 | tr '\n' ' '; }
     echo "  ${builds[$i]}"
     echo "    frame 1: $first   p99.9: $(pick 'p99\.9_us')  p99.9 from frame 2: $(pick 'p99\.9_us_from_frame2')  median: $(pick 'median_us')"
 done
