@@ -2,7 +2,8 @@
 // (app::GameLaunch: runtime, data, a SQLite store in a fresh save folder, the recording services, the
 // script feeding the input step), every frame timed on its own. Reported as counters, in microseconds:
 // the median, the 99th and 99.9th percentile and the mean frame over all plays.
-// Goals: median <= 12 us, p99 <= 50 us, p99.9 <= 150 us. BM_GameFrameMemoryStore plays on a memory store
+// Goals: median <= 12 us, p99 <= 50 us, p99.9 <= 150 us. `frame1_median_us` is the level start alone
+// (each play's first frame, median over the plays). BM_GameFrameMemoryStore plays on a memory store
 // instead, to tell the store's disk writes from the rest of the frame.
 //
 // BM_GameFrameStuckArrows plays the same script twice, as is and with 490 copies of a landed arrow
@@ -220,6 +221,7 @@ void printSlowest(const std::vector<std::vector<double>>& byFrame, const char* l
 void gameFrames(benchmark::State& state, Store store) {
     engine::setConsoleLogging(false);
     std::vector<double> all, later;  // later: without each play's first frame (the scene's start hooks)
+    std::vector<double> first;       // each play's first frame: the level start
     std::vector<std::vector<double>> byFrame(Frames);
     int stuck = 0;
     for (auto _ : state) {
@@ -231,12 +233,16 @@ void gameFrames(benchmark::State& state, Store store) {
         for (std::size_t f = 0; f < p.frameUs.size(); ++f) byFrame[f].push_back(p.frameUs[f]);
         state.SetIterationTime(std::accumulate(p.frameUs.begin(), p.frameUs.end(), 0.0) / 1e6);
         all.insert(all.end(), p.frameUs.begin(), p.frameUs.end());
-        if (!p.frameUs.empty()) later.insert(later.end(), p.frameUs.begin() + 1, p.frameUs.end());
+        if (!p.frameUs.empty()) {
+            first.push_back(p.frameUs.front());
+            later.insert(later.end(), p.frameUs.begin() + 1, p.frameUs.end());
+        }
         stuck = p.stuck;
     }
     printSlowest(byFrame, store == Store::Sqlite ? "BM_GameFrame" : "BM_GameFrameMemoryStore");
     report(state, percentiles(all));
     state.counters["p99.9_us_from_frame2"] = percentiles(later).p999;
+    state.counters["frame1_median_us"] = percentiles(first).median;
     state.counters["frames"] = static_cast<double>(all.size());
     state.counters["stuck"] = stuck;
 }

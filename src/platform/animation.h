@@ -258,7 +258,8 @@ class Animator final : public ComponentOf<Animator> {
     void warnOnce(const std::string& key, std::string_view text) const;
 
     std::shared_ptr<const AnimatorController> m_controller;
-    std::vector<ResolvedTransition> m_transitions;
+    // Worked out once per controller and shared by the copies made of this animator.
+    std::shared_ptr<const std::vector<ResolvedTransition>> m_transitions;
     std::vector<bool> m_values;  // one per parameter: trigger set / bool value
     int m_state = -1;
     double m_time = 0;          // double: a looping state may run for hours

@@ -328,6 +328,8 @@ class SceneObject final : public Tracked {
     };
     SceneObject(ConstructionKey, Scene& scene, std::string name, bool isTemplate)
         : SceneObject(scene, std::move(name), isTemplate) {}
+    /// A live copy's start: the original's name and tag (the engine copies the rest).
+    SceneObject(ConstructionKey, Scene& scene, const SceneObject& original);
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;

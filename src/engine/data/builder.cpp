@@ -10,6 +10,7 @@
 
 #include "engine/motion/animation_system.h"
 #include "engine/physics/world.h"
+#include "engine/scene/scene_internal.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 
@@ -482,6 +483,8 @@ std::unique_ptr<LoadedData> build(std::unique_ptr<LoadedData> out, platform::Sce
             return false;
         });
     applyProjectSettings(out->set.project, scene);
+    // Laid out for copying once, at load, rather than by the first copies of a play.
+    SceneAccess::prepareTemplates(scene);
     return out;
 }
 

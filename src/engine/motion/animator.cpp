@@ -70,7 +70,7 @@ void Animator::onAwake() {
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
     m_controller = std::move(controller);
-    m_transitions.clear();
+    m_transitions.reset();
     m_values.clear();
     m_bindings.clear();
     m_state = -1;
@@ -91,6 +91,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
             if (c.parameters[i].name == name) return int(i);
         return -1;
     };
+    auto transitions = std::make_shared<std::vector<ResolvedTransition>>();
     for (const AnimatorTransition& t : c.transitions) {
         ResolvedTransition r;
         r.from = t.from.empty() ? -1 : stateIndex(t.from);
@@ -107,8 +108,9 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
         r.hasExitTime = t.hasExitTime;
         r.exitTime = t.exitTime;
         r.canTransitionToSelf = t.canTransitionToSelf;
-        m_transitions.push_back(std::move(r));
+        transitions->push_back(std::move(r));
     }
+    m_transitions = std::move(transitions);
 
     m_values.reserve(c.parameters.size());
     for (const AnimatorParameter& p : c.parameters)
@@ -228,8 +230,9 @@ bool Animator::takeTransition() {
         const double lastPoint = std::floor(to - exitTime) + exitTime;  // latest exit point at or before `to`
         return lastPoint >= exitTime && (lastPoint > from || (from == 0 && lastPoint == 0));
     };
+    if (!m_transitions) return false;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const ResolvedTransition& t : m_transitions) {
+        for (const ResolvedTransition& t : *m_transitions) {
             if (pass == 0 ? t.from != -1 : t.from != m_state) continue;
             if (pass == 0 && t.to == m_state && !t.canTransitionToSelf) continue;
             bool ok = !t.hasExitTime || exitReached(t.exitTime);

@@ -15,6 +15,7 @@ using platform::SceneObject;
 
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
     if (c.m_destroyed) return;
+    if (const SceneObject* o = c.m_object.get(); o && o->m_isTemplate) ++scene.impl().templateEdits;
     scene.impl().routines.stopAllOf(&c);
     if (c.m_enabledHookRan) {
         c.m_enabledHookRan = false;
@@ -33,6 +34,7 @@ void SceneAccess::destroyObjectNow(platform::Scene& scene, SceneObject& o) {
     if (o.m_destroyed) return;
     o.m_destroyRequested = true;
     auto& impl = scene.impl();
+    if (o.m_isTemplate) ++impl.templateEdits;
     {
         // Each child leaves the list as it goes, and hooks may change the lists: walk them as they were.
         const Snapshot<SceneObject> children(impl.objectSnapshots, o.m_children);

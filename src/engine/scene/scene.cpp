@@ -38,11 +38,24 @@ class InstantiationRemapper final : public detail::RefRemapper {
         std::erase_if(m_refs, [ref](const auto& entry) { return entry.first == ref; });
     }
     Tracked* copyOf(const Tracked* original) const override {
+        if (m_byAddress) {
+            // A laid-out template: its originals by address, each with its place among the copies.
+            const auto& index = *m_byAddress;
+            const auto at =
+                std::lower_bound(index.begin(), index.end(), original,
+                                 [](const auto& entry, const Tracked* t) { return entry.first < t; });
+            return at != index.end() && at->first == original ? m_copies[at->second].second : nullptr;
+        }
         for (const auto& [from, to] : m_copies)
             if (from == original) return to;
         return nullptr;
     }
     void addCopy(const Tracked* original, Tracked* copy) { m_copies.emplace_back(original, copy); }
+    // The copies will be of this laid-out template, in its order.
+    void copyingTemplate(const engine::PreparedTemplate& layout) {
+        m_byAddress = &layout.byAddress;
+        m_copies.reserve(layout.byAddress.size());
+    }
     void apply() {
         for (auto& [ref, remap] : m_refs) remap(ref, *this);
     }
@@ -50,6 +63,7 @@ class InstantiationRemapper final : public detail::RefRemapper {
   private:
     std::vector<std::pair<void*, Remap>>& m_refs;
     std::vector<std::pair<const Tracked*, Tracked*>>& m_copies;
+    const std::vector<std::pair<const Tracked*, std::uint32_t>>* m_byAddress = nullptr;
     std::uintptr_t m_lowest = ~std::uintptr_t{0};  // bounds of the recorded addresses
     std::uintptr_t m_highest = 0;
 };
@@ -96,6 +110,7 @@ SceneObject* Scene::createTemplateChild(std::string name, SceneObject& templateP
     engine::SceneAccess::keep(*this, std::move(object));
     raw->m_parent = &templateParent;
     templateParent.m_children.push_back(raw);
+    ++m_impl->templateEdits;  // copies lay the template out again
     return raw;
 }
 
@@ -295,6 +310,110 @@ SceneObject* SceneAccess::cloneTree(platform::Scene& scene, const SceneObject& o
     return copy;
 }
 
+namespace {
+
+// Lays out `o` and its live descendants in the order a copy makes them.
+void layOut(PreparedTemplate& layout, const SceneObject& o, std::uint32_t parent, std::uint32_t& place) {
+    const auto self = static_cast<std::uint32_t>(layout.nodes.size());
+    layout.nodes.push_back({&o, parent, 0, 0});
+    layout.byAddress.emplace_back(&o, place++);
+    std::uint32_t components = 0;
+    for (const auto& c : o.components())
+        if (!SceneAccess::destroyed(*c)) {
+            layout.components.push_back(c.get());
+            layout.byAddress.emplace_back(c.get(), place++);
+            ++components;
+        }
+    std::uint32_t children = 0;
+    for (const SceneObject* child : o.children())
+        if (!SceneAccess::destroyed(*child)) {
+            ++children;
+            layOut(layout, *child, self, place);
+        }
+    layout.nodes[self].components = components;
+    layout.nodes[self].children = children;
+}
+
+// Room for `more` entries behind the ones there, growing as push_back would (a copy made every frame
+// must not reallocate every time).
+template <class Vector>
+void makeRoom(Vector& v, std::size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
+}  // namespace
+
+std::shared_ptr<const PreparedTemplate> SceneAccess::prepared(platform::Scene& scene,
+                                                              const SceneObject& original) {
+    auto& impl = scene.impl();
+    if (impl.preparedAtEdits != impl.templateEdits) {
+        impl.preparedTemplates.clear();
+        impl.preparedAtEdits = impl.templateEdits;
+    }
+    auto& slot = impl.preparedTemplates[&original];
+    if (!slot) {
+        auto layout = std::make_shared<PreparedTemplate>();
+        std::uint32_t place = 0;
+        layOut(*layout, original, 0, place);
+        std::sort(layout->byAddress.begin(), layout->byAddress.end());
+        slot = std::move(layout);
+    }
+    return slot;
+}
+
+void SceneAccess::prepareTemplates(platform::Scene& scene) {
+    for (const SceneObject* t : scene.impl().templateRoots) prepared(scene, *t);
+}
+
+SceneObject* SceneAccess::cloneTemplate(platform::Scene& scene, const PreparedTemplate& layout,
+                                        platform::detail::RefRemapper& baseRemapper,
+                                        std::vector<SceneObject*>& made) {
+    auto& remapper = static_cast<platform::InstantiationRemapper&>(baseRemapper);
+    remapper.copyingTemplate(layout);
+    makeRoom(scene.impl().objects, layout.nodes.size());
+    makeRoom(made, layout.nodes.size());
+    // The copies of the layout's objects sit at made[first + node].
+    const std::size_t first = made.size();
+    const platform::Component* const* component = layout.components.data();
+    for (std::uint32_t k = 0; k < layout.nodes.front().components; ++k) __builtin_prefetch(component[k]);
+    for (std::size_t n = 0; n < layout.nodes.size(); ++n) {
+        const PreparedTemplate::Node& node = layout.nodes[n];
+        const SceneObject& original = *node.original;
+        // Templates are cold by the time they are copied: the next object and its components are on
+        // their way while this one is copied (the layout names them without reading them).
+        if (n + 1 < layout.nodes.size()) {
+            const PreparedTemplate::Node& next = layout.nodes[n + 1];
+            __builtin_prefetch(next.original);
+            for (std::uint32_t k = 0; k < next.components; ++k)
+                __builtin_prefetch(component[node.components + k]);
+        }
+        auto object = newCopy(scene, original);
+        SceneObject* copy = object.get();
+        copy->m_components.reserve(node.components);
+        copy->m_children.reserve(node.children);
+        keep(scene, std::move(object));
+        // A copy constructor may instantiate too: its copies come and go above this one's.
+        SceneObject* parent = n == 0 ? nullptr : made[first + node.parent];
+        made.push_back(copy);
+        remapper.addCopy(&original, copy);
+        copy->m_layer = original.m_layer;
+        copy->m_activeSelf = original.m_activeSelf;
+        copy->m_transform.m_localPosition = original.m_transform.m_localPosition;
+        copy->m_transform.m_localRotation = original.m_transform.m_localRotation;
+        copy->m_transform.m_localScale = original.m_transform.m_localScale;
+        copy->m_parent = parent;
+        if (parent) parent->m_children.push_back(copy);
+        for (std::uint32_t k = 0; k < node.components; ++k) {
+            const platform::Component& c = **component++;
+            auto cloned = c.cloneComponent();
+            cloned->m_object.assign(copy);
+            remapper.addCopy(&c, cloned.get());
+            copy->m_components.push_back(std::move(cloned));
+        }
+    }
+    return made[first];
+}
+
 SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject& original,
                                       SceneObject* parent, const platform::Vector3* position,
                                       const platform::Quaternion* rotation) {
@@ -317,7 +436,14 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
         auto& active = platform::detail::activeRemapper();
         platform::detail::RefRemapper* previous = active;
         active = &remapper;
-        root = cloneTree(scene, original, nullptr, remapper, copies);
+        // A template of one object is copied as directly without its layout.
+        if (original.m_isTemplate && !original.m_children.empty()) {
+            // Held for the copy: a copy constructor that changed templates would lay them out again.
+            const std::shared_ptr<const PreparedTemplate> layout = prepared(scene, original);
+            root = cloneTemplate(scene, *layout, remapper, copies);
+        } else {
+            root = cloneTree(scene, original, nullptr, remapper, copies);
+        }
         active = previous;
         remapper.apply();
         if (&books != &spare) books.inUse = false;
@@ -343,6 +469,12 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
     root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
+    std::size_t made = 0;
+    for (std::size_t i = first; i < last; ++i) made += copies[i]->m_components.size();
+    makeRoom(impl.components, made);
+    makeRoom(impl.pendingStart, made);
+    impl.updaters.makeRoom(made);
+    impl.lateUpdaters.makeRoom(made);
     for (std::size_t i = first; i < last; ++i)
         for (const auto& c : copies[i]->m_components) {
             impl.components.push_back(c);

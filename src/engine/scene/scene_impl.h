@@ -65,6 +65,12 @@ struct Scene::Impl {
         bool inUse = false;
     };
     CopyBookkeeping copyBookkeeping;
+    // Templates laid out for copying (SceneAccess::prepared), by their root. Valid while
+    // `templateEdits` stands where it stood when they were made: any change to which objects and
+    // components a template holds moves it on, and the next copy lays the templates out afresh.
+    std::unordered_map<const SceneObject*, std::shared_ptr<const engine::PreparedTemplate>> preparedTemplates;
+    std::uint64_t templateEdits = 0;
+    std::uint64_t preparedAtEdits = 0;
     std::vector<SceneObject*> objectSnapshots;
     std::vector<Component*> componentSnapshots;
     std::vector<Ref<SceneObject>> destroyingObjects;   // the destroy queue being carried out

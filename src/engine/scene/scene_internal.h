@@ -37,6 +37,22 @@ std::size_t listedUpdaters(const platform::Scene& scene, bool late);
 std::size_t recycledCopies(const platform::Scene& scene, const platform::SceneObject& original);
 inline constexpr std::size_t RecycledPerTemplate = 64;
 
+/// A template laid out once for copying: its live objects in tree order (each object, then its
+/// children's trees, as a copy makes them), its live components object by object, and every original by
+/// address, so a copied reference finds the copy of its target without a walk through the copies.
+struct PreparedTemplate {
+    struct Node {
+        const platform::SceneObject* original = nullptr;
+        std::uint32_t parent = 0;      // index of the parent's node (unused for the root)
+        std::uint32_t components = 0;  // live components
+        std::uint32_t children = 0;    // live children
+    };
+    std::vector<Node> nodes;
+    std::vector<const platform::Component*> components;
+    // (original, place in the copy's list of copies: each object, then its components), by address.
+    std::vector<std::pair<const platform::Tracked*, std::uint32_t>> byAddress;
+};
+
 /// Engine-only operations on scene objects and components.
 class SceneAccess {
   public:
@@ -74,6 +90,13 @@ class SceneAccess {
             platform::detail::PoolAllocator<platform::SceneObject>{},
             platform::SceneObject::ConstructionKey{}, scene, std::move(name), isTemplate);
     }
+    /// A new live copy of `original` (its name and tag) in a block of the object pool.
+    static std::shared_ptr<platform::SceneObject> newCopy(platform::Scene& scene,
+                                                          const platform::SceneObject& original) {
+        return std::allocate_shared<platform::SceneObject>(
+            platform::detail::PoolAllocator<platform::SceneObject>{},
+            platform::SceneObject::ConstructionKey{}, scene, original);
+    }
     /// Takes ownership of a new object.
     static void keep(platform::Scene& scene, std::shared_ptr<platform::SceneObject> object);
     /// Frees the objects destroyed since the last call (or keeps them for reuse).
@@ -88,6 +111,9 @@ class SceneAccess {
                                               platform::SceneObject* parent,
                                               const platform::Vector3* position,
                                               const platform::Quaternion* rotation);
+    /// Lays out every template of the scene for copying (the loader calls it once the data is built, so
+    /// the first copies of a play find their templates ready).
+    static void prepareTemplates(platform::Scene& scene);
     /// True once the created hook ran.
     static bool awoken(const platform::Component& c) { return c.m_awoken; }
     /// True once the component is destroyed.
@@ -102,6 +128,15 @@ class SceneAccess {
   private:
     static void destroyComponentNow(platform::Scene& scene, platform::Component& c);
     static void destroyObjectNow(platform::Scene& scene, platform::SceneObject& o);
+    /// The layout of a template for copying, made now when the template changed since (or was never
+    /// laid out).
+    static std::shared_ptr<const PreparedTemplate> prepared(platform::Scene& scene,
+                                                            const platform::SceneObject& original);
+    /// Copies a laid-out template: the same objects and components, made in the same order, as
+    /// cloneTree would make them.
+    static platform::SceneObject* cloneTemplate(platform::Scene& scene, const PreparedTemplate& layout,
+                                                platform::detail::RefRemapper& remapper,
+                                                std::vector<platform::SceneObject*>& made);
     static platform::SceneObject* cloneTree(platform::Scene& scene, const platform::SceneObject& original,
                                             platform::SceneObject* parent,
                                             platform::detail::RefRemapper& remapper,

@@ -85,6 +85,11 @@ SceneObject::SceneObject(Scene& scene, std::string name, bool isTemplate)
     m_transform.m_owner = this;
 }
 
+SceneObject::SceneObject(ConstructionKey, Scene& scene, const SceneObject& original)
+    : m_scene(&scene), m_name(original.m_name), m_tag(original.m_tag) {
+    m_transform.m_owner = this;
+}
+
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setLayer(int layer) {
@@ -119,7 +124,10 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 void SceneObject::attachComponent(std::shared_ptr<Component> component) {
     component->m_object = Ref<SceneObject>(this);
     m_components.push_back(component);
-    if (m_isTemplate) return;
+    if (m_isTemplate) {
+        ++m_scene->impl().templateEdits;  // copies lay the template out again
+        return;
+    }
     auto& impl = m_scene->impl();
     impl.components.push_back(component);
     impl.updaters.push_back(component.get());

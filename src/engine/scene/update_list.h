@@ -42,6 +42,11 @@ class UpdateList {
         m_items.erase(std::remove_if(from, m_items.end(), gone), m_items.end());
     }
     void clear() { m_items.clear(); }
+    /// Room for `more` components behind the listed ones (grown as push_back grows it).
+    void makeRoom(std::size_t more) {
+        if (m_items.capacity() - m_items.size() < more)
+            m_items.reserve(std::max(m_items.size() + more, 2 * m_items.capacity()));
+    }
     std::size_t size() const { return m_items.size(); }
 
     /// Starts a pass over the components that joined before it: those joining during the pass wait

@@ -237,6 +237,53 @@ TEST_F(SceneTest, SetParentKeepsTheWorldPose) {
     EXPECT_NE(b->transform().position(), pos) << "moves with its new parent";
 }
 
+// The names of a tree's live objects with their probes' labels, in tree order.
+std::string layoutOf(const SceneObject& o) {
+    std::string out = o.name() + "(";
+    for (const auto& c : o.components())
+        if (const auto* p = dynamic_cast<const Probe*>(c.get()); p && !engine::SceneAccess::destroyed(*c))
+            out += p->label + ",";
+    for (const SceneObject* child : o.children())
+        if (!engine::SceneAccess::destroyed(*child)) out += layoutOf(*child);
+    return out + ")";
+}
+
+TEST_F(SceneTest, CopiesFollowTheirTemplateAfterItChanges) {
+    // A template copied once (and laid out for copying at load), then changed: every later copy is of
+    // the template as it is now, with references inside it pointing at the copies.
+    SceneObject* tmpl = scene.createTemplate("t");
+    SceneObject* arm = scene.createTemplateChild("arm", *tmpl);
+    SceneObject* hand = scene.createTemplateChild("hand", *arm);
+    SceneObject* leg = scene.createTemplateChild("leg", *tmpl);
+    addProbe(tmpl, "root")->other = hand;
+    addProbe(hand, "hand")->other = leg;
+    Probe* doomed = addProbe(leg, "doomed");
+    engine::SceneAccess::prepareTemplates(scene);
+    EXPECT_EQ(layoutOf(*scene.instantiate(*tmpl)), "t(root,arm(hand(hand,))leg(doomed,))");
+
+    SceneObject* finger = scene.createTemplateChild("finger", *hand);
+    addProbe(finger, "finger")->other = tmpl;
+    addProbe(leg, "foot");
+    scene.destroy(doomed);
+    scene.destroy(leg);
+    rt.runFrame();
+    EXPECT_EQ(layoutOf(*tmpl), "t(root,arm(hand(hand,finger(finger,))))");
+
+    SceneObject* copy = scene.instantiate(*tmpl);
+    EXPECT_EQ(layoutOf(*copy), layoutOf(*tmpl));
+    SceneObject* copiedHand = copy->findChild("arm/hand");
+    ASSERT_NE(copiedHand, nullptr);
+    EXPECT_EQ(copy->getComponent<Probe>()->other.get(), copiedHand);
+    EXPECT_EQ(copiedHand->getComponent<Probe>()->other.get(), nullptr) << "its target left the template";
+    EXPECT_EQ(copy->findChild("arm/hand/finger")->getComponent<Probe>()->other.get(), copy);
+
+    // A part of a template copied on its own: what it refers to outside that part stays as it was.
+    SceneObject* part = scene.instantiate(*hand);
+    EXPECT_EQ(layoutOf(*part), "hand(hand,finger(finger,))");
+    EXPECT_EQ(part->findChild("finger")->getComponent<Probe>()->other.get(), tmpl);
+    EXPECT_TRUE(part->activeInHierarchy());
+}
+
 TEST_F(SceneTest, SignalListenerMayRemoveItselfWhileFiring) {
     Signal signal;
     int first = 0, second = 0;
