@@ -92,9 +92,8 @@ void setMembership(PhysicsState& st, ColliderProxy& p, BodyProxy* body) {
     p.rebuild = true;
 }
 
-// (Re)makes the Bullet side of one collider for its current body mode.
-void buildCollider(PhysicsState& st, ColliderProxy& p) {
-    dropBulletObjects(st, p);
+// What Bullet will filter a collider on and where it places it, as the collider is now.
+void settleBuiltSettings(PhysicsState& st, ColliderProxy& p) {
     p.rebuild = false;
     p.builtLayer = p.object->layer();
     p.builtTrigger = p.collider->isTrigger();
@@ -102,6 +101,14 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
     p.mask = int(st.layerMasks[p.builtLayer]);
     p.dynamicOnly = st.dynamicOnlyMasks[p.builtLayer];
     p.builtShape = p.shape;
+}
+
+}  // namespace
+
+// (Re)makes the Bullet side of one collider for its current body mode.
+void buildCollider(PhysicsState& st, ColliderProxy& p) {
+    dropBulletObjects(st, p);
+    settleBuiltSettings(st, p);
     p.btShape = makeShape(p.shape);
     p.btShape->setUserPointer(&p);
     p.awakeSteps = 1;
@@ -159,6 +166,8 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
         p.btObject = std::move(object);
     }
 }
+
+namespace {
 
 // A collider with an object of its own that only changed size (a pick-up shrinking away): its object
 // takes a shape made exactly as a rebuild would make it and keeps its place in Bullet. Its pairs lose
@@ -438,11 +447,19 @@ void rebuildColliders(PhysicsState& st) {
             queueCollider(st, m);
         }
     }
+    chooseFreshToPark(st);
+    bool parkedAny = false;
     for (ColliderProxy* p : st.work) {
         refreshGeometry(*p);
         const bool resize = p->resize && !p->rebuild;
         p->resize = false;
-        if (p->rebuild) {
+        if (p->parkAtOnce) {
+            // Its Bullet objects are made when it first comes back from the park.
+            p->parkAtOnce = false;
+            settleBuiltSettings(st, *p);
+            parkUnbuilt(st, *p);
+            parkedAny = true;
+        } else if (p->rebuild) {
             buildCollider(st, *p);
         } else if (p->geomChanged && p->btObject && !(p->body && p->body->dynamic())) {
             if (resize) resizeCollider(st, *p);  // Bullet takes its new bounds in the step, as it is awake
@@ -450,6 +467,7 @@ void rebuildColliders(PhysicsState& st) {
         }
         p->geomChanged = false;
     }
+    if (parkedAny) std::erase_if(st.live, [](const ColliderProxy* p) { return p->parked; });
 }
 
 // Dynamic bodies are built when needed and handed this step's pose, velocity and settings.
@@ -475,6 +493,8 @@ void updateDynamicBodies(PhysicsState& st, float dt) {
 void settleSleep(PhysicsState& st) {
     for (ColliderProxy* p : st.work) {
         p->queued = false;
+        p->fresh = false;
+        if (p->parked) continue;  // new and parked at once
         if (p->body && p->body->dynamic()) {
             p->awake = true;
         } else if (p->awakeSteps > 0 && p->btObject) {
