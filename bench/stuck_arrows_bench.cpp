@@ -84,8 +84,8 @@ bool addCoins(platform::Scene& scene, int copies) {
     const platform::Vector3 at = coin->transform().position();
     const platform::Vector3 centre = wall->transform().position();
     for (int i = 0; i < copies; ++i)
-        scene.instantiate(*coin, {centre.x - 3.5f, centre.y - 5.0f + float(i), at.z}, coin->transform().rotation(),
-                          coin->parent());
+        scene.instantiate(*coin, {centre.x - 3.5f, centre.y - 5.0f + float(i), at.z},
+                          coin->transform().rotation(), coin->parent());
     return true;
 }
 
@@ -128,7 +128,8 @@ Play play(Extra extra) {
             return result;
         }
         platform::Scene& scene = launch.runtime().scene();
-        if (extra == Extra::Arrows && frame == bench::StuffAtFrame && !bench::stuffWall(scene, bench::ArrowCopies)) {
+        if (extra == Extra::Arrows && frame == bench::StuffAtFrame &&
+            !bench::stuffWall(scene, bench::ArrowCopies)) {
             result.error = "no arrow had stuck in the wall by frame " + std::to_string(bench::StuffAtFrame);
             return result;
         }
@@ -155,7 +156,8 @@ std::pair<double, double> span(const Play& p, int from, int to) {
     std::vector<double> v;
     for (int f = from; f <= to && std::size_t(f - FirstTimed) < p.frameUs.size(); ++f) v.push_back(at(p, f));
     if (v.empty()) return {0.0, 0.0};
-    return {std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()), *std::max_element(v.begin(), v.end())};
+    return {std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()),
+            *std::max_element(v.begin(), v.end())};
 }
 
 void report(benchmark::State& state, const Play& p, const std::string& suffix) {

@@ -60,14 +60,22 @@ Verdict roundAgainstBox(const WorldShape& round, const WorldShape& box) {
     const float mid = pointBoxDistance(round.center, box, core);
     const float ends = std::min(pointBoxDistance(round.center - u, box, core),
                                 pointBoxDistance(round.center + u, box, core));
-    // The segment comes no closer than its middle's distance less half its length, nor stays further
-    // than its nearest sample.
-    return fromDistance(mid - round.halfSegment - reach, std::min(mid, ends) - reach);
+    // The segment comes no closer than its middle's distance less half its length, nor than its gap to
+    // any of the box's slabs; it stays no further than its nearest sample.
+    const Quaternion toBox = Quaternion::Inverse(box.rotation);
+    const Vector3 a = toBox * (round.center - u - box.center), b = toBox * (round.center + u - box.center);
+    float gap = mid - round.halfSegment;
+    const float lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const float hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    const float half[3] = {core.x, core.y, core.z};
+    for (int i = 0; i < 3; ++i) gap = std::max({gap, lo[i] - half[i], -half[i] - hi[i]});
+    return fromDistance(gap - reach, std::min(mid, ends) - reach);
 }
 
 bool insideBox(Vector3 p, const WorldShape& box, Vector3 half) {
     const Vector3 local = Quaternion::Inverse(box.rotation) * (p - box.center);
-    return std::abs(local.x) < half.x - Sure && std::abs(local.y) < half.y - Sure && std::abs(local.z) < half.z - Sure;
+    return std::abs(local.x) < half.x - Sure && std::abs(local.y) < half.y - Sure &&
+           std::abs(local.z) < half.z - Sure;
 }
 
 // Whether a point of `a` (its centre, or one near either end of its longest side) lies well inside `b`.
@@ -85,17 +93,21 @@ bool boxPointInside(const WorldShape& a, Vector3 ha, const WorldShape& b, Vector
 Verdict boxAgainstBox(const WorldShape& a, const WorldShape& b) {
     const Vector3 ha = boxHalf(a), hb = boxHalf(b);
     if (boxPointInside(a, ha, b, hb) || boxPointInside(b, hb, a, ha)) return Verdict::Touching;
-    const Vector3 ua[3] = {a.rotation * Vector3::right(), a.rotation * Vector3::up(), a.rotation * Vector3::forward()};
-    const Vector3 ub[3] = {b.rotation * Vector3::right(), b.rotation * Vector3::up(), b.rotation * Vector3::forward()};
+    const Vector3 ua[3] = {a.rotation * Vector3::right(), a.rotation * Vector3::up(),
+                           a.rotation * Vector3::forward()};
+    const Vector3 ub[3] = {b.rotation * Vector3::right(), b.rotation * Vector3::up(),
+                           b.rotation * Vector3::forward()};
     const Vector3 t = b.center - a.center;
     float least = 1e30f;
     auto test = [&](Vector3 axis) {
         const float len = axis.magnitude();
         if (len < 1e-4f) return;  // parallel edges: the face axes cover them
         axis = axis / len;
-        const float ra = ha.x * std::abs(Vector3::Dot(ua[0], axis)) + ha.y * std::abs(Vector3::Dot(ua[1], axis)) +
+        const float ra = ha.x * std::abs(Vector3::Dot(ua[0], axis)) +
+                         ha.y * std::abs(Vector3::Dot(ua[1], axis)) +
                          ha.z * std::abs(Vector3::Dot(ua[2], axis));
-        const float rb = hb.x * std::abs(Vector3::Dot(ub[0], axis)) + hb.y * std::abs(Vector3::Dot(ub[1], axis)) +
+        const float rb = hb.x * std::abs(Vector3::Dot(ub[0], axis)) +
+                         hb.y * std::abs(Vector3::Dot(ub[1], axis)) +
                          hb.z * std::abs(Vector3::Dot(ub[2], axis));
         least = std::min(least, ra + rb - std::abs(Vector3::Dot(t, axis)));
     };
@@ -240,7 +252,8 @@ void chooseFreshToPark(PhysicsState& st) {
                 },
                 [&](const ParkedIndex::Item& it) {
                     ColliderProxy* q = it.proxy;
-                    if (!ok || !overlaps(p->shape, q->shape, BroadphaseSlack) || !sidesMeet(side, sideBuilt(*q)))
+                    if (!ok || !overlaps(p->shape, q->shape, BroadphaseSlack) ||
+                        !sidesMeet(side, sideBuilt(*q)))
                         return;
                     const Verdict v = judge(p->shape, q->shape);
                     if (v == Verdict::Unsure) ok = false;
@@ -259,18 +272,20 @@ void chooseFreshToPark(PhysicsState& st) {
     for (int layer = 0; layer < 32; ++layer)
         if (((freshLayers >> layer) & 1u) && (st.layerMasks[layer] & freshLayers)) freshMeet = true;
     if (freshMeet) {
-        std::sort(fresh.begin(), fresh.end(),
-                  [](const ColliderProxy* a, const ColliderProxy* b) { return a->shape.aabbMin.x < b->shape.aabbMin.x; });
+        std::sort(fresh.begin(), fresh.end(), [](const ColliderProxy* a, const ColliderProxy* b) {
+            return a->shape.aabbMin.x < b->shape.aabbMin.x;
+        });
         std::vector<JudgedPair> near;
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             ColliderProxy* a = fresh[i];
             const PairSide sa = sideToBe(st, *a);
-            for (std::size_t j = i + 1; j < fresh.size() && fresh[j]->shape.aabbMin.x <= a->shape.aabbMax.x + 2 * nearby;
-                 ++j) {
+            for (std::size_t j = i + 1;
+                 j < fresh.size() && fresh[j]->shape.aabbMin.x <= a->shape.aabbMax.x + 2 * nearby; ++j) {
                 ColliderProxy* b = fresh[j];
                 if (!overlaps(a->shape, b->shape, nearby) || !sidesMeet(sa, sideToBe(st, *b))) continue;
                 near.push_back({a, b});
-                if (!a->parkAtOnce || !b->parkAtOnce || !overlaps(a->shape, b->shape, BroadphaseSlack)) continue;
+                if (!a->parkAtOnce || !b->parkAtOnce || !overlaps(a->shape, b->shape, BroadphaseSlack))
+                    continue;
                 const Verdict v = judge(a->shape, b->shape);
                 if (v == Verdict::Unsure) a->parkAtOnce = b->parkAtOnce = false;
                 if (v == Verdict::Touching) touching.push_back({a, b});
@@ -293,7 +308,8 @@ void chooseFreshToPark(PhysicsState& st) {
         st.touching.insert(pairKey(t.fresh, t.other));
         t.fresh->partners.push_back(t.other);
         t.other->partners.push_back(t.fresh);
-        st.judgedEntered.push_back({t.fresh, t.other, (t.fresh->shape.center + t.other->shape.center) * 0.5f});
+        st.judgedEntered.push_back(
+            {t.fresh, t.other, (t.fresh->shape.center + t.other->shape.center) * 0.5f});
     }
 }
 

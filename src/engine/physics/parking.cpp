@@ -247,8 +247,15 @@ void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet) {
             p.settingsDirty = true;  // the next step builds it
             return;
         }
+        const int layer = p.builtLayer;
+        const bool trigger = p.builtTrigger;
         buildCollider(st, p);
         p.awakeSteps = 0;
+        if (p.object->layer() != layer || p.collider->isTrigger() != trigger) {
+            // Changed while parked: made anew at the next pass, awake, as a parked object would be.
+            p.rebuild = true;
+            p.settingsDirty = true;
+        }
         if (!p.btObject) return;
     } else if (auto* r = btRigidBody::upcast(p.btObject.get())) {
         st.world.addRigidBody(r, p.group, p.mask);

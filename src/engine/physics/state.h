@@ -67,8 +67,9 @@ struct alignas(64) ColliderProxy {
     // Placement for queries and for Bullet (its bounds come first).
     WorldShape shape;
     platform::Collider* collider = nullptr;
-    std::uint64_t order = 0;  // creation order of the collider
-    std::uint32_t slot = 0;   // index in the slot table, part of pair keys
+    std::uint64_t order = 0;          // creation order of the collider
+    std::uint32_t slot = 0;           // index in the slot table, part of pair keys
+    std::uint64_t bodyHierarchy = 0;  // the scene's count of parent changes when the body was looked up
 
     bool geomChanged = true;  // placement changed since Bullet last saw it
     bool queued = false;      // on the step's work list
