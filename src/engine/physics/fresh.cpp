@@ -206,6 +206,25 @@ struct NearInBullet final : btBroadphaseAabbCallback {
     }
 };
 
+// What Bullet's broadphase holds near a whole batch of new colliders, asked once: each of them then
+// looks only at these (the same leaves a query of its own would find), unless there are many.
+struct BatchInBullet final : btBroadphaseAabbCallback {
+    static constexpr std::size_t Most = 64;
+    std::vector<const btBroadphaseProxy*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (found.size() <= Most) found.push_back(proxy);
+        return true;
+    }
+    bool usable() const { return found.size() <= Most; }
+};
+
+bool leafMeets(const btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+    const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+    const btVector3 &mi = v.Mins(), &mx = v.Maxs();
+    return mi.x() <= hi.x() && mx.x() >= lo.x() && mi.y() <= hi.y() && mx.y() >= lo.y() && mi.z() <= hi.z() &&
+           mx.z() >= lo.z();
+}
+
 }  // namespace
 
 void chooseFreshToPark(PhysicsState& st) {
@@ -224,6 +243,20 @@ void chooseFreshToPark(PhysicsState& st) {
     const float nearby = BroadphaseSlack + ParkDistance;
     std::uint32_t freshLayers = 0;
     for (ColliderProxy* p : fresh) freshLayers |= 1u << p->object->layer();
+    BatchInBullet batch;
+    if (fresh.size() > 8) {
+        Vector3 lo = fresh.front()->shape.aabbMin, hi = fresh.front()->shape.aabbMax;
+        for (const ColliderProxy* p : fresh) {
+            lo = {std::min(lo.x, p->shape.aabbMin.x), std::min(lo.y, p->shape.aabbMin.y),
+                  std::min(lo.z, p->shape.aabbMin.z)};
+            hi = {std::max(hi.x, p->shape.aabbMax.x), std::max(hi.y, p->shape.aabbMax.y),
+                  std::max(hi.z, p->shape.aabbMax.z)};
+        }
+        const Vector3 grow{nearby, nearby, nearby};
+        st.broadphase.aabbTest(toBt(lo - grow), toBt(hi + grow), batch);
+    } else {
+        batch.found.resize(BatchInBullet::Most + 1);  // too few to share: each asks on its own
+    }
 
     for (ColliderProxy* p : fresh) {
         const PairSide side = sideToBe(st, *p);
@@ -237,7 +270,13 @@ void chooseFreshToPark(PhysicsState& st) {
         const std::size_t mark = touching.size();
         NearInBullet near(st, *p, side, touching);
         const Vector3 grow{nearby, nearby, nearby};
-        st.broadphase.aabbTest(toBt(p->shape.aabbMin - grow), toBt(p->shape.aabbMax + grow), near);
+        const btVector3 lo = toBt(p->shape.aabbMin - grow), hi = toBt(p->shape.aabbMax + grow);
+        if (batch.usable()) {
+            for (const btBroadphaseProxy* proxy : batch.found)
+                if (near.ok && leafMeets(proxy, lo, hi)) near.process(proxy);
+        } else {
+            st.broadphase.aabbTest(lo, hi, near);
+        }
         ok = near.ok;
         if (ok)
             st.parked.visit(

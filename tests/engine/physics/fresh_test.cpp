@@ -90,7 +90,8 @@ TEST_F(FreshTest, ANewColliderParkedAtOnceHearsWhatBulletWouldHaveFound) {
         frames(3);
         EXPECT_EQ(linesOf(tag + " alone"), linesOf(tag + " in Bullet"));
         EXPECT_EQ(linesOf(tag + " in Bullet").size(), c.touches ? 2u : 0u);
-        for (SceneObject* o : std::vector<SceneObject*>(scene.rootObjects().begin(), scene.rootObjects().end()))
+        for (SceneObject* o :
+             std::vector<SceneObject*>(scene.rootObjects().begin(), scene.rootObjects().end()))
             scene.destroy(o);
         frames(1);
     }
