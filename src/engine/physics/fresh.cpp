@@ -191,6 +191,10 @@ struct NearInBullet final : btBroadphaseAabbCallback {
         : st(s), fresh(p), side(ps), touching(t) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
+        // Layers the matrix keeps apart never pair, whatever carries them.
+        if (!(std::uint32_t(proxy->m_collisionFilterGroup) & side.mask) ||
+            !(side.group & std::uint32_t(proxy->m_collisionFilterMask)))
+            return true;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex2() != RoleCollider) {
             ok = false;  // a dynamic body's compound: awake, left to Bullet
@@ -254,6 +258,11 @@ void chooseFreshToPark(PhysicsState& st) {
         }
         const Vector3 grow{nearby, nearby, nearby};
         st.broadphase.aabbTest(toBt(lo - grow), toBt(hi + grow), batch);
+        // Of the step's other colliders only those near the batch matter to any of it.
+        WorldShape around;
+        around.aabbMin = lo;
+        around.aabbMax = hi;
+        std::erase_if(others, [&](const ColliderProxy* q) { return !overlaps(around, q->shape, nearby); });
     } else {
         batch.found.resize(BatchInBullet::Most + 1);  // too few to share: each asks on its own
     }
@@ -273,7 +282,9 @@ void chooseFreshToPark(PhysicsState& st) {
         const btVector3 lo = toBt(p->shape.aabbMin - grow), hi = toBt(p->shape.aabbMax + grow);
         if (batch.usable()) {
             for (const btBroadphaseProxy* proxy : batch.found)
-                if (near.ok && leafMeets(proxy, lo, hi)) near.process(proxy);
+                if (near.ok && (std::uint32_t(proxy->m_collisionFilterGroup) & side.mask) &&
+                    leafMeets(proxy, lo, hi))
+                    near.process(proxy);
         } else {
             st.broadphase.aabbTest(lo, hi, near);
         }
