@@ -101,7 +101,7 @@ Verdict boxAgainstBox(const WorldShape& a, const WorldShape& b) {
     float least = 1e30f;
     auto test = [&](Vector3 axis) {
         const float len = axis.magnitude();
-        if (len < 1e-4f) return;  // parallel edges: the face axes cover them
+        if (len < 1e-6f) return;  // parallel edges: the face axes cover them
         axis = axis / len;
         const float ra = ha.x * std::abs(Vector3::Dot(ua[0], axis)) +
                          ha.y * std::abs(Vector3::Dot(ua[1], axis)) +
