@@ -111,18 +111,41 @@ void dropSeparated(PhysicsState& st, std::vector<std::uint64_t>& confirmed) {
 // move or destroy anything; everything is looked up again per delivery.
 void deliver(const std::vector<EnteredPair>& entered, std::vector<ContactDelivery>& deliveries) {
     deliveries.reserve(entered.size() * 2);
-    for (const EnteredPair& e : entered) {
-        const bool trigger = e.a->builtTrigger || e.b->builtTrigger;
-        deliveries.push_back({Ref<Collider>(e.a->collider), Ref<Collider>(e.b->collider), e.a->order,
-                              e.b->order, trigger, e.point});
-        deliveries.push_back({Ref<Collider>(e.b->collider), Ref<Collider>(e.a->collider), e.b->order,
-                              e.a->order, trigger, e.point});
+    // One side of every pair first, then the other: many new colliders entering one old one (arrows
+    // put into a wall at once) then give two runs already in order, which merge in one pass.
+    for (int side = 0; side < 2; ++side)
+        for (const EnteredPair& e : entered) {
+            const bool trigger = e.a->builtTrigger || e.b->builtTrigger;
+            const ColliderProxy* receiver = side == 0 ? e.a : e.b;
+            const ColliderProxy* other = side == 0 ? e.b : e.a;
+            deliveries.push_back({Ref<Collider>(receiver->collider), Ref<Collider>(other->collider),
+                                  receiver->order, other->order, trigger, e.point});
+        }
+    // Sorted by small keys, not the deliveries themselves: their references are costly to move.
+    struct Key {
+        std::uint64_t receiver, other;
+        std::uint32_t index;
+    };
+    const auto before = [](const Key& x, const Key& y) {
+        return x.receiver != y.receiver ? x.receiver < y.receiver : x.other < y.other;
+    };
+    std::vector<Key> keys;
+    keys.reserve(deliveries.size());
+    std::vector<std::size_t> runs{0};  // where each ascending run starts
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        keys.push_back({deliveries[i].receiverOrder, deliveries[i].otherOrder, std::uint32_t(i)});
+        if (i > 0 && before(keys[i], keys[i - 1])) runs.push_back(i);
     }
-    std::sort(deliveries.begin(), deliveries.end(), [](const ContactDelivery& x, const ContactDelivery& y) {
-        return x.receiverOrder != y.receiverOrder ? x.receiverOrder < y.receiverOrder
-                                                  : x.otherOrder < y.otherOrder;
-    });
-    for (const ContactDelivery& d : deliveries) {
+    if (runs.size() > 4) {
+        std::sort(keys.begin(), keys.end(), before);
+    } else {
+        for (std::size_t r = 1; r < runs.size(); ++r)
+            std::inplace_merge(keys.begin(), keys.begin() + std::ptrdiff_t(runs[r]),
+                               r + 1 < runs.size() ? keys.begin() + std::ptrdiff_t(runs[r + 1]) : keys.end(),
+                               before);
+    }
+    for (const Key& key : keys) {
+        const ContactDelivery& d = deliveries[key.index];
         Collider* receiver = d.receiver.get();
         Collider* other = d.other.get();
         if (!receiver || !other) continue;
@@ -152,6 +175,9 @@ void processContacts(PhysicsState& st) {
     entered.clear();
     deliveries.clear();
     findContacts(st, confirmed, entered);
+    // New colliders that started parked: their pairs were judged before the step.
+    entered.insert(entered.end(), st.judgedEntered.begin(), st.judgedEntered.end());
+    st.judgedEntered.clear();
     dropSeparated(st, confirmed);
     if (!entered.empty()) deliver(entered, deliveries);
     st.enteredScratch = std::move(entered);

@@ -20,10 +20,8 @@ using PA = PhysicsAccess;
 namespace {
 
 constexpr std::uint32_t LeafSize = 4;
-constexpr std::size_t RecentLimit = 8;   // parked since the last build, searched one by one
-constexpr float BroadphaseSlack = 0.2f;  // Bullet's contact threshold, shape and tree margins, and room
-constexpr float ParkDistance = 1.0f;     // further than a reach before parking, and for a while, so that
-constexpr int ParkAfterSteps = 30;       // what the climber passes does not come and go every step
+constexpr std::size_t RecentLimit = 8;  // parked since the last build, searched one by one
+constexpr int ParkAfterSteps = 30;      // a while out of every reach before parking (see ParkDistance)
 
 Vector3 vmin(Vector3 a, Vector3 b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -224,6 +222,15 @@ std::uint32_t ParkedIndex::build(std::uint32_t begin, std::uint32_t end, int dep
     return at;
 }
 
+void parkUnbuilt(PhysicsState& st, ColliderProxy& p) {
+    p.parked = true;
+    p.awake = false;
+    p.awakeSteps = 0;
+    p.farSteps = 0;
+    st.parked.add(&p);
+    ++PA::watchers(p.object->transform());
+}
+
 void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet) {
     if (!p.parked) return;
     p.parked = false;
@@ -233,12 +240,29 @@ void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet) {
         std::lower_bound(st.live.begin(), st.live.end(), p.order,
                          [](const ColliderProxy* q, std::uint64_t order) { return q->order < order; });
     st.live.insert(at, &p);
-    if (!backIntoBullet || !p.btObject) return;
-    btCollisionObject* o = p.btObject.get();
-    if (auto* r = btRigidBody::upcast(o))
+    if (!backIntoBullet) return;
+    if (!p.btObject) {
+        // Parked when it was new, before it had any: made now, and asleep as the others come back.
+        if (p.rebuild || (p.body && p.body->dynamic())) {
+            p.settingsDirty = true;  // the next step builds it
+            return;
+        }
+        const int layer = p.builtLayer;
+        const bool trigger = p.builtTrigger;
+        buildCollider(st, p);
+        p.awakeSteps = 0;
+        if (p.object->layer() != layer || p.collider->isTrigger() != trigger) {
+            // Changed while parked: made anew at the next pass, awake, as a parked object would be.
+            p.rebuild = true;
+            p.settingsDirty = true;
+        }
+        if (!p.btObject) return;
+    } else if (auto* r = btRigidBody::upcast(p.btObject.get())) {
         st.world.addRigidBody(r, p.group, p.mask);
-    else
-        st.world.addCollisionObject(o, p.group, p.mask);
+    } else {
+        st.world.addCollisionObject(p.btObject.get(), p.group, p.mask);
+    }
+    btCollisionObject* o = p.btObject.get();
     // As it was when it left: asleep, with the bounds Bullet gave it then.
     o->forceActivationState(ISLAND_SLEEPING);
     st.world.updateSingleAabb(o);

@@ -12,6 +12,12 @@ namespace engine {
 
 struct ColliderProxy;
 
+/// Bullet's contact threshold, shape and tree margins, and room: what a reach adds to a collider's bounds.
+inline constexpr float BroadphaseSlack = 0.2f;
+/// How far beyond every reach a sleeper must stay to be parked, so that what the climber passes does not
+/// come and go every step.
+inline constexpr float ParkDistance = 1.0f;
+
 /// Bounds of the parked colliders: a tree, plus a short list of those parked since it was built.
 class ParkedIndex {
   public:

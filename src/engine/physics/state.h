@@ -67,11 +67,14 @@ struct alignas(64) ColliderProxy {
     // Placement for queries and for Bullet (its bounds come first).
     WorldShape shape;
     platform::Collider* collider = nullptr;
-    std::uint64_t order = 0;  // creation order of the collider
-    std::uint32_t slot = 0;   // index in the slot table, part of pair keys
+    std::uint64_t order = 0;          // creation order of the collider
+    std::uint32_t slot = 0;           // index in the slot table, part of pair keys
+    std::uint64_t bodyHierarchy = 0;  // the scene's count of parent changes when the body was looked up
 
     bool geomChanged = true;  // placement changed since Bullet last saw it
     bool queued = false;      // on the step's work list
+    bool fresh = true;        // no step has seen it yet
+    bool parkAtOnce = false;  // new and out of reach: built straight into the park, never into Bullet
 
     // The body it moves with, as resolved at the last step.
     BodyProxy* body = nullptr;
@@ -215,6 +218,8 @@ struct PhysicsState {
     std::unordered_set<std::uint64_t> touching;  // collider pairs counted as touching
     std::vector<std::uint64_t> confirmed;        // scratch of the contact pass
     std::vector<EnteredPair> enteredScratch;     // room kept for the contact pass
+    std::vector<EnteredPair> judgedEntered;      // pairs of new parked colliders that start touching
+    std::vector<ColliderProxy*> freshScratch, othersScratch;
     std::vector<ContactDelivery> deliveryScratch;
     std::uint32_t layerMasks[32];
     std::uint32_t dynamicOnlyMasks[32] = {};  // per layer: layers it meets only on a dynamic body
@@ -241,6 +246,8 @@ inline void refreshGeometry(ColliderProxy& p) {
 void syncBeforeStep(PhysicsState& st, float dt);
 /// Writes dynamic bodies back to their objects after a step.
 void writeBackAfterStep(PhysicsState& st);
+/// (Re)makes the Bullet side of one collider for its current body mode; it enters Bullet's world awake.
+void buildCollider(PhysicsState& st, ColliderProxy& p);
 /// Removes and frees every Bullet object of a collider.
 void dropBulletObjects(PhysicsState& st, ColliderProxy& p);
 /// Removes and frees the Bullet body of a dynamic body (its members must be rebuilt).
@@ -248,7 +255,16 @@ void dropBodyObjects(PhysicsState& st, BodyProxy& b);
 /// Asks for a body's Bullet side to be made anew at the next step.
 void markRebuild(PhysicsState& st, BodyProxy& b);
 
+// fresh.cpp
+/// Marks the new colliders on the work list that can start parked (`parkAtOnce`): nothing awake near, and
+/// every pair they would have judged for sure; those pairs are entered in the touching set and
+/// `judgedEntered`.
+void chooseFreshToPark(PhysicsState& st);
+
 // parking.cpp
+/// Parks a new collider that has no Bullet objects yet (they are made when it comes back); it leaves `live`
+/// at the end of the step's preparation.
+void parkUnbuilt(PhysicsState& st, ColliderProxy& p);
 /// Brings a parked collider back (into Bullet, asleep, unless it is about to be dropped).
 void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet = true);
 /// Brings every parked collider back.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/state.h"
+#include "engine/scene/scene_internal.h"
 
 namespace engine {
 
@@ -42,28 +43,60 @@ bool sameRelativePose(const btTransform& a, const btTransform& b) {
     return d < btScalar(1e-6) && q > btScalar(1.0 - 1e-6);
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const WorldShape& s) {
+// Makes the shape Bullet gets for a placement: anew, or, given `reuse` of the same class, in its place
+// (destroyed and made again there, so it holds exactly what a new one would).
+template <class T, class... Args>
+T* makeIn(btCollisionShape* reuse, Args... args) {
+    if (!reuse) return new T(args...);
+    reuse->~btCollisionShape();
+    return new (reuse) T(args...);
+}
+
+btCollisionShape* makeShapeIn(const WorldShape& s, btCollisionShape* reuse) {
     switch (s.kind) {
         case platform::ColliderKind::Box: {
             const btVector3 h(std::max(s.halfExtents.x, MinHalfSize), std::max(s.halfExtents.y, MinHalfSize),
                               std::max(s.halfExtents.z, MinHalfSize));
-            auto box = std::make_unique<btBoxShape>(h);
+            btBoxShape* box = makeIn<btBoxShape>(reuse, h);
             // The default margin (0.04) is taken from inside the box; thin boxes need a smaller one.
             box->setMargin(std::min<btScalar>(btScalar(0.04), h[h.minAxis()]));
             return box;
         }
         case platform::ColliderKind::Sphere:
-            return std::make_unique<btSphereShape>(std::max(s.radius, MinHalfSize));
+            return makeIn<btSphereShape>(reuse, std::max(s.radius, MinHalfSize));
         case platform::ColliderKind::Capsule: {
             const btScalar r = std::max(s.radius, MinHalfSize);
-            if (s.halfSegment <= 1e-6f) return std::make_unique<btSphereShape>(r);
+            if (s.halfSegment <= 1e-6f) return makeIn<btSphereShape>(reuse, r);
             const btScalar len = 2 * s.halfSegment;
-            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, len);
-            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, len);
-            return std::make_unique<btCapsuleShape>(r, len);
+            if (s.axis == 0) return makeIn<btCapsuleShapeX>(reuse, r, len);
+            if (s.axis == 2) return makeIn<btCapsuleShapeZ>(reuse, r, len);
+            return makeIn<btCapsuleShape>(reuse, r, len);
         }
     }
-    return std::make_unique<btSphereShape>(MinHalfSize);
+    return makeIn<btSphereShape>(reuse, MinHalfSize);
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const WorldShape& s) {
+    return std::unique_ptr<btCollisionShape>(makeShapeIn(s, nullptr));
+}
+
+// Which of Bullet's shape classes a placement is made as: 0 box, 1 sphere, 2 + axis a capsule.
+int shapeClass(const WorldShape& s) {
+    if (s.kind == platform::ColliderKind::Box) return 0;
+    if (s.kind == platform::ColliderKind::Sphere || s.halfSegment <= 1e-6f) return 1;
+    return 2 + s.axis;
+}
+int shapeClass(const btCollisionShape& shape) {
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            return 0;
+        case SPHERE_SHAPE_PROXYTYPE:
+            return 1;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            return 2 + static_cast<const btCapsuleShape&>(shape).getUpAxis();
+        default:
+            return -1;
+    }
 }
 
 BodyProxy* findBody(PhysicsState& st, platform::SceneObject* o) {
@@ -92,9 +125,8 @@ void setMembership(PhysicsState& st, ColliderProxy& p, BodyProxy* body) {
     p.rebuild = true;
 }
 
-// (Re)makes the Bullet side of one collider for its current body mode.
-void buildCollider(PhysicsState& st, ColliderProxy& p) {
-    dropBulletObjects(st, p);
+// What Bullet will filter a collider on and where it places it, as the collider is now.
+void settleBuiltSettings(PhysicsState& st, ColliderProxy& p) {
     p.rebuild = false;
     p.builtLayer = p.object->layer();
     p.builtTrigger = p.collider->isTrigger();
@@ -102,6 +134,14 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
     p.mask = int(st.layerMasks[p.builtLayer]);
     p.dynamicOnly = st.dynamicOnlyMasks[p.builtLayer];
     p.builtShape = p.shape;
+}
+
+}  // namespace
+
+// (Re)makes the Bullet side of one collider for its current body mode.
+void buildCollider(PhysicsState& st, ColliderProxy& p) {
+    dropBulletObjects(st, p);
+    settleBuiltSettings(st, p);
     p.btShape = makeShape(p.shape);
     p.btShape->setUserPointer(&p);
     p.awakeSteps = 1;
@@ -160,15 +200,20 @@ void buildCollider(PhysicsState& st, ColliderProxy& p) {
     }
 }
 
+namespace {
+
 // A collider with an object of its own that only changed size (a pick-up shrinking away): its object
 // takes a shape made exactly as a rebuild would make it and keeps its place in Bullet. Its pairs lose
 // their contact points, as they would on a rebuild, so touching starts from a fresh look at the shapes.
 void resizeCollider(PhysicsState& st, ColliderProxy& p) {
-    std::unique_ptr<btCollisionShape> shape = makeShape(p.shape);
-    shape->setUserPointer(&p);
+    if (p.btShape && shapeClass(*p.btShape) == shapeClass(p.shape)) {
+        makeShapeIn(p.shape, p.btShape.get());  // no allocation for a pick-up that shrinks every step
+    } else {
+        p.btShape = makeShape(p.shape);
+    }
+    p.btShape->setUserPointer(&p);
     btCollisionObject& o = *p.btObject;
-    o.setCollisionShape(shape.get());
-    p.btShape = std::move(shape);
+    o.setCollisionShape(p.btShape.get());
     if (btBroadphaseProxy* handle = o.getBroadphaseHandle())
         st.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &st.dispatcher);
 }
@@ -403,16 +448,19 @@ void queueChangedColliders(PhysicsState& st, bool refilter) {
     }
 }
 
-// Which body each queued collider moves with (a moved object may have a new parent), filter and size
-// changes.
+// Which body each queued collider moves with (a moved object may have a new parent: looked up again
+// after any object of the scene changed parent), filter and size changes.
 void resolveMembership(PhysicsState& st, bool refilter) {
     for (ColliderProxy* p : st.work) {
         p->settingsDirty = false;
         const std::uint64_t version = p->object->transform().worldVersion();
         if (p->resolveBody || version != p->bodyWorldVersion) {
+            const std::uint64_t hierarchy = hierarchyVersion(p->object->scene());
+            if (p->resolveBody || hierarchy != p->bodyHierarchy)
+                setMembership(st, *p, findBody(st, p->object));
             p->resolveBody = false;
             p->bodyWorldVersion = version;
-            setMembership(st, *p, findBody(st, p->object));
+            p->bodyHierarchy = hierarchy;
         }
         if (refilter || p->object->layer() != p->builtLayer || p->collider->isTrigger() != p->builtTrigger)
             p->rebuild = true;
@@ -438,11 +486,19 @@ void rebuildColliders(PhysicsState& st) {
             queueCollider(st, m);
         }
     }
+    chooseFreshToPark(st);
+    bool parkedAny = false;
     for (ColliderProxy* p : st.work) {
         refreshGeometry(*p);
         const bool resize = p->resize && !p->rebuild;
         p->resize = false;
-        if (p->rebuild) {
+        if (p->parkAtOnce) {
+            // Its Bullet objects are made when it first comes back from the park.
+            p->parkAtOnce = false;
+            settleBuiltSettings(st, *p);
+            parkUnbuilt(st, *p);
+            parkedAny = true;
+        } else if (p->rebuild) {
             buildCollider(st, *p);
         } else if (p->geomChanged && p->btObject && !(p->body && p->body->dynamic())) {
             if (resize) resizeCollider(st, *p);  // Bullet takes its new bounds in the step, as it is awake
@@ -450,6 +506,7 @@ void rebuildColliders(PhysicsState& st) {
         }
         p->geomChanged = false;
     }
+    if (parkedAny) std::erase_if(st.live, [](const ColliderProxy* p) { return p->parked; });
 }
 
 // Dynamic bodies are built when needed and handed this step's pose, velocity and settings.
@@ -475,6 +532,8 @@ void updateDynamicBodies(PhysicsState& st, float dt) {
 void settleSleep(PhysicsState& st) {
     for (ColliderProxy* p : st.work) {
         p->queued = false;
+        p->fresh = false;
+        if (p->parked) continue;  // new and parked at once
         if (p->body && p->body->dynamic()) {
             p->awake = true;
         } else if (p->awakeSteps > 0 && p->btObject) {
@@ -498,7 +557,6 @@ void settleSleep(PhysicsState& st) {
 }  // namespace
 
 void syncBeforeStep(PhysicsState& st, float dt) {
-    wakeChangedParked(st);
     st.work.clear();
     // What was awake decides again whether it sleeps; parts of dynamic bodies are placed every step.
     for (ColliderProxy* p : st.awakeList) queueCollider(st, p);
@@ -511,6 +569,7 @@ void syncBeforeStep(PhysicsState& st, float dt) {
         for (auto& b : st.bodies) markRebuild(st, *b);
     }
     applyPendingMoves(st);
+    wakeChangedParked(st);  // after the pending moves: a parked body asked to move comes back for this step
     queueChangedColliders(st, refilter);
     resolveMembership(st, refilter);
     rebuildColliders(st);

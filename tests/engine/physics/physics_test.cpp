@@ -26,11 +26,11 @@ TEST_F(PhysicsTest, TriggerEntersOnceOnRealTouchNotOnOverlappingBounds) {
 
     frames(3);
     ASSERT_TRUE(wallCollider->bounds().contains(ball->transform().position()));
-    EXPECT_GE(world().stats().manifolds, 1) << "Bullet should see the pair as near";
-    EXPECT_TRUE(ballProbe->triggers.empty());
+    EXPECT_TRUE(ballProbe->triggers.empty()) << "both new and alone: parked at once, judged apart";
 
     rb->movePosition({1, -1, 0});  // 1.41 from the slab's middle plane: still apart
     frames(3);
+    EXPECT_GE(world().stats().manifolds, 1) << "Bullet should see the pair as near";
     EXPECT_TRUE(ballProbe->triggers.empty());
     EXPECT_EQ(ball->transform().position(), (Vector3{1, -1, 0}));
 

@@ -20,9 +20,11 @@ TEST_F(PhysicsTest, AColliderFollowsItsScaleStepByStep) {
     };
     scaleTo(2.0f);
     ASSERT_EQ(heard->triggers.size(), 1u) << "touching at twice the size";
+    scaleTo(1.95f);  // both new and alone, they started parked; the change brings them into Bullet
     const int objects = world().stats().bulletObjects;
+    ASSERT_EQ(objects, 2);
 
-    for (float s = 2.0f; s > 0.3f; s -= 0.1f) scaleTo(s);  // shrinks away: the pair separates
+    for (float s = 1.9f; s > 0.3f; s -= 0.1f) scaleTo(s);  // shrinks away: the pair separates
     EXPECT_EQ(world().stats().touchingPairs, 0);
     EXPECT_EQ(world().stats().bulletObjects, objects);
     RaycastHit hit;
