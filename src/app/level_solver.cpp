@@ -95,11 +95,15 @@ Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
 // Plays each shot in its own copy of the session, `jobs` at once.
 std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot>& shots, double fromHeight,
                                int jobs) {
-    const auto texts = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
-        return toJson(playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)).dump();
+    const auto answers = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
+        return packed(
+            std::vector<Outcome>{playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)});
     });
     std::vector<Outcome> out;
-    for (const auto& t : texts) out.push_back(t ? outcomeOf(Json::parse(*t)) : Outcome{});
+    for (const auto& a : answers) {
+        const std::vector<Outcome> o = a ? unpacked<Outcome>(*a) : std::vector<Outcome>{};
+        out.push_back(o.size() == 1 ? o[0] : Outcome{});
+    }
     return out;
 }
 

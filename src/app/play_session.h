@@ -1,6 +1,6 @@
 // One headless game played by the solver: started like a --headless run with an input script (the same
-// launch, runtime and script player), shots added to the script as they are chosen, and the state read
-// back from the dump's entries of a few objects after each frame.
+// launch, runtime and script player), shots added to the script as they are chosen, and after each frame
+// a small record of the game read straight from a few of its objects (the fields the dump would show).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace app {
 
-/// What the solver reads after a frame, from the dump's view of the game.
+/// What the solver reads after a frame: the panels, the crossbow and the climber.
 struct PlayState {
     int frame = 0;
     double time = 0;        ///< game time, seconds
