@@ -18,6 +18,29 @@ namespace app {
 std::vector<std::optional<std::string>> forkEach(int count, int jobs,
                                                  const std::function<std::string(int)>& work);
 
+/// A forked copy of this process that stays where it was made and answers requests one at a time until
+/// it is closed: the solver keeps one standing at each hold of the climb it follows, so that trying the
+/// next shots from there costs no replay. A copy started by a copy is reached through it.
+class ForkedServer {
+  public:
+    ForkedServer() = default;
+    ForkedServer(const ForkedServer&) = delete;
+    ForkedServer& operator=(const ForkedServer&) = delete;
+    /// Closes the copy: it sees the end of its requests and leaves (with _exit, as forkEach's children).
+    ~ForkedServer();
+
+    /// Forks the copy, which answers each request with `serve`; false when the system refuses.
+    bool start(const std::function<std::string(const std::string&)>& serve);
+    /// The copy's answer, or nullopt when it died (it is closed then).
+    std::optional<std::string> ask(const std::string& request);
+    bool running() const { return m_pid > 0; }
+    void close();
+
+  private:
+    int m_pid = -1;
+    int m_channel = -1;  // this side of the socket pair
+};
+
 /// A child's answer as its bytes: the parent is the same program, so plain values need no text form.
 template <class T>
 std::string packed(const std::vector<T>& values) {
