@@ -49,6 +49,8 @@ class PlaySession {
     const PlayState& state() const { return m_state; }
     /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
     bool ready() const;
+    /// The game being played (after start()).
+    GameLaunch& launch() { return *m_launch; }
 
   private:
     void read();
