@@ -42,7 +42,8 @@ TEST(ForkEach, PackedValuesComeBackAsTheyWere) {
         double height;
     };
     const std::vector<Value> values{{1, 0.1}, {2, 1e-300}, {3, -12.345678901234567}};
-    const auto back = app::unpacked<Value>(app::forkEach(1, 1, [&](int) { return app::packed(values); })[0].value());
+    const auto back =
+        app::unpacked<Value>(app::forkEach(1, 1, [&](int) { return app::packed(values); })[0].value());
     ASSERT_EQ(back.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(back[i].kind, values[i].kind);

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iomanip>
-#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -32,7 +31,9 @@ app::PlayState fromDump(app::GameLaunch& launch, std::string& climber) {
                    ? platform::Vector3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}
                    : platform::Vector3{};
     };
-    auto flag = [](const Json* f, const char* name) { return f && f->contains(name) && (*f)[name].get<bool>(); };
+    auto flag = [](const Json* f, const char* name) {
+        return f && f->contains(name) && (*f)[name].get<bool>();
+    };
     app::PlayState s;
     s.frame = launch.runtime().clock().frameCount;
     s.time = launch.runtime().clock().time;
@@ -61,10 +62,10 @@ app::PlayState fromDump(app::GameLaunch& launch, std::string& climber) {
 
 std::string text(const app::PlayState& s) {
     std::ostringstream o;
-    o << std::setprecision(17) << "frame " << s.frame << " time " << s.time << " won " << s.won << " over " << s.over << " canShoot "
-      << s.canShoot << " shot " << s.arrowsShot << " climbing " << s.climbing << " dead " << s.dead
-      << " hands " << s.hands.x << "," << s.hands.y << "," << s.hands.z << " crossbow " << s.crossbow.x << ","
-      << s.crossbow.y << "," << s.crossbow.z;
+    o << std::setprecision(17) << "frame " << s.frame << " time " << s.time << " won " << s.won << " over "
+      << s.over << " canShoot " << s.canShoot << " shot " << s.arrowsShot << " climbing " << s.climbing
+      << " dead " << s.dead << " hands " << s.hands.x << "," << s.hands.y << "," << s.hands.z << " crossbow "
+      << s.crossbow.x << "," << s.crossbow.y << "," << s.crossbow.z;
     return o.str();
 }
 
@@ -82,7 +83,8 @@ std::string play(const Case& c, const fs::path& work) {
     app::PlaySession s(HOLDFAST_DATA_DIR, c.level, 1, work);
     if (s.start() != 0) return "the game did not start";
     if (*c.solution) {
-        const Json script = Json::parse(slurp(fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / c.solution));
+        const Json script =
+            Json::parse(slurp(fs::path(HOLDFAST_DATA_DIR) / "levels" / "solutions" / c.solution));
         for (const Json& t : script["about"]["shotPlan"])
             s.shoot({t[0].get<int>(), {t[1].get<int>(), t[2].get<int>()}});
     }
