@@ -1,6 +1,7 @@
-// The search keeps one game at the moment the climber first waits for a shot. To try shots from a later
-// moment, a forked copy of that game replays the shots chosen so far, and then forks once per try: every
-// try starts from exactly the same state and costs only its own frames. Greedy by height, with
+// The search keeps one game at the moment the climber first waits for a shot, and a forked copy of it
+// standing at each hold of the climb it follows (each made from the one before by playing the shot
+// between them). To try shots from a hold, its copy forks once per try: every try starts from exactly the
+// same state and costs only its own frames. Greedy by height, with
 // backtracking to the next best hold when a climb leads nowhere; ties go to the earlier try, so one seed
 // always gives the same shots.
 #include "app/level_solver.h"
