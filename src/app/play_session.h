@@ -16,7 +16,8 @@
 
 namespace app {
 
-/// What the solver reads after a frame: the panels, the crossbow and the climber.
+/// What the solver reads after a frame: the panels, the crossbow and the climber. PlaySession::read fills
+/// it straight from the objects (a registered field through a FieldReader, a pose from the transform).
 struct PlayState {
     int frame = 0;
     double time = 0;        ///< game time, seconds
