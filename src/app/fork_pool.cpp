@@ -33,8 +33,8 @@ void writeAll(int fd, const std::string& s) {
 }
 
 // The ends of servers' channels this process holds (its own, when it is one, and those of the servers
-// it started). A child closes them first: a copy that kept a server's answer end open would hide that
-// server's death from the one waiting for its answer, and one that kept a request end would keep it alive.
+// it started). A child closes them first: a copy that kept a server's channel open would hide that
+// server's death from the one waiting for its answer, and keep it alive once its asker closed it.
 std::vector<int>& channelEnds() {
     static std::vector<int> ends;
     return ends;
