@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace app {
 
@@ -138,20 +139,48 @@ std::size_t readUntilOneEnds(std::vector<Child>& running) {
     }
 }
 
+// A child that has answered and may still be leaving (its memory being given back): the next child
+// starts meanwhile, and whether it ended well is collected afterwards.
+struct Leaving {
+    int item = 0;
+    pid_t pid = -1;
+    std::string text;
+};
+
+// Keeps the answers of the children that have left with status 0 and forgets every child that has left;
+// `wait`: waits for them all.
+void collect(std::vector<Leaving>& leaving, bool wait, std::vector<std::optional<std::string>>& out) {
+    std::erase_if(leaving, [&](Leaving& l) {
+        int status = 0;
+        pid_t r;
+        while ((r = ::waitpid(l.pid, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (r == 0) return false;
+        if (r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            out[static_cast<std::size_t>(l.item)] = std::move(l.text);
+        return true;
+    });
+}
+
 }  // namespace
 
 std::vector<std::optional<std::string>> forkEach(int count, int jobs,
                                                  const std::function<std::string(int)>& work) {
     std::vector<std::optional<std::string>> out(static_cast<std::size_t>(std::max(count, 0)));
     std::vector<Child> running;
+    std::vector<Leaving> leaving;
     int next = 0;
     jobs = std::max(jobs, 1);
     while (next < count || !running.empty()) {
         while (next < count && static_cast<int>(running.size()) < jobs) {
             Child c;
             if (!start(next, work, c)) {
-                // No more processes for now: let a running one finish first, else give the item up
-                // (running it here would change the state every other item starts from).
+                // No more processes for now: let the leaving ones go, or a running one finish first, else
+                // give the item up (running it here would change the state every other item starts from).
+                if (!leaving.empty()) {
+                    collect(leaving, true, out);
+                    continue;
+                }
                 if (!running.empty()) break;
                 ++next;
                 continue;
@@ -164,12 +193,10 @@ std::vector<std::optional<std::string>> forkEach(int count, int jobs,
         Child done = std::move(running[i]);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         ::close(done.fd);
-        int status = 0;
-        while (::waitpid(done.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            out[static_cast<std::size_t>(done.item)] = std::move(done.text);
+        leaving.push_back({done.item, done.pid, std::move(done.text)});
+        collect(leaving, false, out);
     }
+    collect(leaving, true, out);
     return out;
 }
 
