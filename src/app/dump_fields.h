@@ -1,4 +1,5 @@
-// Reading the dump's view of an object, shared by the solver's play session and the demo's story.
+// Reading the dump's view of an object: the demo's story reads the game this way, and a test holds the
+// solver's record to it.
 #pragma once
 
 #include <nlohmann/json.hpp>

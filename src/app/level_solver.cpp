@@ -1,6 +1,7 @@
-// The search keeps one game at the moment the climber first waits for a shot. To try shots from a later
-// moment, a forked copy of that game replays the shots chosen so far, and then forks once per try: every
-// try starts from exactly the same state and costs only its own frames. Greedy by height, with
+// The search keeps one game at the moment the climber first waits for a shot, and a forked copy of it
+// standing at each hold of the climb it follows (each made from the one before by playing the shot
+// between them). To try shots from a hold, its copy forks once per try: every try starts from exactly the
+// same state and costs only its own frames. Greedy by height, with
 // backtracking to the next best hold when a climb leads nowhere; ties go to the earlier try, so one seed
 // always gives the same shots.
 #include "app/level_solver.h"
@@ -47,15 +48,6 @@ struct Outcome {
     double x = 0;  // the hands' side position
 };
 
-Json toJson(const Outcome& o) {
-    return {static_cast<int>(o.kind), o.frame, o.time, o.height, o.x};
-}
-
-Outcome outcomeOf(const Json& j) {
-    return {static_cast<Kind>(j[0].get<int>()), j[1].get<int>(), j[2].get<double>(), j[3].get<double>(),
-            j[4].get<double>()};
-}
-
 bool reachesHold(const Outcome& o) {
     return o.kind == Kind::Won || o.kind == Kind::Climbed;
 }
@@ -95,11 +87,15 @@ Outcome playShot(PlaySession& s, const TimedShot& shot, double fromHeight) {
 // Plays each shot in its own copy of the session, `jobs` at once.
 std::vector<Outcome> playShots(PlaySession& s, int frame, const std::vector<Shot>& shots, double fromHeight,
                                int jobs) {
-    const auto texts = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
-        return toJson(playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)).dump();
+    const auto answers = forkEach(static_cast<int>(shots.size()), jobs, [&](int i) {
+        return packed(
+            std::vector<Outcome>{playShot(s, {frame, shots[static_cast<std::size_t>(i)]}, fromHeight)});
     });
     std::vector<Outcome> out;
-    for (const auto& t : texts) out.push_back(t ? outcomeOf(Json::parse(*t)) : Outcome{});
+    for (const auto& a : answers) {
+        const std::vector<Outcome> o = a ? unpacked<Outcome>(*a) : std::vector<Outcome>{};
+        out.push_back(o.size() == 1 ? o[0] : Outcome{});
+    }
     return out;
 }
 
@@ -168,35 +164,108 @@ std::vector<Child> expand(PlaySession& s, const Node& node, int jobs, int& playe
     return best;
 }
 
-Json childrenJson(const std::vector<Child>& children) {
-    Json out = Json::array();
-    for (const Child& c : children)
-        out.push_back({c.shot.side, c.shot.up, toJson(c.out), c.robustness, c.score});
-    return out;
+// A request to the copies of the game that stand at the holds of the climb followed, one copy per hold:
+// the copy at `depth` (0: the first hold, where the climber first waited) answers it, the ones above
+// pass it on to the next.
+struct Request {
+    enum Op : char { Expand, Descend, Check, Drop };
+    int depth = 0;
+    Op op = Expand;
+    TimedShot shot;  // Descend, Check: the shot that leads from the copy's hold to the next one
+    Outcome at;      // where the copy stands (Expand), or where the shot must end (Descend, Check)
+};
+
+// Answers start with 'k' (then the payload) or 'e' (then what went wrong).
+std::string failure(const std::string& why) {
+    return "e" + why;
 }
 
-std::vector<Child> childrenOf(const Json& j) {
-    std::vector<Child> out;
-    for (const Json& c : j)
-        out.push_back(
-            {{c[0].get<int>(), c[1].get<int>()}, outcomeOf(c[2]), c[3].get<double>(), c[4].get<double>()});
-    return out;
+// What a copy of the game standing at a hold does with a request. `s` stands at the hold; `next` is the
+// copy at the next hold, made by a Descend.
+std::string serve(PlaySession& s, ForkedServer& next, int jobs, const std::string& message) {
+    const std::vector<Request> got = unpacked<Request>(message);
+    if (got.size() != 1) return failure("a copy of the game was sent a torn request");
+    Request r = got[0];
+    if (r.depth > 0) {
+        --r.depth;
+        const std::optional<std::string> answer = next.ask(packed(std::vector<Request>{r}));
+        return answer ? *answer : failure("a copy of the game stopped without an answer");
+    }
+    switch (r.op) {
+        case Request::Expand: {
+            int played = 0;
+            const std::vector<Child> children = expand(s, Node{{}, {}, r.at}, jobs, played);
+            return "k" + packed(std::vector<int>{played}) + packed(children);
+        }
+        case Request::Descend: {
+            // The next copy starts from this moment and plays the shot (answering the Check).
+            if (!next.start([&s, &next, jobs](const std::string& m) { return serve(s, next, jobs, m); }))
+                return failure("no copy of the game could be made");
+            r.op = Request::Check;
+            const std::optional<std::string> answer = next.ask(packed(std::vector<Request>{r}));
+            return answer ? *answer : failure("a copy of the game stopped without an answer");
+        }
+        case Request::Check:
+            s.shoot(r.shot);
+            while (s.state().frame < r.at.frame) s.step();
+            if (!waitingForShot(s.state()))
+                return failure("the shot did not end where the search saw it end (frame " +
+                               std::to_string(r.at.frame) + ")");
+            return "k";
+        case Request::Drop:
+            next.close();
+            return "k";
+    }
+    return failure("a copy of the game was sent an unknown request");
 }
 
-// In a copy of the start: replays the node's shots, checks the climber waits where the search saw it
-// wait, and expands it.
-std::string expandFromStart(PlaySession& s, const Node& node, int jobs) {
-    for (const TimedShot& t : node.shots) s.shoot(t);
-    while (s.state().frame < node.at.frame) s.step();
-    if (!waitingForShot(s.state()))
-        return Json{
-            {"error", "the replay of the shots so far did not end where the search saw it end (frame " +
-                          std::to_string(node.at.frame) + ")"}}
-            .dump();
-    int played = 0;
-    const Json children = childrenJson(expand(s, node, jobs, played));
-    return Json{{"children", children}, {"played", played}}.dump();
-}
+// The copies standing at the holds of the search's path, from the first hold on: the one at the first
+// hold is forked from the start; each further one from the one before, after playing the shot between.
+class HoldCopies {
+  public:
+    HoldCopies(PlaySession& start, int jobs) : m_start(start), m_jobs(jobs) {}
+
+    // Keeps the copies of the first `count` holds only.
+    void keep(std::size_t count) {
+        if (m_count <= count) return;
+        if (count == 0)
+            m_first.close();
+        else
+            ask({static_cast<int>(count) - 1, Request::Drop, {}, {}});
+        m_count = count;
+    }
+
+    // Makes the copy of the hold at `depth`, reached from the one before by `shot` ending `at`; needs
+    // the copies of every hold before it. "" or what went wrong.
+    std::string reach(std::size_t depth, const TimedShot& shot, const Outcome& at) {
+        keep(depth);
+        if (m_count < depth) return "the search lost a copy of the game";
+        if (depth == 0) {
+            if (!m_first.start([this](const std::string& m) { return serve(m_start, m_next, m_jobs, m); }))
+                return "no copy of the game could be made";
+        } else if (const std::string answer = ask({static_cast<int>(depth) - 1, Request::Descend, shot, at});
+                   answer != "k") {
+            return answer.empty() ? "a copy of the game stopped without an answer" : answer.substr(1);
+        }
+        m_count = depth + 1;
+        return "";
+    }
+    std::size_t count() const { return m_count; }
+
+    // The answer of the copy at the request's depth ("" when it died).
+    std::string ask(const Request& r) {
+        const std::optional<std::string> answer = m_first.ask(packed(std::vector<Request>{r}));
+        if (!answer) m_count = 0;
+        return answer ? *answer : "";
+    }
+
+  private:
+    PlaySession& m_start;
+    int m_jobs;
+    ForkedServer m_first;
+    ForkedServer m_next;  // in the copies: the copy at the next hold
+    std::size_t m_count = 0;
+};
 
 // The whole search, in the process that holds the start.
 Json search(const SolveConfig& config) {
@@ -210,9 +279,11 @@ Json search(const SolveConfig& config) {
         Node node;
         std::vector<Child> children;
         std::size_t next = 0;
+        int played = -1;  // tries of its expansion (-1: not expanded yet)
     };
     std::vector<Level> stack;
     stack.push_back({root, {}, 0});
+    HoldCopies copies(s, config.jobs);
     bool expanded = false;
     const int maxExpansions = 2 * config.allowance + 10;
     int expansions = 0, tries = 0;
@@ -222,20 +293,33 @@ Json search(const SolveConfig& config) {
         if (!expanded) {
             if (static_cast<int>(top.node.shots.size()) >= config.allowance || expansions >= maxExpansions) {
                 stack.pop_back();
+                copies.keep(stack.size());
                 continue;
             }
             ++expansions;
-            const auto text =
-                forkEach(1, 1, [&](int) { return expandFromStart(s, top.node, config.jobs); })[0];
-            if (!text) return {{"error", "a copy of the game stopped without an answer"}};
-            const Json answer = Json::parse(*text);
-            if (answer.contains("error")) return answer;
-            top.children = childrenOf(answer["children"]);
-            tries += answer["played"].get<int>();
+            // A hold expanded again (after a climb from it ran out of shots) gives the same tries: they
+            // all start from the same copy, untouched since.
+            if (top.played < 0) {
+                const std::size_t depth = stack.size() - 1;
+                if (copies.count() <= depth) {
+                    const TimedShot last = depth ? top.node.shots.back() : TimedShot{};
+                    if (const std::string why = copies.reach(depth, last, top.node.at); !why.empty())
+                        return {{"error", why}};
+                }
+                const std::string answer =
+                    copies.ask({static_cast<int>(depth), Request::Expand, {}, top.node.at});
+                if (answer.empty()) return {{"error", "a copy of the game stopped without an answer"}};
+                if (answer[0] != 'k') return {{"error", answer.substr(1)}};
+                const std::vector<int> played = unpacked<int>(answer.substr(1, sizeof(int)));
+                top.children = unpacked<Child>(answer.substr(1 + sizeof(int)));
+                top.played = played.empty() ? 0 : played[0];
+            }
+            tries += top.played;
             expanded = true;
         }
         if (top.next >= top.children.size()) {
             stack.pop_back();
+            copies.keep(stack.size());
             continue;
         }
         const Child c = top.children[top.next++];

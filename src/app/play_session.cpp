@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/dump_fields.h"
-#include "engine/replay/state_dump.h"
+#include "engine/data/paths.h"
 #include "engine/scene/runtime.h"
+#include "platform/registry.h"
 #include "platform/settings_store.h"
 
 namespace app {
@@ -14,15 +14,99 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using platform::FieldKind;
 
-platform::Vector3 vec(const Json& v) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number()) return {};
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
+// One registered field of a component type, read straight from a component of that type: the value
+// the dump shows under the field's name, without building the dump.
+class FieldReader {
+  public:
+    constexpr FieldReader(std::string_view type, std::string_view field) : m_typeName(type), m_field(field) {}
 
-bool flag(const Json* fields, const char* name) {
-    return fields && fields->contains(name) && (*fields)[name].is_boolean() && (*fields)[name].get<bool>();
+    bool flag(const platform::SceneObject* o) {
+        bool out = false;
+        read(o, FieldKind::Bool,
+             [&](const platform::TypeDesc&, const void* v) { out = *static_cast<const bool*>(v); });
+        return out;
+    }
+    int integer(const platform::SceneObject* o) {
+        int out = 0;
+        read(o, FieldKind::Int,
+             [&](const platform::TypeDesc& t, const void* v) { out = static_cast<int>(t.getInt(v)); });
+        return out;
+    }
+    platform::Vector3 vector(const platform::SceneObject* o) {
+        platform::Vector3 out;
+        read(o, FieldKind::Vector3, [&](const platform::TypeDesc&, const void* v) {
+            out = *static_cast<const platform::Vector3*>(v);
+        });
+        return out;
+    }
+    platform::Tracked* reference(const platform::SceneObject* o) {
+        platform::Tracked* out = nullptr;
+        const auto with = [&](const platform::TypeDesc& t, const void* v) { out = t.getRef(v); };
+        if (!read(o, FieldKind::ObjectRef, with)) read(o, FieldKind::ComponentRef, with);
+        return out;
+    }
+
+  private:
+    // Hands the field of the first live component of the type on `o` to `with`; false when there is
+    // none, or the type does not register the field as a `kind`.
+    template <class F>
+    bool read(const platform::SceneObject* o, FieldKind kind, F&& with) {
+        if (!o || !resolve() || m_info->type->kind != kind) return false;
+        for (const auto& c : o->components()) {
+            if (!c->isAlive() || c->typeName() != m_typeName) continue;
+            void* part = m_type->fromComponent ? m_type->fromComponent(*c) : nullptr;
+            const platform::TypeDesc* t = m_type;
+            for (int i = 0; part && i < m_depth; ++i, t = t->base)
+                part = t->toBase ? t->toBase(part) : nullptr;
+            if (!part) return false;
+            if (m_info->address)
+                with(*m_info->type, static_cast<const void*>(m_info->address(part)));
+            else if (m_info->compute)
+                m_info->compute(part, [&](const void* v) { with(*m_info->type, v); });
+            return true;
+        }
+        return false;
+    }
+
+    // Finds the field once (the registry is filled before main): the type's own fields before its
+    // bases', the last of a name first, as the dump lists them.
+    bool resolve() {
+        if (m_resolved) return m_info != nullptr;
+        m_resolved = true;
+        m_type = platform::Registry::instance().component(m_typeName);
+        int depth = 0;
+        for (const platform::TypeDesc* t = m_type; t && !m_info; t = t->base, ++depth)
+            for (auto f = t->fields.rbegin(); f != t->fields.rend() && !m_info; ++f)
+                if (f->name == m_field && f->type) {
+                    m_info = &*f;
+                    m_depth = depth;
+                }
+        return m_info != nullptr;
+    }
+
+    std::string_view m_typeName, m_field;
+    bool m_resolved = false;
+    const platform::TypeDesc* m_type = nullptr;
+    const platform::FieldInfo* m_info = nullptr;
+    int m_depth = 0;  // bases between the component's type and the one that registers the field
+};
+
+// What the solver reads, by the names the dump gives them.
+FieldReader CanShoot{"Arbalet", "canShoot"};
+FieldReader ArrowsShot{"Arbalet", "ArrowsShot"};
+FieldReader Climber{"GameManager", "character"};
+FieldReader IsClimbing{"Character", "isClimbing"};
+FieldReader Die{"Character", "die"};
+FieldReader WrongJump{"Character", "WrongJump"};
+FieldReader HandsPivot{"Character", "handsPivot"};
+
+// The object a reference points at (a component's object for a component reference).
+const platform::SceneObject* objectOf(platform::Tracked* target) {
+    if (auto* o = dynamic_cast<platform::SceneObject*>(target)) return o;
+    if (auto* c = dynamic_cast<platform::Component*>(target)) return c->gameObject();
+    return nullptr;
 }
 
 }  // namespace
@@ -74,34 +158,30 @@ const PlayState& PlaySession::step() {
 void PlaySession::read() {
     engine::Runtime& rt = m_launch->runtime();
     const platform::Scene& scene = rt.scene();
-    const engine::AssetLibrary* assets = m_launch->loaded() ? &m_launch->loaded()->assets : nullptr;
     PlayState s;
     s.frame = rt.clock().frameCount;
     s.time = rt.clock().time;
     auto active = [&](const char* path) {
-        const Json o = engine::dumpObjectAt(scene, path, assets);
-        return o.is_object() && o["active"].get<bool>();
+        const platform::SceneObject* o = engine::findInScene(scene, path);
+        return o && o->activeSelf();
     };
     s.won = active("Canvas/Game Won Panel");
     s.over = active("Canvas/Game Over Panel");
-    const Json rig = engine::dumpObjectAt(scene, "Crossbow Platform/Crossbow Rig", assets);
-    if (const Json* a = componentFields(rig, "Arbalet")) {
-        s.canShoot = flag(a, "canShoot");
-        s.arrowsShot = (*a)["ArrowsShot"].get<int>();
-    }
-    s.crossbow = vec(engine::dumpObjectAt(scene, "Crossbow Platform", assets)["position"]);
-    if (m_climber.empty()) {
-        const Json gm = engine::dumpObjectAt(scene, "Game Manager", assets);
-        if (const Json* g = componentFields(gm, "GameManager"); g && (*g)["character"].is_string())
-            m_climber = (*g)["character"].get<std::string>();
-    }
+    const platform::SceneObject* rig = engine::findInScene(scene, "Crossbow Platform/Crossbow Rig");
+    s.canShoot = CanShoot.flag(rig);
+    s.arrowsShot = ArrowsShot.integer(rig);
+    if (const platform::SceneObject* platform = engine::findInScene(scene, "Crossbow Platform"))
+        s.crossbow = platform->transform().position();
+    // The climber by the path it had when the game manager first named it, as a script names objects.
+    if (m_climber.empty())
+        if (const platform::SceneObject* c =
+                objectOf(Climber.reference(engine::findInScene(scene, "Game Manager"))))
+            m_climber = engine::objectPath(*c);
     if (!m_climber.empty()) {
-        const Json c = engine::dumpObjectAt(scene, m_climber, assets);
-        if (const Json* f = componentFields(c, "Character")) {
-            s.climbing = flag(f, "isClimbing");
-            s.dead = flag(f, "die") || flag(f, "WrongJump");
-            s.hands = vec((*f)["handsPivot"]);
-        }
+        const platform::SceneObject* c = engine::findInScene(scene, m_climber);
+        s.climbing = IsClimbing.flag(c);
+        s.dead = Die.flag(c) || WrongJump.flag(c);
+        s.hands = HandsPivot.vector(c);
     }
     s.settled = s.frame > 1 && s.crossbow == m_state.crossbow;
     m_state = s;

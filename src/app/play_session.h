@@ -1,6 +1,6 @@
 // One headless game played by the solver: started like a --headless run with an input script (the same
-// launch, runtime and script player), shots added to the script as they are chosen, and the state read
-// back from the dump's entries of a few objects after each frame.
+// launch, runtime and script player), shots added to the script as they are chosen, and after each frame
+// a small record of the game read straight from a few of its objects (the fields the dump would show).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@
 
 namespace app {
 
-/// What the solver reads after a frame, from the dump's view of the game.
+/// What the solver reads after a frame: the panels, the crossbow and the climber. PlaySession::read fills
+/// it straight from the objects (a registered field through a FieldReader, a pose from the transform).
 struct PlayState {
     int frame = 0;
     double time = 0;        ///< game time, seconds
@@ -51,6 +52,8 @@ class PlaySession {
     GameLaunch& launch() { return *m_launch; }
     /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
     bool ready() const;
+    /// The game being played (after start()).
+    GameLaunch& launch() { return *m_launch; }
 
   private:
     void read();

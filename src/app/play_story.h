@@ -1,6 +1,6 @@
 // What a headless run's player did, told in a player's words: the start, each shot and where it went,
 // the holds reached, the pick-ups, the coins and how the level ended. Read after every frame from the
-// dump's view of a few objects, as the solver reads the game.
+// dump's view of a few objects.
 #pragma once
 
 #include <string>
