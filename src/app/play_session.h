@@ -48,12 +48,10 @@ class PlaySession {
     /// Runs one frame and reads the state.
     const PlayState& step();
     const PlayState& state() const { return m_state; }
-    /// The running game, for a reader that needs more than the state (the player model).
+    /// The running game (after start()), for a reader that needs more than the state (the player model).
     GameLaunch& launch() { return *m_launch; }
     /// True when the climber hangs or stands still, the crossbow is loaded and no longer moving.
     bool ready() const;
-    /// The game being played (after start()).
-    GameLaunch& launch() { return *m_launch; }
 
   private:
     void read();
