@@ -119,8 +119,8 @@ TEST(DecorationPlay, APlateHitClangsSparksAndRicochetsApartFromTheGameSounds) {
 }
 
 TEST(DecorationPlay, TheLavaRumblesLouderAsItRisesToTheHandsAndNotAtAllWithTheSoundOff) {
-    // The lava starts to rise at about frame 330 and reaches the hands at about frame 470.
-    const json dump = playScript(standStillScript(), 460, "60,360,420");
+    // The lava starts to rise at about frame 330 and reaches the climber at about frame 980.
+    const json dump = playScript(standStillScript(), 970, "60,880,925");
     ASSERT_EQ(dump.size(), 4u);
     std::vector<float> volumes;
     for (const json& snapshot : dump) volumes.push_back(fields(snapshot, Rumble, "AudioSource")["volume"]);

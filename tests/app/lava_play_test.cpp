@@ -78,7 +78,7 @@ TEST(LavaPlay, OnLevelOneTheSameScriptLeavesItWhereItWas) {
 }
 
 TEST(LavaPlay, WaitingOnLevelThreeWithoutShootingLosesToTheLava) {
-    const json dump = run("lava-wait-3", script(3, 3), 900);
+    const json dump = run("lava-wait-3", script(3, 3), 1200);
     ASSERT_EQ(dump.size(), 1u);
     const json& s = dump[0];
     EXPECT_EQ(fields(s, Climber, "Character")["die"], true);
@@ -108,7 +108,7 @@ TEST(LavaPlay, RestartAfterTheLavaWonShowsTheStartScreenAlone) {
 
 TEST(LavaPlay, AClimberKnockedIntoTheLavaDiesThereSplashesAndTheSharkComesForIt) {
     // One hold, then, as the lava comes up under the hanging climber, a low shot that hits it.
-    const json dump = run("lava-fall-2", script(2, 3, {{20, 0, 0}, {520, 0, -30}}), 720, "560,600");
+    const json dump = run("lava-fall-2", script(2, 3, {{20, 0, 0}, {1056, 0, -30}}), 1256, "1096,1136");
     ASSERT_EQ(dump.size(), 3u);
     const json& before = dump[0];
     const json& fallen = dump[1];
@@ -146,9 +146,9 @@ TEST(LavaPlay, AnArrowShotIntoTheLavaSplashesWithItsSound) {
     crossbow.replace(at, limits.size(), "\"X_AxisRotationLimits\": [-25, 45]");
     std::ofstream(data / "templates" / "crossbow.json") << crossbow;
     const fs::path file = tmp.path / "script.json";
-    std::ofstream(file) << script(2, 3, {{20, 0, 0}, {500, 0, -70}}).dump();
+    std::ofstream(file) << script(2, 3, {{20, 0, 0}, {1000, 0, -70}}).dump();
     const fs::path dump = tmp.path / "dump.json";
-    const Result r = program_run::run("--headless --frames 590 --seed 3 --data " + quoted(data) +
+    const Result r = program_run::run("--headless --frames 1090 --seed 3 --data " + quoted(data) +
                                           " --save-dir " + quoted(tmp.path / "save") + " --input " +
                                           quoted(file) + " --dump " + quoted(dump),
                                       tmp);

@@ -80,7 +80,7 @@ TEST(PlayStory, EachWayToLoseIsToldAsThePlayerSawIt) {
     const json waitOnLevelTwo = {{"store", {{"FirstRun", {{"int", 0}}}, {"CurrentLevel", {{"int", 2}}}}},
                                  {"events", {{{"frame", 3}, {"click", "Canvas/Start Panel/Start Button"}}}}};
     const Case cases[] = {
-        {"waiting on level 2", waitOnLevelTwo, 700, "LEVEL FAILED: the lava caught the climber"},
+        {"waiting on level 2", waitOnLevelTwo, 1200, "LEVEL FAILED: the lava caught the climber"},
         {"a leap", fixture("wrong_jump"), 900, "LEVEL FAILED: leapt for a hold out of reach and fell"},
         {"an arrow in the climber", fixture("arrow_hits_climber"), 900,
          "LEVEL FAILED: an arrow knocked the climber off its hold"},
