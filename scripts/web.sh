@@ -200,7 +200,8 @@ build_sqlite() {
 # physics and aiming grow such bits into different positions. Each function keeps its standard name
 # and so takes the place of musl's; glibc's internal names are kept apart (include/rename.h).
 # The x86-64 libm uses its variants compiled with fused multiply-adds on every CPU that has them:
-# fma.patch writes those fusions out.
+# fma.patch writes those fusions out (and sums the sine and cosine polynomials unfused first, since a
+# software fma is slow, fused only where the float could round otherwise).
 glibc_maths=(
     "e_asinf.c -D__ieee754_asinf=asinf"
     "e_acosf.c -D__ieee754_acosf=acosf"
@@ -210,7 +211,7 @@ glibc_maths=(
     "s_cosf.c -DCOSF=cosf"
     "s_sincosf.c -DSINCOSF=sincosf"
     "s_sincosf_data.c"
-    "s_tanf.c -D__tanf=tanf"
+    "s_tanf.c -D__tanf=tanf -DUNFUSED_REDUCTION"
     "k_tanf.c"
     "e_exp2f.c -D__exp2f=exp2f"
     "e_exp2f_data.c"
