@@ -20,8 +20,17 @@ tools="$root/build/web-tools"
 if ! cmp -s "$root/tests/web/package.json" "$tools/package.json" || [[ ! -d "$tools/node_modules" ]]; then
     mkdir -p "$tools"
     cp "$root/tests/web/package.json" "$tools/"
-    (cd "$tools" && npm install --no-audit --no-fund --loglevel=error)
+    (cd "$tools" && npm install --no-audit --no-fund --loglevel=error) || {
+        rm -rf "$tools/node_modules"
+        echo "[web-tests] npm could not install the driver (puppeteer-core, tests/web/package.json) into $tools:" \
+            "is the npm registry reachable?" >&2
+        exit 2
+    }
 fi
+[[ -x "${CHROMIUM:-/usr/bin/chromium}" ]] || {
+    echo "[web-tests] no chromium at ${CHROMIUM:-/usr/bin/chromium}: scripts/web.sh installs it" >&2
+    exit 2
+}
 cp "$root"/tests/web/*.mjs "$tools/"
 
 # The page, the fixture scripts and the level solutions, served from one folder on a free port.
