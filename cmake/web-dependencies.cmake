@@ -7,7 +7,8 @@ set(HOLDFAST_WEB_SYSROOT "${PROJECT_SOURCE_DIR}/build/web-deps/sysroot" CACHE PA
   "Where scripts/web.sh installed the libraries built for WebAssembly")
 set(web_include "${HOLDFAST_WEB_SYSROOT}/include")
 set(web_lib "${HOLDFAST_WEB_SYSROOT}/lib")
-foreach(required "${web_include}/SDL2/SDL.h" "${web_lib}/libSDL2.a" "${web_lib}/libsqlite3.a")
+foreach(required "${web_include}/SDL2/SDL.h" "${web_lib}/libSDL2.a" "${web_lib}/libsqlite3.a"
+    "${web_lib}/libglibc_maths.a")
   if(NOT EXISTS "${required}")
     message(FATAL_ERROR "${required} is missing: scripts/web.sh --libraries-only builds the web libraries")
   endif()
@@ -44,6 +45,10 @@ set(TWEENY_INCLUDE_DIR "${web_include}")
 set(BULLET_INCLUDE_DIRS "${web_include}/bullet")
 set(BULLET_DEFINITIONS)
 set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")
+
+# glibc's single-precision maths in place of the C library's: the page computes what the desktop
+# build computes (scripts/web.sh says why and how it is built).
+holdfast_web_library(holdfast_web_maths LIBS glibc_maths)
 
 # SDL is linked in (a page cannot open libraries at run time). The headers are included as <SDL.h>.
 holdfast_web_library(holdfast_web_sdl INCLUDES "${web_include}/SDL2;${web_include}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the ci preset (warnings are errors), checks the format and runs
-# every test.
+# every test, then builds the browser build and runs its tests in headless chromium.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,3 +20,13 @@ scripts/check-format.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --preset ci --parallel "$jobs" --no-tests=error
+
+# The browser build and its tests in headless chromium (docs/web-build.md), against this ci build for
+# the same results. The first run builds the libraries for WebAssembly into build/web-deps (kept for
+# the next run). HOLDFAST_SKIP_WEB=1 leaves the browser out.
+if [[ "${HOLDFAST_SKIP_WEB:-0}" == 1 ]]; then
+    echo "[test] HOLDFAST_SKIP_WEB=1: the browser build and its tests are left out"
+else
+    scripts/web.sh --build-only
+    tests/web/run.sh build/web/page build/ci/src/app/holdfast
+fi

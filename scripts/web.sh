@@ -47,7 +47,7 @@ log() { echo "[web] $*"; }
 
 # --- Debian packages: the compiler, the browser the tests drive, the header-only libraries.
 packages=(
-    emscripten chromium dpkg-dev tcl python3 cmake make pkg-config
+    emscripten chromium curl dpkg-dev tcl patch python3 cmake make pkg-config
     nlohmann-json3-dev libglm-dev libtweeny-dev libstb-dev libspdlog-dev libfmt-dev
     fonts-dejavu-core fonts-fork-awesome
 )
@@ -55,6 +55,8 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# The tests' driver comes from npm; a node installed from elsewhere may bring its own npm.
+command -v npm >/dev/null || missing+=(npm)
 as_root=()
 if [[ "$(id -u)" -ne 0 ]]; then
     command -v sudo >/dev/null || {
@@ -111,6 +113,7 @@ sources=(
     "freetype freetype-2*"
     "bullet bullet-3*"
     "sqlite3 sqlite3-3*"
+    "glibc glibc-2*"
 )
 fetch_sources() {
     local need=0 entry name dir
@@ -192,6 +195,61 @@ build_sqlite() {
     stamp sqlite "$key"
 }
 
+# glibc's single-precision maths, so that the page computes what the desktop build computes: the
+# C library of emscripten (musl) rounds sinf, asinf, atan2f and others differently in the last bit, and
+# physics and aiming grow such bits into different positions. Each function keeps its standard name
+# and so takes the place of musl's; glibc's internal names are kept apart (include/rename.h).
+# The x86-64 libm uses its variants compiled with fused multiply-adds on every CPU that has them:
+# fma.patch writes those fusions out (and sums the sine and cosine polynomials unfused first, since a
+# software fma is slow, fused only where the float could round otherwise).
+glibc_maths=(
+    "e_asinf.c -D__ieee754_asinf=asinf"
+    "e_acosf.c -D__ieee754_acosf=acosf"
+    "e_atan2f.c -D__ieee754_atan2f=atan2f -D__atanf=atanf"
+    "s_atanf.c -D__atanf=atanf"
+    "s_sinf.c -DSINF=sinf"
+    "s_cosf.c -DCOSF=cosf"
+    "s_sincosf.c -DSINCOSF=sincosf"
+    "s_sincosf_data.c"
+    "s_tanf.c -D__tanf=tanf -DUNFUSED_REDUCTION"
+    "k_tanf.c"
+    "e_exp2f.c -D__exp2f=exp2f"
+    "e_exp2f_data.c"
+    "e_log2f.c -D__log2f=log2f"
+    "e_log2f_data.c"
+    "e_powf.c -D__powf=powf"
+    "e_powf_log2_data.c"
+    "math_errf.c"
+)
+build_glibc_maths() {
+    local src recipe="$root/scripts/web-glibc-maths" key obj entry file flags
+    src="$(src_of 'glibc-2*')"
+    key="$src $(cat "$recipe"/fma.patch "$recipe"/include/*.h | md5sum | cut -c1-12) ${glibc_maths[*]} v1"
+    built glibc_maths "$key" && return 0
+    log "building glibc's maths for WebAssembly"
+    obj="$deps/obj/glibc-maths"
+    rm -rf "$obj"
+    mkdir -p "$obj/sysdeps/ieee754" "$sysroot/lib"
+    cp -r "$src/sysdeps/ieee754/flt-32" "$obj/sysdeps/ieee754/"
+    (cd "$obj" && patch -s -p1 <"$recipe/fma.patch") || {
+        echo "[web] $recipe/fma.patch does not apply to $src" >&2
+        return 1
+    }
+    for entry in "${glibc_maths[@]}"; do
+        read -r file flags <<<"$entry"
+        # shellcheck disable=SC2086 # the flags are words
+        emcc -O2 -std=gnu11 -fno-builtin -ffp-contract=off $flags -I"$recipe/include" \
+            -I"$obj/sysdeps/ieee754/flt-32" -include "$recipe/include/rename.h" \
+            -c "$obj/sysdeps/ieee754/flt-32/$file" -o "$obj/${file%.c}.o" >>"$deps/obj-glibc-maths.log" 2>&1 || {
+            tail -n 30 "$deps/obj-glibc-maths.log"
+            return 1
+        }
+    done
+    rm -f "$sysroot/lib/libglibc_maths.a"
+    emar rcs "$sysroot/lib/libglibc_maths.a" "$obj"/*.o
+    stamp glibc_maths "$key"
+}
+
 build_libraries() {
     cmake_lib sdl2 "$(src_of 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
     cmake_lib freetype "$(src_of 'freetype-2*')" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
@@ -208,6 +266,7 @@ build_libraries() {
         -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF \
         -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF
     build_sqlite
+    build_glibc_maths
 }
 
 # Header-only libraries, from their Debian -dev packages: copied, so that no host include folder (with

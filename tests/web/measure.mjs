@@ -1,5 +1,6 @@
 // Measures the page in Debian's chromium for bench/web.sh: node measure.mjs PAGE_URL MODE ...
-//   script SCRIPT_URL FRAMES   ms spent in main for a scripted run (no drawing)
+//   script SCRIPT_URL FRAMES [PLAYS]  ms of a scripted run (no drawing): the first play in main,
+//                              the least processor time of PLAYS more in the same page
 //   draw WIDTH HEIGHT          ms per drawn frame at WIDTH x HEIGHT pixels (pixel ratio 1)
 //   open                       ms from opening the page to its first drawn frame
 import puppeteer from "puppeteer-core";
@@ -13,10 +14,24 @@ const browser = await puppeteer.launch({
 try {
   const page = await browser.newPage();
   if (mode === "script") {
-    const [script, frames] = rest;
+    // Plays the script once as the page opens, then PLAYS more times in the same page; prints the
+    // first play's ms and the least processor time of the page's main thread among the later ones (the
+    // browser compiles the page's code in tiers while it runs: the later plays run the final code).
+    const [script, frames, plays = "8"] = rest;
     await page.goto(`${pageUrl}?script=${encodeURIComponent(script)}&frames=${frames}`, { waitUntil: "load" });
     await page.waitForFunction(() => document.title === "done", { timeout: 600000, polling: 100 });
-    console.log(await page.evaluate(() => document.getElementById("dump").dataset.ms));
+    const first = Number(await page.evaluate(() => document.getElementById("dump").dataset.ms));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Performance.enable");
+    const threadTime = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ThreadTime").value;
+    let best = Infinity;
+    for (let i = 0; i < Number(plays); ++i) {
+      const before = await threadTime();
+      const status = await page.evaluate(() => window.holdfastPlayAgain().status);
+      if (status !== 0) throw new Error(`a play ended with status ${status}`);
+      best = Math.min(best, (await threadTime()) - before);
+    }
+    console.log(`${first} ${best * 1000}`);
   } else if (mode === "draw") {
     await page.setViewport({ width: Number(rest[0]), height: Number(rest[1]), deviceScaleFactor: 1 });
     await page.goto(pageUrl, { waitUntil: "load" });

@@ -2,8 +2,8 @@
 # The browser build's tests, in Debian's chromium (headless, software WebGL) driven through its
 # DevTools protocol: tests/web/run.sh [PAGE_DIR] [NATIVE_HOLDFAST]
 # PAGE_DIR defaults to build/web/page (scripts/web.sh --build-only makes it); NATIVE_HOLDFAST (default
-# build/release/src/app/holdfast) plays the same scripts headless for the same-results check, which
-# is skipped when it is missing. Pictures and dumps go to build/web-tests. Exit status 0 when all pass.
+# build/release/src/app/holdfast) plays the same scripts headless for the same-results check (which
+# fails without it). Pictures and dumps go to build/web-tests. Exit status 0 when all pass.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -20,8 +20,17 @@ tools="$root/build/web-tools"
 if ! cmp -s "$root/tests/web/package.json" "$tools/package.json" || [[ ! -d "$tools/node_modules" ]]; then
     mkdir -p "$tools"
     cp "$root/tests/web/package.json" "$tools/"
-    (cd "$tools" && npm install --no-audit --no-fund --loglevel=error)
+    (cd "$tools" && npm install --no-audit --no-fund --loglevel=error) || {
+        rm -rf "$tools/node_modules"
+        echo "[web-tests] npm could not install the driver (puppeteer-core, tests/web/package.json) into $tools:" \
+            "is the npm registry reachable?" >&2
+        exit 2
+    }
 fi
+[[ -x "${CHROMIUM:-/usr/bin/chromium}" ]] || {
+    echo "[web-tests] no chromium at ${CHROMIUM:-/usr/bin/chromium}: scripts/web.sh installs it" >&2
+    exit 2
+}
 cp "$root"/tests/web/*.mjs "$tools/"
 
 # The page, the fixture scripts and the level solutions, served from one folder on a free port.
@@ -69,17 +78,33 @@ check start-412x915 node shoot.mjs "$url" "$out/start-412x915.png" 412 915 3 150
 
 solution="$root/data/levels/solutions/level_01.json"
 won='v.get("CurrentLevel") == 2 and int(v.get("CurrentMoney", 0)) > 0'
+report_is() { # report.json python-condition-on-r why
+    python3 - "$@" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+ok = eval(sys.argv[2], {}, {"r": r})
+print(("" if ok else "not so: ") + sys.argv[3])
+sys.exit(0 if ok else 1)
+PY
+}
 win_by_touch() {
     node touch_play.mjs "$url" "$solution" "$out/touch" &&
-        python3 -c 'import json, sys; r = json.load(open(sys.argv[1]))
-sys.exit(0 if not r["errors"] and "already open in another tab" in r["secondTab"] else 1)' "$out/touch-report.json" &&
+        report_is "$out/touch-report.json" 'not r["errors"]' "no console errors" &&
+        report_is "$out/touch-report.json" '"already open in another tab" in r["secondTab"]' "the second tab refused" &&
+        report_is "$out/touch-report.json" 'r["haptics"] > 0 and any(v > 0 for v in r["vibrations"]) and not r["bridgeLines"]' \
+            "the game's pulses reached navigator.vibrate, none refused" &&
         store_is "$out/touch-store.sqlite3" "$won"
 }
-check level1-by-touch-reload-second-tab win_by_touch
+check level1-by-touch-reload-second-tab-vibrations win_by_touch
+# Also a browser without navigator.vibrate: the bridge has no vibrator, so the game's pulses go nowhere,
+# and none is handed to the browser's missing vibrator.
 second_finger() {
-    node touch_play.mjs "$url" "$solution" "$out/finger" --second-finger && store_is "$out/finger-store.sqlite3" "$won"
+    node touch_play.mjs "$url" "$solution" "$out/finger" --second-finger --no-vibrate &&
+        report_is "$out/finger-report.json" 'r["haptics"] > 0 and not r["vibrations"] and any("no vibrator" in l for l in r["bridgeLines"]) and not any("[java] vibrate" in l for l in r["bridgeLines"])' \
+            "without navigator.vibrate the game asked for pulses and the bridge had no vibrator for them" &&
+        store_is "$out/finger-store.sqlite3" "$won"
 }
-check second-finger-changes-nothing second_finger
+check second-finger-changes-nothing-no-vibrator second_finger
 hidden() {
     node touch_play.mjs "$url" "$solution" "$out/hidden" --hide-at 200 &&
         store_is "$out/hidden-store.sqlite3" 'int(v.get("CurrentMoney", 0)) > 0'
@@ -103,24 +128,51 @@ not_bought='v.get("CurrentMoney") == "1000" and "ItemUnlockStatus01" not in v'
 check purchase-kept purchase 1500 "$bought"
 check purchase-closed-at-once-whole-or-none purchase 0 "($bought) or ($not_bought)"
 
-same_results() { # name script-url script-file query native-args...
-    local name="$1" script_url="$2" script="$3" query="$4"
-    shift 4
-    local save
-    save="$(mktemp -d)"
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$native" --headless --data "$root/data" --save-dir "$save" \
-        --input "$script" --dump "$out/dumps/$name-native.json" --dump-lifecycle "$@" >/dev/null 2>&1
-    rm -rf "$save"
-    node script_run.mjs "$url" "$script_url" "$out/dumps/$name-page.json" "$query&lifecycle=1" &&
-        python3 "$root/tests/web/compare_dumps.py" "$out/dumps/$name-native.json" "$out/dumps/$name-page.json"
+# The same results: every fixture script and every level solution, played headless natively and in the
+# page (as scripts/fixture-dumps.sh plays them), must leave the same store and events in every
+# snapshot; compare_dumps.py names the first differing frame and field.
+same_results_list() {
+    local script name
+    for script in "$root"/tests/fixtures/scripts/*.json; do
+        name="script_$(basename "$script" .json)"
+        echo "$name /scripts/$(basename "$script") frames=900&dump-at=1,60,120,300,600&lifecycle=1 $script 900 1,60,120,300,600"
+    done
+    for script in "$root"/data/levels/solutions/level_*.json; do
+        name="solution_$(basename "$script" .json)"
+        echo "$name /solutions/$(basename "$script") frames=20000&lifecycle=1 $script 20000 -"
+    done
 }
 if [[ -x "$native" ]]; then
-    check same-results-win same_results win /scripts/win.json "$root/tests/fixtures/scripts/win.json" \
-        "frames=900&dump-at=1,60,120,300,600" --frames 900 --dump-at 1,60,120,300,600
-    check same-results-level-1 same_results level_01 /solutions/level_01.json "$solution" "frames=20000" \
-        --frames 20000
+    same_results_list >"$out/same-results.list"
+    while read -r name _ _ script frames dump_at; do
+        save="$(mktemp -d)"
+        status=0
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$native" --headless --data "$root/data" --save-dir "$save" \
+            --input "$script" --frames "$frames" --dump "$out/dumps/$name-native.json" --dump-lifecycle \
+            $([[ "$dump_at" != - ]] && echo --dump-at "$dump_at") >"$out/dumps/$name-native.log" 2>&1 || status=$?
+        echo "$status" >"$out/dumps/$name-native.status"
+        rm -rf "$save"
+    done <"$out/same-results.list"
+    cut -d' ' -f1-3 "$out/same-results.list" >"$out/same-results.page-list"
+    if node script_run.mjs "$url" "$out/same-results.page-list" "$out/dumps" >"$out/same-results-pages.log" 2>&1; then
+        same() { # name
+            cmp -s "$out/dumps/$1-native.status" "$out/dumps/$1-page.status" || {
+                echo "exit status: native $(cat "$out/dumps/$1-native.status"), page $(cat "$out/dumps/$1-page.status")"
+                return 1
+            }
+            python3 "$root/tests/web/compare_dumps.py" "$out/dumps/$1-native.json" "$out/dumps/$1-page.json"
+        }
+        while read -r name _; do
+            check "same-results-$name" same "$name"
+        done <"$out/same-results.list"
+    else
+        failed=$((failed + 1))
+        echo "[web-tests] FAILED  same-results: the page did not play every script (build/web-tests/same-results-pages.log)"
+        tail -n 5 "$out/same-results-pages.log" | sed 's/^/    /'
+    fi
 else
-    echo "[web-tests] skipped the same-results check: no native build at $native"
+    failed=$((failed + 1))
+    echo "[web-tests] FAILED  same-results: no native build at $native to compare with"
 fi
 
 echo "$passed passed, $failed failed"

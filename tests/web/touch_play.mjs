@@ -3,10 +3,11 @@
 // (?lockstep): the game runs to the frame before each touch's and waits there, so a software renderer
 // far too slow for real time does not shift the touches against the game; it draws only for the
 // screenshots:
-//   node touch_play.mjs PAGE_URL SOLUTION.json OUT_PREFIX [--second-finger] [--hide-at FRAME]
+//   node touch_play.mjs PAGE_URL SOLUTION.json OUT_PREFIX [--second-finger] [--hide-at FRAME] [--no-vibrate]
 // It writes OUT_PREFIX-report.json and OUT_PREFIX-store.sqlite3, the store as the page found it in
 // IndexedDB after a reload. --hide-at hides the page at that frame (the game's pause) and closes it at
-// once instead; a new page then reads the store back.
+// once instead; a new page then reads the store back. The pulses the game hands navigator.vibrate are
+// recorded in the report; --no-vibrate plays in a browser without it.
 // The page is 360x640 CSS pixels at pixel ratio 3: the 1080x1920 pixels the solution was made on
 // (its pointer positions are pixels from the bottom left). Its clicks on named buttons become taps on
 // the button's place on that screen.
@@ -15,6 +16,7 @@ import puppeteer from "puppeteer-core";
 
 const [pageUrl, solutionFile, outPrefix, ...flags] = process.argv.slice(2);
 const secondFinger = flags.includes("--second-finger");
+const noVibrate = flags.includes("--no-vibrate");
 const hideAt = flags.includes("--hide-at") ? Number(flags[flags.indexOf("--hide-at") + 1]) : 0;
 const Ratio = 3, Height = 1920;
 const buttons = { "Canvas/Start Panel/Start Button": [540, 1920 - 810] };
@@ -25,10 +27,21 @@ const browser = await puppeteer.launch({
   headless: true,
   args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
 });
-const report = { errors: [], shots: [] };
+const report = { errors: [], shots: [], vibrations: [], haptics: 0, bridgeLines: [] };
 async function main() {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (m.type() === "error") report.errors.push(m.text()); });
+  page.on("console", (m) => {
+    if (m.type() === "error") report.errors.push(m.text());
+    if (m.text().includes("Haptic ")) ++report.haptics;
+    if (m.text().includes("[java] vibrate") || m.text().includes("vibrator")) report.bridgeLines.push(m.text());
+  });
+  // The browser's vibrator: watched (it records the pulses the game hands it), or taken away
+  // (--no-vibrate: a browser without navigator.vibrate, as Safari and desktops).
+  await page.evaluateOnNewDocument((noVibrate) => {
+    window.holdfastVibrations = [];
+    if (noVibrate) delete Navigator.prototype.vibrate;
+    else Navigator.prototype.vibrate = (pattern) => { window.holdfastVibrations.push(pattern); return true; };
+  }, noVibrate);
   page.on("pageerror", (e) => report.errors.push(String(e)));
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: Ratio, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
@@ -66,6 +79,55 @@ async function main() {
     });
     writeFileSync(`${outPrefix}-store.sqlite3`, Buffer.from(bytes, "base64"));
   };
+  // The store's file as IndexedDB holds it (IDBFS's database "/save", one record per file), base64.
+  const copyInIndexedDb = (p) => p.evaluate(() => new Promise((done, fail) => {
+    const request = indexedDB.open("/save");
+    request.onerror = () => fail(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA").get("/save/progress.sqlite3");
+      get.onerror = () => fail(get.error);
+      get.onsuccess = () => {
+        request.result.close();
+        let text = "";
+        for (const b of (get.result ? get.result.contents : [])) text += String.fromCharCode(b);
+        done(btoa(text));
+      };
+    };
+  }));
+  // From frame hideAt on, waits for a frame whose writes to the store have not been copied to
+  // IndexedDB yet (the copy due 0.5 s after a write has not started), hides the page in the same
+  // moment and checks that hiding started a copy of its own. Once that copy is done the page is
+  // closed, and IndexedDB, read from a page of the same site that does not start the game, must hold
+  // the store as it was when the page was hidden: only the copy made at hiding can have brought it.
+  const hideWithUncopiedWrite = async () => {
+    for (let frame = hideAt; frame < hideAt + 600; ++frame) {
+      await runTo(frame);
+      const before = await page.evaluate(() => [Module.holdfastCopiesStarted || 0, !!Module.holdfastSaving]);
+      const copied = await copyInIndexedDb(page);
+      const hidden = await page.evaluate((copied, startedBefore) => {
+        const started = Module.holdfastCopiesStarted || 0;
+        const memory = () => { let t = ""; for (const b of FS.readFile("/save/progress.sqlite3")) t += String.fromCharCode(b); return btoa(t); };
+        // A copy that started while IndexedDB was read may carry the write: try the next frame.
+        if (Module.holdfastSaving || started !== startedBefore || memory() === copied) return null;
+        Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+        return { copy: Module.holdfastCopiesStarted, startedByHiding: Module.holdfastCopiesStarted === started + 1, store: memory() };
+      }, copied, before[0]);
+      if (!hidden) continue;
+      if (!hidden.startedByHiding) throw new Error(`hiding the page at frame ${frame} started no copy to IndexedDB`);
+      await page.waitForFunction((n) => (Module.holdfastCopiesDone || 0) >= n, { timeout: 10000 }, hidden.copy);
+      await page.close();
+      const blank = await browser.newPage();
+      await blank.goto(pageUrl + "remote-config.json");
+      const kept = await copyInIndexedDb(blank);
+      await blank.close();
+      writeFileSync(`${outPrefix}-store.sqlite3`, Buffer.from(kept, "base64"));
+      if (kept !== hidden.store)
+        throw new Error(`IndexedDB does not hold the store of frame ${frame}, when the page was hidden`);
+      return `hidden at frame ${frame}, with a write of that frame not yet copied; the copy made at hiding kept it`;
+    }
+    throw new Error(`no write to the store between frames ${hideAt} and ${hideAt + 600} to hide the page after`);
+  };
   const reopen = async () => {
     const next = await browser.newPage();
     await next.goto(pageUrl + "?lockstep", { waitUntil: "load" });
@@ -74,14 +136,7 @@ async function main() {
   };
   for (const e of events) {
     if (hideAt && e.frame > hideAt) {
-      await runTo(hideAt);
-      await page.evaluate(() => {
-        Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
-        document.dispatchEvent(new Event("visibilitychange"));
-      });
-      await page.close();
-      await readStore(await reopen());
-      report.hidden = `hidden at frame ${hideAt} and closed at once`;
+      report.hidden = await hideWithUncopiedWrite();
       break;
     }
     await wait(e.frame);
@@ -119,6 +174,7 @@ async function main() {
   // The won panel has come in a second later.
   await runTo((await frameNow()) + 60);
   await shot("won");
+  report.vibrations = await page.evaluate(() => window.holdfastVibrations);
   report.store = await page.evaluate(() => {
     const names = FS.readdir("/save").filter((n) => n !== "." && n !== "..");
     return names.map((n) => `${n}:${FS.stat("/save/" + n).size}`).join(" ");

@@ -6,7 +6,7 @@ add_executable(holdfast web/web_main.cpp)
 list(TRANSFORM HOLDFAST_ENGINE_KEEP_SYMBOLS PREPEND ",_" OUTPUT_VARIABLE exported_keeps)
 string(JOIN "" exported_keeps ${exported_keeps})
 target_link_libraries(holdfast PRIVATE holdfast_warnings holdfast_app holdfast_engine
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,holdfast_game>")
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,holdfast_game>" holdfast_web_maths)
 set(text_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(icon_font /usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf)
 target_link_options(holdfast PRIVATE
@@ -27,8 +27,10 @@ set_property(TARGET holdfast APPEND_STRING PROPERTY LINK_FLAGS
 file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
 set_target_properties(holdfast PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page_dir}" SUFFIX ".js"
   LINK_DEPENDS "${data_files};${PROJECT_SOURCE_DIR}/src/engine/web/page_library.js")
-add_custom_command(TARGET holdfast POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${page_dir}/index.html"
-  # The remote settings a published page starts with (edit the copy; without one: the defaults).
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_CURRENT_SOURCE_DIR}/web/remote-config.json"
-    "${page_dir}/remote-config.json")
+# The page itself and the remote settings a published page starts with (edit the copy; without one:
+# the defaults), copied again whenever they change.
+add_custom_command(OUTPUT "${page_dir}/index.html" "${page_dir}/remote-config.json"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${page_dir}/index.html"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/web/remote-config.json" "${page_dir}/remote-config.json"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/index.html" "${CMAKE_CURRENT_SOURCE_DIR}/web/remote-config.json")
+add_custom_target(holdfast_page_files ALL DEPENDS "${page_dir}/index.html" "${page_dir}/remote-config.json")

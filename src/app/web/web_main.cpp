@@ -20,6 +20,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
 #include "engine/web/page.h"
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace {
@@ -53,6 +54,12 @@ class WebGame {
         m_launch.installServices(app::ServiceBackEnds::Desktop);
         m_services = Services::desktop();
         m_services->java.setRumbleDevice(std::make_unique<web::BrowserVibrator>());
+        // Without navigator.vibrate the phone the game talks to has no vibrator, and the game's
+        // haptics ask for no pulses (Vibrator.hasVibrator() answers false).
+        EmulatedDevice device = m_services->java.device();
+        device.hasVibrator = web::canVibrate();
+        m_services->java.setDevice(device);
+        if (!device.hasVibrator) platform::Log::info("[web] this browser cannot vibrate: no vibrator");
         // The browser holds sound until the first touch; SDL resumes its audio context then.
         if (m_mixer.open()) platform::AudioOutput::setCurrent(&m_mixer);
         m_launch.activate();

@@ -9,8 +9,11 @@ mergeInto(LibraryManager.library, {
       return;
     }
     Module.holdfastSaving = true;
+    // Counted for tests, which tell one copy from another by them.
+    Module.holdfastCopiesStarted = (Module.holdfastCopiesStarted || 0) + 1;
     FS.syncfs(false, function (err) {
       Module.holdfastSaving = false;
+      Module.holdfastCopiesDone = (Module.holdfastCopiesDone || 0) + 1;
       var again = Module.holdfastSaveAgain;
       Module.holdfastSaveAgain = false;
       var text = err ? String(err.message || err.name || err) : "";

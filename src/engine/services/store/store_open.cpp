@@ -35,10 +35,13 @@ constexpr int OpenBusyMs = 2000;
 constexpr int WriteBusyMs = 100;
 
 #ifdef __EMSCRIPTEN__
-// The page's files live in its memory and reach IndexedDB whole, between frames (src/engine/web): a
-// rollback journal, which needs no shared memory.
-constexpr const char *JournalPragma = "PRAGMA journal_mode=TRUNCATE", *JournalMode = "truncate",
-                     *JournalModeShown = "TRUNCATE";
+// The page's files live in its memory and reach IndexedDB whole, between frames, never inside a
+// transaction (src/engine/web): a rollback journal (WAL needs shared memory), kept in memory too, on a
+// file no other connection opens. Every file operation of the page is a call into JavaScript; a
+// journal file, a lock check and syncs per commit would cost more than the commit.
+constexpr const char *JournalPragma = "PRAGMA journal_mode=MEMORY", *JournalMode = "memory",
+                     *JournalModeShown = "MEMORY";
+constexpr const char* PagePragmas[] = {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA synchronous=OFF"};
 #else
 constexpr const char *JournalPragma = "PRAGMA journal_mode=WAL", *JournalMode = "wal",
                      *JournalModeShown = "WAL";
@@ -287,6 +290,10 @@ struct StoreOpener {
         if (auto trouble = execAll(db, {"PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0",
                                         "PRAGMA ignore_check_constraints=ON", SchemaSql}))
             return trouble;
+#ifdef __EMSCRIPTEN__
+        for (const char* pragma : PagePragmas)
+            if (auto trouble = execAll(db, {pragma})) return trouble;
+#endif
         std::string why;
         if (!store.prepareStatements(why)) return Trouble{SQLITE_OK, why};
         if (!store.loadAll(store.m_values, why)) return Trouble{SQLITE_OK, why};

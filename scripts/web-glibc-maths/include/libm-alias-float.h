@@ -1,0 +1,2 @@
+/* glibc's extra names of a function: the page needs only the standard one (see scripts/web.sh). */
+#define libm_alias_float(from, to)
