@@ -295,6 +295,7 @@ class Component : public Tracked, public std::enable_shared_from_this<Component>
     bool m_destroyed = false;
     bool m_noUpdate = false;
     bool m_noLateUpdate = false;
+    bool m_hasOwnedRoutines = false;  // set by its first routine: the others have none to stop
 };
 
 /// Base that gives a concrete component its type name and copy operation.

@@ -16,13 +16,14 @@ using platform::SceneObject;
 void SceneAccess::destroyComponentNow(platform::Scene& scene, Component& c) {
     if (c.m_destroyed) return;
     if (const SceneObject* o = c.m_object.get(); o && o->m_isTemplate) ++scene.impl().templateEdits;
-    scene.impl().routines.stopAllOf(&c);
+    // Checked here too: most components never start a routine, and this runs for every one destroyed.
+    if (c.m_hasOwnedRoutines) scene.impl().routines.stopAllOf(&c);
     if (c.m_enabledHookRan) {
         c.m_enabledHookRan = false;
         c.onDisable();
     }
     if (c.m_awoken) c.onDestroy();
-    scene.impl().routines.stopAllOf(&c);  // the hooks may have started new ones
+    if (c.m_hasOwnedRoutines) scene.impl().routines.stopAllOf(&c);  // the hooks may have started new ones
     c.m_destroyed = true;
     c.markDestroyed();
     auto& impl = scene.impl();

@@ -147,7 +147,9 @@ void RoutineScheduler::stop(const platform::RoutineHandle& handle) {
 }
 
 void RoutineScheduler::stopAllOf(const platform::Component* owner) {
-    // Most components own no running routine (every destroyed preview dot, say): then nothing to copy.
+    // Most components never start a routine (every destroyed preview dot, say): nothing to look for.
+    if (!owner || !SceneAccess::hasOwnedRoutines(*owner)) return;
+    // Of the others, most own no running routine by now: then nothing to copy.
     const auto owns = [owner](const auto& state) { return state->owner == owner && !state->finished(); };
     if (std::none_of(m_routines.begin(), m_routines.end(), owns)) return;
     // Copy: freeing a frame may run destructors that start or stop other routines.

@@ -263,7 +263,7 @@ void SceneAccess::deactivateTree(SceneObject& root) {
     const Snapshot<Component> components(impl.componentSnapshots, root.m_components);
     for (std::size_t i = components.first; i < components.last; ++i) {
         Component* c = impl.componentSnapshots[i];
-        impl.routines.stopAllOf(c);
+        if (c->m_hasOwnedRoutines) impl.routines.stopAllOf(c);
         if (c->m_enabledHookRan) {
             c->m_enabledHookRan = false;
             c->onDisable();

@@ -124,6 +124,8 @@ class SceneAccess {
     /// end of the frame: such a component gets no more first-frame hook, updates, routine steps, physics
     /// contacts or application hooks (its disable and destroy hooks still run when the destruction happens).
     static bool destructionPending(const platform::Component& c);
+    /// False for a component that never started a routine (most of them): it has none to stop.
+    static bool hasOwnedRoutines(const platform::Component& c) { return c.m_hasOwnedRoutines; }
 
   private:
     static void destroyComponentNow(platform::Scene& scene, platform::Component& c);

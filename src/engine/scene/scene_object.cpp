@@ -61,6 +61,7 @@ RoutineHandle Component::startRoutine(Routine routine) {
     }
     // Doomed this frame: the routine would never be resumed, so none of its body runs.
     if (engine::SceneAccess::destructionPending(*this)) return {};
+    m_hasOwnedRoutines = true;
     return o->scene().impl().routines.start(*this, std::move(routine));
 }
 

@@ -173,6 +173,25 @@ TEST_F(RoutineTest, DestroyingTheOwnerFromInsideIsSafe) {
     EXPECT_FALSE(h.running());
 }
 
+TEST_F(RoutineTest, DestroyingAComponentEndsOnlyItsOwnRoutinesLaterOnesToo) {
+    // The bystander never started a routine: destroying it leaves the host's running.
+    SceneObject* bystander = scene.createObject("bystander");
+    bystander->addComponent<Host>();
+    RoutineHandle first = host->startRoutine(host->Waits("first", 0));
+    rt.runFrames(2);
+    EXPECT_FALSE(first.running());
+    RoutineHandle later = host->startRoutine(host->Forever());
+    scene.destroy(bystander);
+    rt.runFrames(2);
+    EXPECT_TRUE(later.running());
+    EXPECT_EQ(host->steps, 3);
+    // Its first routine long finished, the host still has the later one ended with it.
+    scene.destroy(host->gameObject());
+    rt.runFrames(2);
+    EXPECT_FALSE(later.running());
+    EXPECT_EQ(host->steps, 3);
+}
+
 TEST_F(RoutineTest, DestroyedComponentStaysReadableForARoutineRunningElsewhere) {
     SceneObject* doomed = scene.createObject("doomed");
     auto* visitor = doomed->addComponent<Visitor>();
