@@ -31,7 +31,8 @@ TEST(StoreLock, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstHasGoneEvenKille
     first.frames = 2;
     std::ofstream(first.script) << R"({"store": {"CurrentMoney": {"string": "1000"}}})";
     ASSERT_EQ(run(first), 0) << errors(first);
-    first.script.clear();
+    // Its first commit on the second start: a value not stored yet (one already stored commits nothing).
+    std::ofstream(first.script) << R"({"store": {"StoreLockTestMark": {"int": 1}}})";
     first.frames = 930;
     first.logFile = tmp.path / "first.log";
     first.hook = {{"PAUSE_AFTER_COMMIT", "1"}};

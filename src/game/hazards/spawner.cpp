@@ -26,7 +26,10 @@ void Spawner::onAwake() {
 void Spawner::onStart() {
     if (!useAutoSpawner) return;
     if (randomSpawn) {
-        for (int i = 0; i < spawnCount; ++i) RandomSpawn();
+        // The copies go under the box's object, never moving its box: its bounds are read once.
+        if (!spawnArea) return;
+        const platform::Bounds area = spawnArea->bounds();
+        for (int i = 0; i < spawnCount; ++i) randomSpawnIn(area);
     } else {
         GridSpawn();
     }
@@ -42,7 +45,10 @@ platform::SceneObject* Spawner::Spawn(platform::Vector3 pos) {
 
 platform::SceneObject* Spawner::RandomSpawn() {
     if (!spawnArea) return nullptr;
-    const platform::Bounds b = spawnArea->bounds();
+    return randomSpawnIn(spawnArea->bounds());
+}
+
+platform::SceneObject* Spawner::randomSpawnIn(const platform::Bounds& b) {
     const platform::Vector3 c = b.center, h = b.size() * 0.5f;
     const float x = platform::Random::rangeFloat(c.x - h.x, c.x + h.x);
     const float y = platform::Random::rangeFloat(c.y - h.y, c.y + h.y);

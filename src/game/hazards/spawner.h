@@ -43,6 +43,8 @@ class Spawner : public platform::ComponentOf<Spawner> {
   protected:
     /// A random template at `pos`, unrotated, under the box's object; null without templates.
     platform::SceneObject* Spawn(platform::Vector3 pos);
+    /// RandomSpawn() within `area`, the box's bounds.
+    platform::SceneObject* randomSpawnIn(const platform::Bounds& area);
 };
 
 }  // namespace game

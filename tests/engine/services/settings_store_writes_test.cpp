@@ -174,3 +174,49 @@ TEST_F(StoreWrites, ACommitReachesTheDatabaseFileWithoutBeingAsked) {
 }
 
 }  // namespace
+
+TEST_F(StoreWrites, StoringAgainWhatIsStoredCommitsNothingYetAnotherProgramsChangeIsWrittenOver) {
+    auto store = open();
+    store->setInt("ItemUnlockStatus00", 1);
+    store->setString("CurrentMoney", "500");
+    ASSERT_TRUE(store->syncNow());  // the syncer's own commits are done
+
+    // Under another program's write lock, a commit would fail: values stored again need none.
+    sqlite3* other = holdWriteLock();
+    store->setInt("ItemUnlockStatus00", 1);
+    {
+        platform::SettingsStore::Batch unlocks(*store);
+        store->setInt("ItemUnlockStatus00", 0);
+        store->setInt("ItemUnlockStatus00", 1);  // back to what is stored
+        store->setString("CurrentMoney", "500");
+    }
+    EXPECT_EQ(store->failedWrites(), 0) << store->lastWriteError();
+    {  // A real change in the batch still commits it whole, so it fails whole under the lock.
+        platform::SettingsStore::Batch purchase(*store);
+        store->setString("CurrentMoney", "500");
+        store->setInt("ItemUnlockStatus01", 1);
+    }
+    EXPECT_EQ(store->failedWrites(), 1);
+    EXPECT_FALSE(store->hasKey("ItemUnlockStatus01"));
+    release(other);
+
+    // Another program changes what the store last read: the same values written again are saved.
+    other = holdWriteLock(
+        "UPDATE settings SET value = 0 WHERE key = 'ItemUnlockStatus00';"
+        "UPDATE settings SET value = '7' WHERE key = 'CurrentMoney';");
+    release(other);
+    store->setInt("ItemUnlockStatus00", 1);
+    other = holdWriteLock("UPDATE settings SET value = '8' WHERE key = 'CurrentMoney';");
+    release(other);
+    {
+        platform::SettingsStore::Batch batch(*store);
+        store->setString("CurrentMoney", "7");  // what the store holds since its last read
+        store->setInt("lastSelectedItemIndex0", 2);
+    }
+    EXPECT_EQ(store->failedWrites(), 1);
+    store.reset();
+    auto again = open();
+    EXPECT_EQ(again->getInt("ItemUnlockStatus00", 0), 1);
+    EXPECT_EQ(again->getString("CurrentMoney", "0"), "7");
+    EXPECT_EQ(again->getInt("lastSelectedItemIndex0", 0), 2);
+}

@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <thread>
@@ -57,6 +60,14 @@ std::optional<platform::StoredValue> decode(sqlite3_stmt* st, int kindColumn, in
     return std::nullopt;
 }
 
+// Bit for bit, so that 0 and -0 (and each NaN) count as different values and are stored as given.
+bool sameValue(const platform::StoredValue& a, const platform::StoredValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
 }  // namespace
 
 StoreOpenResult SqliteSettingsStore::openInFolder(const fs::path& folder) {
@@ -80,8 +91,8 @@ void SqliteSettingsStore::close() {
     // A lost store's log is not applied to whatever is at the path now (SQLite would on closing a
     // file cut short, or on the next start beside a file put in its place).
     if (m_lost) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    for (sqlite3_stmt* st : {m_upsert, m_selectAll, m_begin, m_commit}) sqlite3_finalize(st);
-    m_upsert = m_selectAll = m_begin = m_commit = nullptr;
+    for (sqlite3_stmt* st : {m_upsert, m_selectAll, m_begin, m_commit, m_dataVersion}) sqlite3_finalize(st);
+    m_upsert = m_selectAll = m_begin = m_commit = m_dataVersion = nullptr;
     if (const int rc = sqlite3_close_v2(m_db); rc != SQLITE_OK)
         countFailure(fmt::format("could not close {}: {}", m_file.string(), sqlite3_errstr(rc)));
     m_db = nullptr;
@@ -116,10 +127,17 @@ void SqliteSettingsStore::keepLostLog() {
 
 bool SqliteSettingsStore::prepareStatements(std::string& error) {
     // Prepared once: parsing a transaction's BEGIN and COMMIT again for every batch is a third of its cost.
+    // Called again once the connection's settings are final (a change of them expires every statement,
+    // which SQLite would otherwise prepare again inside the first frame that writes).
+    for (sqlite3_stmt** slot : {&m_upsert, &m_selectAll, &m_begin, &m_commit, &m_dataVersion}) {
+        sqlite3_finalize(*slot);
+        *slot = nullptr;
+    }
     const std::pair<const char*, sqlite3_stmt**> statements[] = {{UpsertSql, &m_upsert},
                                                                  {SelectAllSql, &m_selectAll},
                                                                  {"BEGIN IMMEDIATE", &m_begin},
-                                                                 {"COMMIT", &m_commit}};
+                                                                 {"COMMIT", &m_commit},
+                                                                 {"PRAGMA data_version", &m_dataVersion}};
     for (const auto& [sql, slot] : statements) {
         if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(m_db);
@@ -181,12 +199,52 @@ void SqliteSettingsStore::setString(std::string_view key, std::string_view value
     write(key, std::string(value));
 }
 
+bool SqliteSettingsStore::holds(std::string_view key, const platform::StoredValue& value) const {
+    const auto it = m_values.find(key);
+    return it != m_values.end() && sameValue(it->second, value);
+}
+
+std::int64_t SqliteSettingsStore::dataVersion() {
+    if (!m_dataVersion) return -1;
+    std::int64_t version = -1;
+    if (sqlite3_step(m_dataVersion) == SQLITE_ROW) version = sqlite3_column_int64(m_dataVersion, 0);
+    sqlite3_reset(m_dataVersion);
+    return version;
+}
+
+bool SqliteSettingsStore::valuesCurrent() {
+    // A lost or closed store still reports every write as failed, whatever it held.
+    takeSyncerNews();
+    if (m_lost || !m_db) return false;
+    // Nobody else (another program, or the syncer restarting the log) has committed since the values
+    // were read: this connection's own commits leave the version as it is.
+    const std::int64_t version = dataVersion();
+    return version >= 0 && version == m_readVersion;
+}
+
+bool SqliteSettingsStore::readValues(std::string& error) {
+    // The version first: a commit by someone else during the read makes the values count as old.
+    const std::int64_t version = dataVersion();
+    Values stored;
+    if (!loadAll(stored, error)) return false;
+    m_values = std::move(stored);
+    m_readVersion = version;
+    return true;
+}
+
 void SqliteSettingsStore::write(std::string_view key, platform::StoredValue value) {
     if (m_batchDepth > 0) {
         if (m_before.find(key) == m_before.end()) m_before.emplace(std::string(key), get(key));
         m_pending.emplace_back(std::string(key), value);
         m_values.insert_or_assign(std::string(key), std::move(value));
         return;
+    }
+    // The database holds it already: a commit would write nothing new. Values someone else may have
+    // changed are read again before that is decided.
+    if (holds(key, value)) {
+        if (valuesCurrent()) return;
+        reload();
+        if (holds(key, value) && valuesCurrent()) return;
     }
     if (commit({{std::string(key), value}}))
         m_values.insert_or_assign(std::string(key), std::move(value));
@@ -200,8 +258,32 @@ void SqliteSettingsStore::beginBatch() {
 
 void SqliteSettingsStore::endBatch() {
     if (m_batchDepth == 0 || --m_batchDepth > 0) return;
-    const Writes writes = std::exchange(m_pending, {});
+    Writes writes = std::exchange(m_pending, {});
     auto before = std::exchange(m_before, {});
+    // A key that ends the batch holding what the database held before it writes nothing new (the level
+    // start stores the shop's first unlocks again each time). The others still share one transaction.
+    const auto unchanged = [&](const auto& w) {
+        const auto was = before.find(w.first);
+        return was != before.end() && was->second && holds(w.first, *was->second);
+    };
+    if (std::any_of(writes.begin(), writes.end(), unchanged)) {
+        if (!valuesCurrent() && !m_lost && m_db) {
+            // Someone else committed since the values were read: what the database holds now decides.
+            const std::int64_t version = dataVersion();
+            Values stored;
+            std::string readError;
+            if (loadAll(stored, readError)) {
+                for (auto& [key, was] : before) {
+                    const auto it = stored.find(key);
+                    was = it == stored.end() ? std::nullopt : std::optional(it->second);
+                }
+                for (const auto& [key, value] : writes) stored.insert_or_assign(key, value);
+                m_values = std::move(stored);
+                m_readVersion = version;
+            }
+        }
+        if (valuesCurrent()) std::erase_if(writes, unchanged);
+    }
     if (writes.empty() || commit(writes)) return;
     // Nothing of the batch was stored: answer what the database holds.
     for (auto& [key, value] : before) {
@@ -288,9 +370,8 @@ void SqliteSettingsStore::reload() {
     // Answer what the database holds, whatever else may have changed it; when even reading fails, the
     // values from before the failed write stay. A lost store keeps what it held.
     if (m_lost || !m_db) return;
-    Values stored;
     std::string readError;
-    if (loadAll(stored, readError)) m_values = std::move(stored);
+    (void)readValues(readError);
 }
 
 void SqliteSettingsStore::countFailure(std::string what, std::string_view note) {

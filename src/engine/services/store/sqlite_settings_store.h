@@ -90,6 +90,10 @@ class SqliteSettingsStore : public platform::SettingsStore {
     bool prepareStatements(std::string& error);
     bool loadAll(Values& into, std::string& error);
     void write(std::string_view key, platform::StoredValue value);
+    bool holds(std::string_view key, const platform::StoredValue& value) const;
+    std::int64_t dataVersion();
+    bool valuesCurrent();
+    bool readValues(std::string& error);
     bool commit(const Writes& writes);
     bool tryCommit(const Writes& writes, std::string& why);
     bool step(sqlite3_stmt* statement, const std::string& key, const platform::StoredValue& value,
@@ -103,10 +107,12 @@ class SqliteSettingsStore : public platform::SettingsStore {
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
-    sqlite3_stmt* m_begin = nullptr;   // BEGIN IMMEDIATE, for a batch
-    sqlite3_stmt* m_commit = nullptr;  // its COMMIT
-    Values m_values;                   // what the database holds, plus an open batch's writes
-    Writes m_pending;                  // the open batch's writes, in order
+    sqlite3_stmt* m_begin = nullptr;        // BEGIN IMMEDIATE, for a batch
+    sqlite3_stmt* m_commit = nullptr;       // its COMMIT
+    sqlite3_stmt* m_dataVersion = nullptr;  // PRAGMA data_version: moves when someone else commits
+    std::int64_t m_readVersion = -1;        // its value when m_values was read (-1: unknown)
+    Values m_values;                        // what the database holds, plus an open batch's writes
+    Writes m_pending;                       // the open batch's writes, in order
     std::map<std::string, std::optional<platform::StoredValue>, std::less<>> m_before;  // values under them
     int m_batchDepth = 0;
     int m_failedWrites = 0;

@@ -225,6 +225,9 @@ struct StoreOpener {
 
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         sqlite3_busy_timeout(db, WriteBusyMs);
+        // That change of setting expired the prepared statements: made again here, at open, and the
+        // values read with the version they were read at.
+        if (!store->prepareStatements(why) || !store->readValues(why)) return failed({SQLITE_OK, why}, false);
         out.store = std::move(store);
         return out;
     }
