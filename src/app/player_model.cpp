@@ -67,6 +67,11 @@ struct View {
     bool ringShown() const { return ring && !ring->outcome.empty() && ring->marker.get(); }
     platform::Vector3 ringAt() const { return ring->marker.get()->transform().position(); }
     int arrowsLeft() const { return crossbow ? crossbow->arrowsLeft() : 0; }
+    // The level's arrows: its arrowCount plus what the pick-ups gave so far.
+    int allowance() const {
+        const game::LevelInfo* level = game::liveLevel();
+        return level ? level->arrowCount : 0;
+    }
     bool fell() const { return climber && climber->WrongJump; }
     // The lava's surface, or nothing when the level has none.
     bool lavaTop(double& y) {
@@ -313,6 +318,7 @@ PlayerRun playAsPlayer(const PlayerRunConfig& config) {
     run.won = st.won;
     run.time = st.time;
     run.arrowsLeft = g.view.arrowsLeft();
+    run.allowance = g.view.allowance();
     run.closestLava = g.closestLava;
     if (run.shots) run.ringOffset /= run.shots;
     if (run.won) {

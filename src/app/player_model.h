@@ -76,6 +76,7 @@ struct PlayerRun {
     /// Smallest gap between the hands and the lava's surface from the first hold on, metres.
     double closestLava = std::numeric_limits<double>::infinity();
     int arrowsLeft = 0;     ///< arrows left at the end
+    int allowance = 0;      ///< the level's arrows at the end, pick-ups counted
     int shots = 0;          ///< arrows fired
     int misses = 0;         ///< shots that did not raise the hands
     int missesInARow = 0;   ///< the longest row of them

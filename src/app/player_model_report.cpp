@@ -10,8 +10,8 @@ namespace app {
 PlayerModelSummary summarise(const std::vector<PlayerRun>& runs) {
     PlayerModelSummary s;
     s.runs = static_cast<int>(runs.size());
-    double lavaSum = 0, arrowsSum = 0, stuckSum = 0, offsetSum = 0;
-    int lavaCount = 0, lost = 0;
+    double lavaSum = 0, arrowsSum = 0, neededSum = 0, stuckSum = 0, offsetSum = 0;
+    int lavaCount = 0, lost = 0, neededCount = 0;
     s.closestLavaLeast = std::numeric_limits<double>::infinity();
     for (const PlayerRun& r : runs) {
         if (std::isfinite(r.closestLava)) {
@@ -25,6 +25,11 @@ PlayerModelSummary summarise(const std::vector<PlayerRun>& runs) {
         if (r.won && r.error.empty()) {
             ++s.wins;
             arrowsSum += r.arrowsLeft;
+            // Shot arrows are the allowance less those left (a pick-up raises both).
+            if (r.allowance > 0) {
+                neededSum += static_cast<double>(r.allowance - r.arrowsLeft) / r.allowance;
+                ++neededCount;
+            }
             continue;
         }
         ++lost;
@@ -52,22 +57,26 @@ PlayerModelSummary summarise(const std::vector<PlayerRun>& runs) {
     s.closestLavaMean = lavaCount ? lavaSum / lavaCount : 0;
     if (!lavaCount) s.closestLavaLeast = 0;
     s.arrowsLeftAtWin = s.wins ? arrowsSum / s.wins : 0;
+    s.arrowsNeeded = neededCount ? neededSum / neededCount : 0;
     s.stuckHeight = lost ? stuckSum / lost : 0;
     s.ringOffset = s.runs ? offsetSum / s.runs : 0;
     return s;
 }
 
 std::string playerModelHead() {
-    return "| Level | Runs | Win rate | Lava closest (m, mean / least) | Arrows left at win | Stuck at (m) | "
+    return "| Level | Runs | Win rate | Lava closest (m, mean / least) | Arrows left at win | Arrows needed "
+           "/ "
+           "allowance | Stuck at (m) | "
            "Stuck by (arrows / lava / fell / trapped) | Misses in a row (most) | Traps | Steady pace: lava "
            "closest (m) |\n"
-           "|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|\n";
 }
 
 std::string playerModelRow(const LevelFacts& f, const PlayerModelSummary& s) {
     const int lost = s.runs - s.wins;
     const std::string rate = s.runs ? fmt::format("{:.0f} %", 100.0 * s.wins / s.runs) : "–";
     const std::string arrows = s.wins ? fmt::format("{:.1f}", s.arrowsLeftAtWin) : "–";
+    const std::string needed = s.wins ? fmt::format("{:.2f}", s.arrowsNeeded) : "–";
     const std::string stuck = lost ? fmt::format("{:.1f}", s.stuckHeight) : "–";
     std::string causes =
         lost ? fmt::format("{} / {} / {} / {}", s.byArrows, s.byLava, s.byFall, s.byTrap) : "–";
@@ -76,9 +85,9 @@ std::string playerModelRow(const LevelFacts& f, const PlayerModelSummary& s) {
         !s.steadyPlayed ? "–"
                         : fmt::format("{:.1f} (hands at {:.1f}), last {:.1f}{}", s.steadyClosestLava,
                                       s.steadyClosestAt, s.steadyLastGap, s.steadyWon ? "" : " (lost)");
-    return fmt::format("| {} | {} | {} | {:.1f} / {:.1f} | {} | {} | {} | {} | {} | {} |\n", f.name, s.runs,
-                       rate, s.closestLavaMean, s.closestLavaLeast, arrows, stuck, causes, s.missesInARow,
-                       s.traps, steady);
+    return fmt::format("| {} | {} | {} | {:.1f} / {:.1f} | {} | {} | {} | {} | {} | {} | {} |\n", f.name,
+                       s.runs, rate, s.closestLavaMean, s.closestLavaLeast, arrows, needed, stuck, causes,
+                       s.missesInARow, s.traps, steady);
 }
 
 std::string playerModelDocument(const std::string& table, int runs) {
@@ -95,8 +104,10 @@ std::string playerModelDocument(const std::string& table, int runs) {
                "until the landing ring sits there; the lava rises all the while.\n\n"
                "Per level: the share of runs won; the lava's closest approach to the hands from the first "
                "hold\n"
-               "on (per run, then the mean and the closest of all runs); the arrows left at a win (mean); "
-               "for\n"
+               "on (per run, then the mean and the closest of all runs); the arrows left at a win (mean) and "
+               "the\n"
+               "arrows shot over the level's allowance with the pick-ups' arrows counted (the won runs' "
+               "mean); for\n"
                "the lost runs the height of the last hold (mean) and what ended them: out of arrows, the "
                "lava,\n"
                "a fall (a leap beyond reach, or an arrow into the climber) or a trap; the longest row of "

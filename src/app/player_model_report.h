@@ -17,6 +17,7 @@ struct PlayerModelSummary {
     double closestLavaMean = 0;   ///< per run the lava's closest approach to the hands, averaged (metres)
     double closestLavaLeast = 0;  ///< and the closest of all runs
     double arrowsLeftAtWin = 0;   ///< arrows left at the win, averaged over the won runs
+    double arrowsNeeded = 0;      ///< arrows shot over the allowance (pick-ups counted), won runs' mean
     double stuckHeight = 0;       ///< hands' height of the last hold of the lost runs, averaged
     int byArrows = 0, byLava = 0, byFall = 0, byTrap = 0, byTimeout = 0;  ///< lost runs by cause
     int traps = 0;                                                        ///< runs that met a trap

@@ -29,6 +29,7 @@ Json toJson(const PlayerRun& r) {
             {"won", r.won},
             {"lava", std::isfinite(r.closestLava) ? r.closestLava : 1e9},
             {"left", r.arrowsLeft},
+            {"allowance", r.allowance},
             {"shots", r.shots},
             {"misses", r.misses},
             {"row", r.missesInARow},
@@ -46,6 +47,7 @@ PlayerRun runOf(const Json& j) {
     r.closestLava =
         j["lava"].get<double>() >= 1e9 ? std::numeric_limits<double>::infinity() : j["lava"].get<double>();
     r.arrowsLeft = j["left"].get<int>();
+    r.allowance = j["allowance"].get<int>();
     r.shots = j["shots"].get<int>();
     r.misses = j["misses"].get<int>();
     r.missesInARow = j["row"].get<int>();
@@ -152,12 +154,14 @@ int runPlayerModel(const Options& o) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf(
-            "%s (level %d): won %d of %d, lava closest %.1f m (least %.1f), arrows left at win %.1f, "
+            "%s (level %d): won %d of %d, lava closest %.1f m (least %.1f), arrows left at win %.1f, arrows "
+            "needed %.2f of the allowance, "
             "traps %d, lost by arrows %d / lava %d / fell %d / trapped %d, misses in a row %d, ring off the "
             "aim by %.2f m%s [%.1f s]\n",
             facts->name.c_str(), level, summary.wins, summary.runs, summary.closestLavaMean,
-            summary.closestLavaLeast, summary.arrowsLeftAtWin, summary.traps, summary.byArrows,
-            summary.byLava, summary.byFall, summary.byTrap, summary.missesInARow, summary.ringOffset,
+            summary.closestLavaLeast, summary.arrowsLeftAtWin, summary.arrowsNeeded, summary.traps,
+            summary.byArrows, summary.byLava, summary.byFall, summary.byTrap, summary.missesInARow,
+            summary.ringOffset,
             summary.steadyPlayed ? fmt::format(", steady pace lava closest {:.1f} m (hands at {:.1f} m)",
                                                summary.steadyClosestLava, summary.steadyClosestAt)
                                        .c_str()

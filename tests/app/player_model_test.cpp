@@ -65,11 +65,11 @@ TEST(PlayerModel, TheSameSeedGivesTheSameTableWhateverTheJobs) {
     EXPECT_EQ(report, slurp(tmp.path / "three.md"));
     EXPECT_EQ(one.out.substr(0, one.out.find('[')), three.out.substr(0, three.out.find('[')));
     EXPECT_NE(report.find("# Levels as a new player plays them"), std::string::npos);
-    EXPECT_NE(
-        report.find("| Level | Runs | Win rate | Lava closest (m, mean / least) | Arrows left at win | "
-                    "Stuck at (m) | Stuck by (arrows / lava / fell / trapped) | Misses in a row (most) | "
-                    "Traps | Steady pace: lava closest (m) |"),
-        std::string::npos)
+    EXPECT_NE(report.find("| Level | Runs | Win rate | Lava closest (m, mean / least) | Arrows left at win | "
+                          "Arrows needed / allowance | Stuck at (m) | Stuck by (arrows / lava / fell / "
+                          "trapped) | Misses in a row (most) | "
+                          "Traps | Steady pace: lava closest (m) |"),
+              std::string::npos)
         << report;
     // Level 1 is the first a player meets: it has no trap, and its solution climbs at a steady pace.
     const std::size_t row = report.find("| Level 1 | 3 | ");
@@ -77,11 +77,16 @@ TEST(PlayerModel, TheSameSeedGivesTheSameTableWhateverTheJobs) {
     std::vector<std::string> cells;
     std::stringstream line(report.substr(row + 1, report.find('\n', row) - row - 1));
     for (std::string cell; std::getline(line, cell, '|');) cells.push_back(cell.substr(1, cell.size() - 2));
-    ASSERT_EQ(cells.size(), 10u) << report;
+    ASSERT_EQ(cells.size(), 11u) << report;
     EXPECT_NE(cells[2].find(" %"), std::string::npos) << cells[2];  // win rate
-    EXPECT_EQ(cells[8], "0");                                       // traps
-    EXPECT_EQ(cells[9].find("lost"), std::string::npos) << cells[9];
-    EXPECT_NE(cells[9].find("(hands at "), std::string::npos) << cells[9];
+    if (cells[4] != "–") {  // some run won: it shot part of its arrows
+        const double needed = std::stod(cells[5]);
+        EXPECT_GT(needed, 0) << cells[5];
+        EXPECT_LE(needed, 1) << cells[5];
+    }
+    EXPECT_EQ(cells[9], "0");  // traps
+    EXPECT_EQ(cells[10].find("lost"), std::string::npos) << cells[10];
+    EXPECT_NE(cells[10].find("(hands at "), std::string::npos) << cells[10];
     // A different seed draws other spots: the game plays differently.
     const Result other = run("solve --player-model --level 1 --runs 3 --seed 6 --jobs 3 --data " +
                                  quoted(HOLDFAST_DATA_DIR) + " --report " + quoted(tmp.path / "other.md"),
