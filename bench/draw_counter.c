@@ -1,7 +1,7 @@
 // Counts the GL draw calls and the CPU time of each drawn frame of any build of the game, without
 // changing it: loaded with LD_PRELOAD, it hands out stand-ins for the draw functions and glClear when
 // the game asks SDL for them (the game opens SDL with dlopen and looks its functions up with dlsym, so
-// dlsym is where to step in). A frame starts at each clear of the colour buffer (the scene's, once a
+// dlsym is where to step in). A frame starts at each clear of the depth buffer (the scene's, once a
 // frame); there it first waits with glFinish until the last frame is drawn, so a frame's CPU time (the
 // process's, the rasteriser's threads included) holds all of its drawing. At exit it writes one line
 // per frame, "DRAW_CALLS CPU_MILLISECONDS", to the file named by DRAW_COUNT_FILE.
@@ -60,7 +60,7 @@ static void drawElementsInstanced(unsigned mode, int count, unsigned type, const
     realDrawElementsInstanced(mode, count, type, indices, n);
 }
 static void clear(unsigned mask) {
-    if (mask & 0x4000u) {  // GL_COLOR_BUFFER_BIT
+    if (mask & 0x100u) {  // GL_DEPTH_BUFFER_BIT
         if (!realFinish) realFinish = (FinishFn)realGetProc("glFinish");
         if (realFinish) realFinish();
         const double now = processCpuMs();

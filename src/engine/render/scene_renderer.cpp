@@ -346,8 +346,8 @@ Extent extentOf(const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax
 void SceneRenderer::clearScreen(const CameraView& view, int width, int height) {
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // No colour to clear: the opaque surfaces and then the sky cover every pixel.
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_TRUE);
@@ -440,8 +440,10 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         ++m_drawnMeshes;
     };
 
-    // Opaque: the large surfaces first, by mesh and texture, then the small ones, each mesh and texture
-    // in one draw, the group with the nearest copy first and in each group the nearest copy first.
+    // Opaque: the small ones, each mesh and texture in one draw, the group with the nearest copy first
+    // and in each group the nearest copy first; then the large surfaces by mesh and texture. Their
+    // depth goes first of all, so neither the small things behind them nor their own pixels behind
+    // small things run the lit shader.
     struct Sorted {
         const MeshItem* item;
         float nearest;  // squared distance from the eye to its world box
@@ -460,7 +462,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         sorted.push_back({&item, e.nearest, mesh, tex, e.large, 0});
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-        if (a.large != b.large) return a.large;
+        if (a.large != b.large) return b.large;
         if (a.large && a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.large && a.texture != b.texture) return a.texture < b.texture;
         return a.nearest < b.nearest;
