@@ -6,7 +6,8 @@
 # so a frame's process CPU time (the rasteriser's threads included) is all its drawing plus the
 # game's own frame (a few microseconds). Per moment of play it prints the median CPU time of a frame
 # and the draw calls a frame (mean and most), for each build, and the ratio. LP_NUM_THREADS (default
-# 4) sets the rasteriser's threads; the two builds run one after the other.
+# 4) sets the rasteriser's threads; the two builds run one after the other. With ImageMagick's compare
+# at hand it also prints how many pixels of each script's last picture differ between the builds.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -68,3 +69,11 @@ for m in "${moments[@]}"; do
         printf '%-14s %-30s %12s %14s\n' "$name" "$script $first-$last" "$ms" "$draws / $most"
     fi
 done
+
+if [[ -n "$base" ]] && command -v compare >/dev/null; then
+    for script in $(printf '%s\n' "${moments[@]}" | cut -d'|' -f2 | sort -u); do
+        last=$(printf '%s\n' "${moments[@]}" | awk -F'|' -v s="$script" '$2 == s && $4 > m { m = $4 } END { print m + 1 }')
+        differ=$(compare -metric AE "$work/base/$script.png" "$work/new/$script.png" null: 2>&1 || true)
+        echo "last picture of $script (frame $last): $differ of $((1080 * 1920)) pixels differ"
+    done
+fi

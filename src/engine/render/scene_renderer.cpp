@@ -475,7 +475,8 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
         if (s.group == groups.size()) groups.push_back(key);
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-        return !a.large && !b.large && a.group < b.group;
+        if (a.large != b.large) return b.large;
+        return !a.large && a.group < b.group;
     });
     // The large surfaces' depth, drawn first on its own: a mesh kind a draw, whatever the textures.
     m_depthBatches.clear();
