@@ -343,7 +343,7 @@ Extent extentOf(const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax
 
 }  // namespace
 
-void SceneRenderer::clearScreen(const CameraView& view, int width, int height) {
+void SceneRenderer::clearScreen(int width, int height) {
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
     // No colour to clear: the opaque surfaces and then the sky cover every pixel.
@@ -396,7 +396,7 @@ void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     m_drawnMeshes = m_drawnParticles = 0;
     CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
     shake(scene, view);
-    clearScreen(view, width, height);
+    clearScreen(width, height);
     std::vector<MeshItem> opaque, transparent;
     Glows glows;
     collectMeshes(scene, view, opaque, transparent, glows);

@@ -82,7 +82,7 @@ class SceneRenderer {
         bool build(int glows);
     };
     GLuint texture(const std::string& name);
-    void clearScreen(const CameraView& view, int width, int height);
+    void clearScreen(int width, int height);
     void useMeshProgram(const MeshProgram& program, const CameraView& view);
     void drawBatches(const std::vector<Batch>& batches);
     void drawSky(const CameraView& view, int width, int height);
