@@ -22,6 +22,7 @@ struct GlApi {
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData) \
     X(PFNGLCLEARPROC, Clear) \
     X(PFNGLCLEARCOLORPROC, ClearColor) \
+    X(PFNGLCOLORMASKPROC, ColorMask) \
     X(PFNGLCOMPILESHADERPROC, CompileShader) \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram) \
     X(PFNGLCREATESHADERPROC, CreateShader) \
@@ -34,6 +35,7 @@ struct GlApi {
     X(PFNGLDEPTHMASKPROC, DepthMask) \
     X(PFNGLDISABLEPROC, Disable) \
     X(PFNGLDRAWARRAYSPROC, DrawArrays) \
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced) \
     X(PFNGLENABLEPROC, Enable) \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLFINISHPROC, Finish) \
@@ -63,6 +65,7 @@ struct GlApi {
     X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv) \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) \
     X(PFNGLUSEPROGRAMPROC, UseProgram) \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) \
     X(PFNGLVIEWPORTPROC, Viewport)
 #define HF_GL_DECLARE(type, name) type name = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -48,9 +49,18 @@ constexpr float ShakeTime = 0.22f;
 constexpr float ShakeDistance = 0.045f;
 
 // Glowing surfaces (emissive materials) light their surroundings: at most this many, each as a box.
-constexpr int MaxGlows = 4;
+constexpr int MaxGlows = SceneRenderer::MaxGlows;
 constexpr float GlowRange = 2.5f;     // metres over which a glow fades to about a third
 constexpr float GlowStrength = 1.3f;  // share of the emitted light that reaches nearby surfaces
+
+// Attribute slots of one copy of a mesh: its two matrices and normal matrix by columns, its colour,
+// and its texture transform in the slot meshes leave free.
+constexpr GLuint InstanceSlots = 12;
+constexpr GLuint AttrUvTransform = AttrColor;
+
+// Opaque surfaces this long on some side (metres) are drawn one by one, nearest first, before the
+// small ones: they cover most of the picture, and what they hide then costs next to nothing.
+constexpr float LargeSurface = 4.0f;
 
 std::string lowerName(const std::string& name) {
     std::string n(name);
@@ -115,21 +125,44 @@ SceneRenderer::~SceneRenderer() {
         gl.DeleteVertexArrays(1, &m.vao);
     }
     for (auto& [name, tex] : m_textures) gl.DeleteTextures(1, &tex);
+    if (m_instanceVbo) gl.DeleteBuffers(1, &m_instanceVbo);
     if (m_particleVbo) gl.DeleteBuffers(1, &m_particleVbo);
     if (m_particleVao) gl.DeleteVertexArrays(1, &m_particleVao);
-    if (m_meshProgram) gl.DeleteProgram(m_meshProgram);
+    for (MeshProgram& p : m_meshPrograms)
+        if (p.id) gl.DeleteProgram(p.id);
+    if (m_depthProgram) gl.DeleteProgram(m_depthProgram);
     if (m_particleProgram) gl.DeleteProgram(m_particleProgram);
     if (m_skyProgram) gl.DeleteProgram(m_skyProgram);
     if (m_skyVao) gl.DeleteVertexArrays(1, &m_skyVao);
 }
 
+bool SceneRenderer::MeshProgram::build(int glows) {
+    const std::string head = fmt::format("#version 300 es\n#define GLOWS {}\n", glows);
+    id = buildProgram((head + MeshVertexShader).c_str(), (head + MeshFragmentShader).c_str(),
+                      fmt::format("mesh ({} glows)", glows));
+    if (!id) return false;
+    uLightDirection = gl.GetUniformLocation(id, "uLightDirection");
+    uLightColor = gl.GetUniformLocation(id, "uLightColor");
+    uAmbient = gl.GetUniformLocation(id, "uAmbient");
+    uTexture = gl.GetUniformLocation(id, "uTexture");
+    uEye = gl.GetUniformLocation(id, "uEye");
+    uHaze = gl.GetUniformLocation(id, "uHaze");
+    uGlowMin = gl.GetUniformLocation(id, "uGlowMin");
+    uGlowMax = gl.GetUniformLocation(id, "uGlowMax");
+    uGlowColor = gl.GetUniformLocation(id, "uGlowColor");
+    uGlowRange = gl.GetUniformLocation(id, "uGlowRange");
+    return true;
+}
+
 bool SceneRenderer::init() {
-    m_meshProgram = buildProgram(MeshVertexShader, MeshFragmentShader, "mesh");
     m_particleProgram = buildProgram(ParticleVertexShader, ParticleFragmentShader, "particle");
     m_skyProgram = buildProgram(SkyVertexShader, SkyFragmentShader, "sky");
-    if (!m_meshProgram || !m_particleProgram || !m_skyProgram) return false;
-    m_uEye = gl.GetUniformLocation(m_meshProgram, "uEye");
-    m_uHaze = gl.GetUniformLocation(m_meshProgram, "uHaze");
+    m_depthProgram =
+        buildProgram((std::string("#version 300 es\n#define GLOWS 0\n") + MeshVertexShader).c_str(),
+                     DepthFragmentShader, "depth");
+    if (!m_particleProgram || !m_skyProgram || !m_depthProgram) return false;
+    for (int glows = 0; glows <= MaxGlows; ++glows)
+        if (!m_meshPrograms[std::size_t(glows)].build(glows)) return false;
     m_uSkyScreen = gl.GetUniformLocation(m_skyProgram, "uScreen");
     m_uSkyHorizon = gl.GetUniformLocation(m_skyProgram, "uHorizon");
     m_uSkyTop = gl.GetUniformLocation(m_skyProgram, "uTop");
@@ -138,23 +171,9 @@ bool SceneRenderer::init() {
     m_uSkyNear = gl.GetUniformLocation(m_skyProgram, "uNearHills");
     m_uSkyParallax = gl.GetUniformLocation(m_skyProgram, "uParallax");
     gl.GenVertexArrays(1, &m_skyVao);
-    m_uMvp = gl.GetUniformLocation(m_meshProgram, "uMvp");
-    m_uNormalMatrix = gl.GetUniformLocation(m_meshProgram, "uNormalMatrix");
-    m_uUvTransform = gl.GetUniformLocation(m_meshProgram, "uUvTransform");
-    m_uColor = gl.GetUniformLocation(m_meshProgram, "uColor");
-    m_uLightDirection = gl.GetUniformLocation(m_meshProgram, "uLightDirection");
-    m_uLightColor = gl.GetUniformLocation(m_meshProgram, "uLightColor");
-    m_uAmbient = gl.GetUniformLocation(m_meshProgram, "uAmbient");
-    m_uTexture = gl.GetUniformLocation(m_meshProgram, "uTexture");
     m_uViewProjection = gl.GetUniformLocation(m_particleProgram, "uViewProjection");
-    m_uModel = gl.GetUniformLocation(m_meshProgram, "uModel");
-    m_uEmission = gl.GetUniformLocation(m_meshProgram, "uEmission");
-    m_uGlowCount = gl.GetUniformLocation(m_meshProgram, "uGlowCount");
-    m_uGlowMin = gl.GetUniformLocation(m_meshProgram, "uGlowMin");
-    m_uGlowMax = gl.GetUniformLocation(m_meshProgram, "uGlowMax");
-    m_uGlowColor = gl.GetUniformLocation(m_meshProgram, "uGlowColor");
-    m_uGlowRange = gl.GetUniformLocation(m_meshProgram, "uGlowRange");
 
+    gl.GenBuffers(1, &m_instanceVbo);
     for (platform::MeshKind kind : AllKinds) {
         const MeshData data = buildMesh(kind);
         GpuMesh m;
@@ -174,7 +193,15 @@ bool SceneRenderer::init() {
         gl.EnableVertexAttribArray(AttrUv);
         gl.VertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride,
                                reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+        // The copies' attributes.
+        for (GLuint slot = AttrInstance; slot <= AttrInstance + InstanceSlots; ++slot) {
+            const GLuint s = slot < AttrInstance + InstanceSlots ? slot : AttrUvTransform;
+            gl.EnableVertexAttribArray(s);
+            gl.VertexAttribDivisor(s, 1);
+        }
         m.count = GLsizei(data.vertices.size());
+        m.boundsMin = glm::vec3(data.boundsMin.x, data.boundsMin.y, data.boundsMin.z);
+        m.boundsMax = glm::vec3(data.boundsMax.x, data.boundsMax.y, data.boundsMax.z);
         m_meshes.push_back(m);
     }
 
@@ -230,7 +257,7 @@ void shake(platform::Scene& scene, CameraView& view) {
 struct MeshItem {
     const platform::MeshRenderer* renderer;
     glm::mat4 model;
-    float distance;
+    float distance;                      // squared, from the eye to the object's position
     const platform::Material* material;  // the renderer's, or its outline's
 };
 
@@ -294,12 +321,33 @@ void collectMeshes(platform::Scene& scene, const CameraView& view, std::vector<M
 
 }  // namespace
 
-void SceneRenderer::clearWithSky(const CameraView& view, int width, int height) {
+namespace {
+
+// Where the eye meets a mesh's world box first: the squared distance to its nearest point (0 from
+// inside), and whether it is a large surface.
+struct Extent {
+    float nearest;
+    bool large;
+};
+
+Extent extentOf(const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax, platform::Vector3 eye) {
+    const glm::vec3 centre = glm::vec3(model * glm::vec4((boundsMin + boundsMax) * 0.5f, 1.0f));
+    const glm::vec3 half = (boundsMax - boundsMin) * 0.5f;
+    glm::vec3 reach(0.0f);
+    for (int column = 0; column < 3; ++column) reach += glm::abs(glm::vec3(model[column])) * half[column];
+    const glm::vec3 e(eye.x, eye.y, eye.z);
+    const glm::vec3 closest = glm::clamp(e, centre - reach, centre + reach);
+    const glm::vec3 d = e - closest;
+    return {glm::dot(d, d), std::max(reach.x, std::max(reach.y, reach.z)) * 2.0f >= LargeSurface};
+}
+
+}  // namespace
+
+void SceneRenderer::clearScreen(int width, int height) {
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSky(view, width, height);
+    // No colour to clear: the opaque surfaces and then the sky cover every pixel.
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_TRUE);
@@ -307,69 +355,169 @@ void SceneRenderer::clearWithSky(const CameraView& view, int width, int height) 
     gl.Disable(GL_BLEND);
 }
 
-void SceneRenderer::useMeshProgram(const CameraView& view) {
-    gl.UseProgram(m_meshProgram);
+void SceneRenderer::useMeshProgram(const MeshProgram& program, const CameraView& view) {
+    gl.UseProgram(program.id);
     // A sun from the upper left front, as a default scene light sits.
     const platform::Vector3 light =
         (platform::Quaternion::Euler(50, -30, 0) * platform::Vector3::forward()).normalized();
-    gl.Uniform3f(m_uLightDirection, light.x, light.y, light.z);
+    gl.Uniform3f(program.uLightDirection, light.x, light.y, light.z);
     // A warm late-afternoon sun and a cooler sky light.
-    gl.Uniform3f(m_uLightColor, 0.86f, 0.76f, 0.6f);
-    gl.Uniform3f(m_uAmbient, 0.46f, 0.47f, 0.52f);
-    gl.Uniform3f(m_uEye, view.position.x, view.position.y, view.position.z);
+    gl.Uniform3f(program.uLightColor, 0.86f, 0.76f, 0.6f);
+    gl.Uniform3f(program.uAmbient, 0.46f, 0.47f, 0.52f);
+    gl.Uniform3f(program.uEye, view.position.x, view.position.y, view.position.z);
     const platform::Color bg = view.background;
-    gl.Uniform3f(m_uHaze, bg.r * 0.7f + 0.3f * 0.95f, bg.g * 0.7f + 0.3f * 0.9f, bg.b * 0.7f + 0.3f * 0.85f);
-    gl.Uniform1i(m_uTexture, 0);
+    gl.Uniform3f(program.uHaze, bg.r * 0.7f + 0.3f * 0.95f, bg.g * 0.7f + 0.3f * 0.9f,
+                 bg.b * 0.7f + 0.3f * 0.85f);
+    gl.Uniform1i(program.uTexture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::drawMesh(const CameraView& view, const platform::MeshRenderer& renderer,
-                             const glm::mat4& model, const platform::Material* mat) {
-    const platform::Color color = mat ? mat->color() : platform::Color{};
-    const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
-    const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};
-    const glm::mat4 mvp = view.viewProjection * model;
-    glm::mat3 normalMatrix(model);
-    if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
-        normalMatrix = glm::transpose(glm::inverse(normalMatrix));
-    gl.UniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    gl.UniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(model));
-    const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
-    gl.Uniform3f(m_uEmission, emission.r, emission.g, emission.b);
-    gl.UniformMatrix3fv(m_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    gl.Uniform4f(m_uUvTransform, scale.x, scale.y, offset.x, offset.y);
-    gl.Uniform4f(m_uColor, color.r, color.g, color.b, color.a);
-    gl.BindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : std::string()));
-    const GpuMesh& m = m_meshes[std::size_t(renderer.mesh())];
-    gl.BindVertexArray(m.vao);
-    gl.DrawArrays(GL_TRIANGLES, 0, m.count);
-    ++m_drawnMeshes;
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    const GLsizei stride = sizeof(Instance);
+    for (const Batch& b : batches) {
+        const GpuMesh& m = m_meshes[b.mesh];
+        gl.BindVertexArray(m.vao);
+        const std::size_t base = std::size_t(b.first) * sizeof(Instance);
+        auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+        for (GLuint column = 0; column < 11; ++column)
+            gl.VertexAttribPointer(AttrInstance + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                   at(offsetof(Instance, mvp) + column * 4 * sizeof(float)));
+        gl.VertexAttribPointer(AttrInstance + 11, 4, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(Instance, color)));
+        gl.VertexAttribPointer(AttrUvTransform, 4, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(Instance, uvTransform)));
+        gl.BindTexture(GL_TEXTURE_2D, b.texture);
+        gl.DrawArraysInstanced(GL_TRIANGLES, 0, m.count, b.count);
+    }
 }
 
 void SceneRenderer::draw(platform::Scene& scene, int width, int height) {
     m_drawnMeshes = m_drawnParticles = 0;
     CameraView view = findCameraView(scene, float(width) / float(std::max(height, 1)));
     shake(scene, view);
-    clearWithSky(view, width, height);
-    useMeshProgram(view);
+    clearScreen(width, height);
     std::vector<MeshItem> opaque, transparent;
     Glows glows;
     collectMeshes(scene, view, opaque, transparent, glows);
-    gl.Uniform1i(m_uGlowCount, glows.count);
-    gl.Uniform1f(m_uGlowRange, GlowRange);
-    if (glows.count > 0) {
-        gl.Uniform3fv(m_uGlowMin, glows.count, glows.min);
-        gl.Uniform3fv(m_uGlowMax, glows.count, glows.max);
-        gl.Uniform3fv(m_uGlowColor, glows.count, glows.color);
-    }
     std::sort(transparent.begin(), transparent.end(),
               [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
-    for (const MeshItem& item : opaque) drawMesh(view, *item.renderer, item.model, item.material);
-    if (!transparent.empty()) {
+
+    // Each item as a copy of its mesh, in the order drawn; it joins the last batch when that has the
+    // same mesh and texture.
+    m_instances.clear();
+    m_opaqueBatches.clear();
+    m_transparentBatches.clear();
+    auto add = [this, &view](const MeshItem& item, std::vector<Batch>& batches) {
+        const platform::Material* mat = item.material;
+        const std::size_t mesh = std::size_t(item.renderer->mesh());
+        const GLuint tex = texture(mat ? mat->mainTexture() : std::string());
+        if (!batches.empty() && batches.back().mesh == mesh && batches.back().texture == tex &&
+            batches.back().first + batches.back().count == int(m_instances.size()))
+            ++batches.back().count;
+        else
+            batches.push_back({mesh, tex, int(m_instances.size()), 1});
+        const platform::Color color = mat ? mat->color() : platform::Color{};
+        const platform::Vector2 scale = mat ? mat->mainTextureScale() : platform::Vector2{1, 1};
+        const platform::Vector2 offset = mat ? mat->mainTextureOffset() : platform::Vector2{0, 0};
+        const platform::Color emission = mat ? mat->emission() : platform::Color{0, 0, 0, 1};
+        Instance in;
+        const glm::mat4 mvp = view.viewProjection * item.model;
+        glm::mat3 normalMatrix(item.model);
+        if (std::abs(glm::determinant(normalMatrix)) > 1e-12f)
+            normalMatrix = glm::transpose(glm::inverse(normalMatrix));
+        std::copy_n(glm::value_ptr(mvp), 16, in.mvp);
+        std::copy_n(glm::value_ptr(item.model), 16, in.model);
+        const float glow[3] = {emission.r, emission.g, emission.b};
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 3; ++row) in.normal[column * 4 + row] = normalMatrix[column][row];
+            in.normal[column * 4 + 3] = glow[column];
+        }
+        in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
+        in.uvTransform[0] = scale.x, in.uvTransform[1] = scale.y;
+        in.uvTransform[2] = offset.x, in.uvTransform[3] = offset.y;
+        m_instances.push_back(in);
+        ++m_drawnMeshes;
+    };
+
+    // Opaque: the small ones, each mesh and texture in one draw, the group with the nearest copy first
+    // and in each group the nearest copy first; then the large surfaces by mesh and texture. Their
+    // depth goes first of all, so neither the small things behind them nor their own pixels behind
+    // small things run the lit shader.
+    struct Sorted {
+        const MeshItem* item;
+        float nearest;  // squared distance from the eye to its world box
+        std::size_t mesh;
+        GLuint texture;
+        bool large;
+        std::size_t group;  // small ones: the rank of their mesh and texture
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(opaque.size());
+    for (const MeshItem& item : opaque) {
+        const std::size_t mesh = std::size_t(item.renderer->mesh());
+        const Extent e =
+            extentOf(item.model, m_meshes[mesh].boundsMin, m_meshes[mesh].boundsMax, view.position);
+        const GLuint tex = texture(item.material ? item.material->mainTexture() : std::string());
+        sorted.push_back({&item, e.nearest, mesh, tex, e.large, 0});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.large != b.large) return b.large;
+        if (a.large && a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.large && a.texture != b.texture) return a.texture < b.texture;
+        return a.nearest < b.nearest;
+    });
+    std::vector<std::pair<std::size_t, GLuint>> groups;
+    for (Sorted& s : sorted) {
+        if (s.large) continue;
+        const std::pair<std::size_t, GLuint> key{s.mesh, s.texture};
+        s.group = std::size_t(std::find(groups.begin(), groups.end(), key) - groups.begin());
+        if (s.group == groups.size()) groups.push_back(key);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.large != b.large) return b.large;
+        return !a.large && a.group < b.group;
+    });
+    // The large surfaces' depth, drawn first on its own: a mesh kind a draw, whatever the textures.
+    m_depthBatches.clear();
+    for (const Sorted& s : sorted) {
+        add(*s.item, m_opaqueBatches);
+        if (!s.large) continue;
+        if (!m_depthBatches.empty() && m_depthBatches.back().mesh == s.mesh)
+            ++m_depthBatches.back().count;
+        else
+            m_depthBatches.push_back({s.mesh, 0, int(m_instances.size()) - 1, 1});
+    }
+    // See-through: far to near, as sorted; neighbours with the same mesh and texture share a draw.
+    for (const MeshItem& item : transparent) add(item, m_transparentBatches);
+
+    if (!m_instances.empty()) {
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instances.size() * sizeof(Instance)), m_instances.data(),
+                      GL_STREAM_DRAW);
+    }
+    if (!m_depthBatches.empty()) {
+        gl.UseProgram(m_depthProgram);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        drawBatches(m_depthBatches);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    const MeshProgram& program = m_meshPrograms[std::size_t(glows.count)];
+    useMeshProgram(program, view);
+    if (glows.count > 0) {
+        gl.Uniform1f(program.uGlowRange, GlowRange);
+        gl.Uniform3fv(program.uGlowMin, glows.count, glows.min);
+        gl.Uniform3fv(program.uGlowMax, glows.count, glows.max);
+        gl.Uniform3fv(program.uGlowColor, glows.count, glows.color);
+    }
+    drawBatches(m_opaqueBatches);
+    drawSky(view, width, height);
+    if (!m_transparentBatches.empty()) {
+        gl.UseProgram(program.id);
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
-        for (const MeshItem& item : transparent) drawMesh(view, *item.renderer, item.model, item.material);
+        drawBatches(m_transparentBatches);
         gl.DepthMask(GL_TRUE);
     }
     drawParticles(scene, view, false);
@@ -408,7 +556,7 @@ void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
     const glm::vec3 low = mix(b, glm::vec3(1.0f, 0.93f, 0.8f), 0.5f);
     const glm::vec3 farHills = mix(b, glm::vec3(0.42f, 0.52f, 0.62f), 0.55f);
     const glm::vec3 nearHills = mix(b, glm::vec3(0.3f, 0.44f, 0.38f), 0.75f);
-    gl.Disable(GL_DEPTH_TEST);
+    // At the far plane, behind everything drawn before it: only the uncovered pixels run the sky.
     gl.DepthMask(GL_FALSE);
     gl.UseProgram(m_skyProgram);
     gl.Uniform2f(m_uSkyScreen, float(width), float(height));
@@ -421,7 +569,6 @@ void SceneRenderer::drawSky(const CameraView& view, int width, int height) {
     gl.BindVertexArray(m_skyVao);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     gl.DepthMask(GL_TRUE);
-    gl.Enable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::addTracers(platform::Scene& scene, const CameraView& view) {

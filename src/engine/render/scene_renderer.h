@@ -2,8 +2,14 @@
 // world transform over a sky with distant hills, lit by a warm sun and a sky/ground ambient and hazed
 // with distance, then particle effects as billboards and tracers as streaks. A hit shakes the view for a
 // moment: only the picture moves, the camera object keeps its pose.
+//
+// Copies of one mesh with one texture go in one instanced draw. Opaque surfaces come first, the large
+// ones nearest first, so the depth test spares the hidden parts of those behind; the sky then fills
+// only what nothing covers, and see-through surfaces follow from far to near.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +29,9 @@ namespace engine {
 /// The 3D half of a frame; needs a current GL context from init() to the destructor.
 class SceneRenderer {
   public:
+    /// Glowing surfaces (emissive materials) that light their surroundings in a frame, at most.
+    static constexpr int MaxGlows = 4;
+
     SceneRenderer() = default;
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -46,30 +55,51 @@ class SceneRenderer {
     struct GpuMesh {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};  // object space
     };
     struct Particle {
         float x, y, z, u, v, r, g, b, a;
     };
+    // One copy of a mesh in an instanced draw, as the mesh program reads it.
+    struct Instance {
+        float mvp[16];
+        float model[16];
+        float normal[12];  // the normal matrix's columns, each with a component of the emission
+        float color[4];
+        float uvTransform[4];  // scale xy, offset zw
+    };
+    // Copies of one mesh with one texture, drawn together: instances [first, first + count).
+    struct Batch {
+        std::size_t mesh;
+        GLuint texture;
+        int first, count;
+    };
+    // The lit mesh program for a number of glowing surfaces.
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint uLightDirection = -1, uLightColor = -1, uAmbient = -1, uTexture = -1, uEye = -1, uHaze = -1,
+              uGlowMin = -1, uGlowMax = -1, uGlowColor = -1, uGlowRange = -1;
+        bool build(int glows);
+    };
     GLuint texture(const std::string& name);
-    void clearWithSky(const CameraView& view, int width, int height);
-    void useMeshProgram(const CameraView& view);
-    void drawMesh(const CameraView& view, const platform::MeshRenderer& renderer, const glm::mat4& model,
-                  const platform::Material* material);
+    void clearScreen(int width, int height);
+    void useMeshProgram(const MeshProgram& program, const CameraView& view);
+    void drawBatches(const std::vector<Batch>& batches);
     void drawSky(const CameraView& view, int width, int height);
     void drawParticles(platform::Scene& scene, const CameraView& view, bool overlay);
     // Adds the flying tracers to the glowing particles: a streak each, and a glint where it started.
     void addTracers(platform::Scene& scene, const CameraView& view);
 
-    GLuint m_meshProgram = 0, m_particleProgram = 0, m_skyProgram = 0, m_skyVao = 0;
-    GLint m_uEye = -1, m_uHaze = -1;
+    std::array<MeshProgram, MaxGlows + 1> m_meshPrograms;  // by the number of glows in the frame
+    GLuint m_depthProgram = 0, m_particleProgram = 0, m_skyProgram = 0, m_skyVao = 0;
     GLint m_uSkyScreen = -1, m_uSkyHorizon = -1, m_uSkyTop = -1, m_uSkyLow = -1, m_uSkyFar = -1,
           m_uSkyNear = -1, m_uSkyParallax = -1;
-    GLint m_uMvp = -1, m_uNormalMatrix = -1, m_uUvTransform = -1, m_uColor = -1, m_uLightDirection = -1,
-          m_uLightColor = -1, m_uAmbient = -1, m_uTexture = -1, m_uViewProjection = -1;
-    GLint m_uModel = -1, m_uEmission = -1, m_uGlowCount = -1, m_uGlowMin = -1, m_uGlowMax = -1,
-          m_uGlowColor = -1, m_uGlowRange = -1;
+    GLint m_uViewProjection = -1;
     std::vector<GpuMesh> m_meshes;             // by MeshKind
     std::map<std::string, GLuint> m_textures;  // "" is plain white
+    GLuint m_instanceVbo = 0;
+    std::vector<Instance> m_instances;  // this frame's copies, opaque batches first
+    std::vector<Batch> m_depthBatches, m_opaqueBatches, m_transparentBatches;
     GLuint m_particleVao = 0, m_particleVbo = 0;
     std::vector<Particle> m_particleVertices;  // glowing: sparks, confetti, fire
     std::vector<Particle> m_softVertices;      // dust and smoke, blended over what is behind

@@ -6,38 +6,54 @@
 
 namespace engine {
 
-const char* const MeshVertexShader = R"(#version 300 es
+// One draw takes many copies of a mesh: each copy brings its matrices (worked out on the CPU, so every
+// vertex lands where it did when each mesh had its own draw) and its material. The fragment program
+// keeps its arithmetic as it is: the picture stays the same to the pixel.
+const char* const MeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform vec4 uUvTransform;  // scale xy, offset zw
+layout(location = 4) in vec4 aMvp0;  // the copy's model-view-projection matrix, by columns
+layout(location = 5) in vec4 aMvp1;
+layout(location = 6) in vec4 aMvp2;
+layout(location = 7) in vec4 aMvp3;
+layout(location = 8) in vec4 aModel0;  // its model matrix
+layout(location = 9) in vec4 aModel1;
+layout(location = 10) in vec4 aModel2;
+layout(location = 11) in vec4 aModel3;
+layout(location = 12) in vec4 aNormal0;  // its normal matrix by columns in xyz, its emission in w
+layout(location = 13) in vec4 aNormal1;
+layout(location = 14) in vec4 aNormal2;
+layout(location = 15) in vec4 aColor;
+layout(location = 3) in vec4 aUvTransform;  // scale xy, offset zw
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vWorld = (uModel * vec4(aPosition, 1.0)).xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = mat4(aMvp0, aMvp1, aMvp2, aMvp3) * vec4(aPosition, 1.0);
+    vWorld = (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)).xyz;
+    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vUv = aUv * aUvTransform.xy + aUvTransform.zw;
+    vColor = aColor;
+    vEmission = vec3(aNormal0.w, aNormal1.w, aNormal2.w);
 }
 )";
 
-const char* const MeshFragmentShader = R"(#version 300 es
+const char* const MeshFragmentShader = R"(
 precision mediump float;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 uniform vec3 uLightDirection;  // direction the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-// Glowing surfaces light what is near them: world boxes and their light, fading with distance.
-uniform int uGlowCount;
+// Glowing surfaces light what is near them: world boxes and their light, fading with distance. The
+// program is built for each number of them (GLOWS, 0 to 4), so a fragment loops over just those.
 uniform vec3 uGlowMin[4];
 uniform vec3 uGlowMax[4];
 uniform vec3 uGlowColor[4];
@@ -53,20 +69,27 @@ void main() {
     // Sky light from above, warm bounce from the ground below.
     vec3 ambient = mix(uAmbient * vec3(0.86, 0.8, 0.74), uAmbient * vec3(1.0, 1.04, 1.12), n.y * 0.5 + 0.5);
     vec3 glow = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uGlowCount) break;
+    for (int i = 0; i < GLOWS; ++i) {
         vec3 toGlow = clamp(vWorld, uGlowMin[i], uGlowMax[i]) - vWorld;
         float d = length(toGlow);
         float f = d > 0.001 ? max(dot(n, toGlow / d) * 0.7 + 0.3, 0.0) : 1.0;
         glow += uGlowColor[i] * f * exp(-d / uGlowRange);
     }
     vec4 t = texture(uTexture, vUv);
-    vec3 lit = uColor.rgb * t.rgb * (ambient + uLightColor * diffuse + glow);
+    vec3 lit = vColor.rgb * t.rgb * (ambient + uLightColor * diffuse + glow);
     // A soft dark foot where things meet the ground.
     lit *= 0.82 + 0.18 * clamp(vWorld.y * 1.5 + 0.35, 0.0, 1.0);
-    vec3 c = lit + uEmission * t.rgb;
+    vec3 c = lit + vEmission * t.rgb;
     float haze = clamp((length(vWorld - uEye) - 30.0) / 140.0, 0.0, 0.55);
-    fragColor = vec4(mix(c, uHaze, haze), uColor.a * t.a);
+    fragColor = vec4(mix(c, uHaze, haze), vColor.a * t.a);
+}
+)";
+
+const char* const DepthFragmentShader = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.0);
 }
 )";
 
@@ -97,18 +120,31 @@ void main() {
 }
 )";
 
+// One draw takes a run of quads: each copy of the unit quad brings its rectangle, texture corners,
+// colour and shape.
 const char* const UiVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;  // unit quad
-uniform vec4 uRect;      // x, y, width, height in pixels, origin bottom left
+layout(location = 4) in vec4 aRect;      // x, y, width, height in pixels, origin bottom left
+layout(location = 5) in vec4 aUvRect;    // u0, v0, u1, v1
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aShape;     // corner radius in pixels (0: square), radial on, amount 0-1, start angle
+layout(location = 8) in float aTextured;
 uniform vec2 uScreen;    // screen size in pixels
-uniform vec4 uUvRect;    // u0, v0, u1, v1
 out vec2 vUv;
 out vec2 vLocal;
+flat out vec4 vColor;
+flat out vec2 vSize;
+flat out vec4 vShape;
+flat out float vTextured;
 void main() {
-    vec2 p = uRect.xy + aPosition * uRect.zw;
+    vec2 p = aRect.xy + aPosition * aRect.zw;
     gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
-    vUv = mix(uUvRect.xy, uUvRect.zw, aPosition);
+    vUv = mix(aUvRect.xy, aUvRect.zw, aPosition);
     vLocal = aPosition;
+    vColor = aColor;
+    vSize = aRect.zw;
+    vShape = aShape;
+    vTextured = aTextured;
 }
 )";
 
@@ -116,27 +152,27 @@ const char* const UiFragmentShader = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
-uniform vec4 uColor;
-uniform int uTextured;
+flat in vec4 vColor;
+flat in vec2 vSize;   // rectangle size in pixels
+flat in vec4 vShape;  // corner radius, radial on, amount 0-1, start angle (radians, counter-clockwise from +x)
+flat in float vTextured;
 uniform sampler2D uTexture;
-uniform vec2 uSize;      // rectangle size in pixels
-uniform float uRadius;   // corner radius in pixels (0: square corners)
-uniform vec3 uRadial;    // on, amount 0-1, start angle (radians, counter-clockwise from +x)
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor;
-    if (uTextured == 1) c *= texture(uTexture, vUv);
-    if (uRadius > 0.0) {
-        vec2 p = (vLocal - 0.5) * uSize;
-        vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    vec4 c = vColor;
+    if (vTextured > 0.5) c *= texture(uTexture, vUv);
+    float radius = vShape.x;
+    if (radius > 0.0) {
+        vec2 p = (vLocal - 0.5) * vSize;
+        vec2 q = abs(p) - (vSize * 0.5 - vec2(radius));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
-    if (uRadial.x > 0.5) {
+    if (vShape.y > 0.5) {
         vec2 p = vLocal - 0.5;
         float angle = atan(p.y, p.x);
-        float clockwise = mod(uRadial.z - angle, 6.2831853);
-        if (clockwise > uRadial.y * 6.2831853) discard;
+        float clockwise = mod(vShape.w - angle, 6.2831853);
+        if (clockwise > vShape.z * 6.2831853) discard;
     }
     if (c.a <= 0.0) discard;
     fragColor = c;

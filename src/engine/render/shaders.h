@@ -8,14 +8,20 @@
 
 namespace engine {
 
-/// Attribute slots shared by every program.
-enum AttributeSlot : GLuint { AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrColor = 3 };
+/// Attribute slots shared by every program; from AttrInstance on, each copy of an instanced draw
+/// brings its own values (four slots for a matrix, one for each vector after it).
+enum AttributeSlot : GLuint { AttrPosition = 0, AttrNormal = 1, AttrUv = 2, AttrColor = 3, AttrInstance = 4 };
 
-/// Vertex and fragment sources of the lit mesh program.
+/// Vertex source of the lit mesh program, without its `#version` line: each copy of the mesh brings
+/// its model-view-projection, model and normal matrices, colour, texture scale and offset and emission.
 extern const char* const MeshVertexShader;
-/// Fragment source of the lit mesh program: one directional light plus ambient, material colour ×
-/// texture.
+/// Fragment source of the lit mesh program (no `#version` line either, and GLOWS defined to the number
+/// of glowing surfaces, 0 to 4): one directional light plus ambient, the glows' light, material colour
+/// × texture, haze.
 extern const char* const MeshFragmentShader;
+/// Fragment source of the depth-only program that runs the mesh vertex source first for the large
+/// surfaces (the colour is masked off).
+extern const char* const DepthFragmentShader;
 /// Camera-facing particle quads with a soft round edge.
 extern const char* const ParticleVertexShader;
 /// Fragment source of the particle program.
@@ -25,7 +31,7 @@ extern const char* const ParticleFragmentShader;
 extern const char* const SkyVertexShader;
 /// Fragment source of the sky program.
 extern const char* const SkyFragmentShader;
-/// UI quads in screen pixels: plain, textured (text, icons), rounded, radially filled.
+/// UI quads in screen pixels, many to a draw: plain, textured (text, icons), rounded, radially filled.
 extern const char* const UiVertexShader;
 /// Fragment source of the UI program.
 extern const char* const UiFragmentShader;

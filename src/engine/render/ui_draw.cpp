@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "engine/render/shaders.h"
@@ -54,29 +55,36 @@ UiDrawer::~UiDrawer() {
     if (!gl.DeleteProgram) return;
     if (m_program) gl.DeleteProgram(m_program);
     if (m_vbo) gl.DeleteBuffers(1, &m_vbo);
+    if (m_instanceVbo) gl.DeleteBuffers(1, &m_instanceVbo);
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
 }
 
 bool UiDrawer::init() {
     m_program = buildProgram(UiVertexShader, UiFragmentShader, "ui");
     if (!m_program) return false;
-    m_uRect = gl.GetUniformLocation(m_program, "uRect");
     m_uScreen = gl.GetUniformLocation(m_program, "uScreen");
-    m_uUvRect = gl.GetUniformLocation(m_program, "uUvRect");
-    m_uColor = gl.GetUniformLocation(m_program, "uColor");
-    m_uTextured = gl.GetUniformLocation(m_program, "uTextured");
     m_uTexture = gl.GetUniformLocation(m_program, "uTexture");
-    m_uSize = gl.GetUniformLocation(m_program, "uSize");
-    m_uRadius = gl.GetUniformLocation(m_program, "uRadius");
-    m_uRadial = gl.GetUniformLocation(m_program, "uRadial");
     const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     gl.GenVertexArrays(1, &m_vao);
     gl.GenBuffers(1, &m_vbo);
+    gl.GenBuffers(1, &m_instanceVbo);
     gl.BindVertexArray(m_vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
     gl.BufferData(GL_ARRAY_BUFFER, sizeof unit, unit, GL_STATIC_DRAW);
     gl.EnableVertexAttribArray(AttrPosition);
     gl.VertexAttribPointer(AttrPosition, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    // Each quad's own values, from the queue uploaded at every draw.
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    const GLsizei stride = sizeof(QuadInstance);
+    const std::size_t offsets[] = {offsetof(QuadInstance, rect), offsetof(QuadInstance, uvRect),
+                                   offsetof(QuadInstance, color), offsetof(QuadInstance, shape),
+                                   offsetof(QuadInstance, textured)};
+    for (GLuint k = 0; k < 5; ++k) {
+        gl.EnableVertexAttribArray(AttrInstance + k);
+        gl.VertexAttribPointer(AttrInstance + k, k < 4 ? 4 : 1, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<const void*>(offsets[k]));
+        gl.VertexAttribDivisor(AttrInstance + k, 1);
+    }
     gl.BindVertexArray(0);
     m_textReady = m_text.open();  // without fonts the UI still draws its panels
     return true;
@@ -88,21 +96,34 @@ void UiDrawer::quad(const Quad& source) {
     q.color.a *= m_appear.alpha;
     q.radius *= m_appear.scale;
     if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0) return;
-    gl.Uniform4f(m_uRect, q.rect.x, q.rect.y, q.rect.width, q.rect.height);
-    gl.Uniform4f(m_uUvRect, q.u0, q.v0, q.u1, q.v1);
-    gl.Uniform4f(m_uColor, q.color.r, q.color.g, q.color.b, q.color.a);
-    gl.Uniform1i(m_uTextured, q.texture ? 1 : 0);
-    if (q.texture) gl.BindTexture(GL_TEXTURE_2D, q.texture);
-    gl.Uniform2f(m_uSize, q.rect.width, q.rect.height);
-    gl.Uniform1f(m_uRadius, q.radius);
-    gl.Uniform3f(m_uRadial, q.radial ? 1.0f : 0.0f, q.radialAmount, q.radialStart);
-    gl.DrawArrays(GL_TRIANGLES, 0, 6);
+    if (q.texture && m_queuedTexture && q.texture != m_queuedTexture) flush();
+    if (q.texture) m_queuedTexture = q.texture;
+    m_queued.push_back({{q.rect.x, q.rect.y, q.rect.width, q.rect.height},
+                        {q.u0, q.v0, q.u1, q.v1},
+                        {q.color.r, q.color.g, q.color.b, q.color.a},
+                        {q.radius, q.radial ? 1.0f : 0.0f, q.radialAmount, q.radialStart},
+                        q.texture ? 1.0f : 0.0f});
+}
+
+void UiDrawer::flush() {
+    if (!m_queued.empty()) {
+        gl.BindVertexArray(m_vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_queued.size() * sizeof(QuadInstance)), m_queued.data(),
+                      GL_STREAM_DRAW);
+        if (m_queuedTexture) gl.BindTexture(GL_TEXTURE_2D, m_queuedTexture);
+        gl.DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(m_queued.size()));
+    }
+    m_queued.clear();
+    m_queuedTexture = 0;
 }
 
 void UiDrawer::beginDrawing(int width, int height) {
+    flush();
     gl.Viewport(0, 0, width, height);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_SCISSOR_TEST);
+    m_scissor.reset();
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.UseProgram(m_program);
@@ -113,14 +134,21 @@ void UiDrawer::beginDrawing(int width, int height) {
 }
 
 void UiDrawer::setClip(std::optional<Rect> clip) {
-    if (!clip) {
+    std::optional<std::array<int, 4>> scissor;
+    if (clip) {
+        const int x = int(std::floor(clip->x)), y = int(std::floor(clip->y));
+        scissor = std::array<int, 4>{x, y, std::max(0, int(std::ceil(clip->x + clip->width)) - x),
+                                     std::max(0, int(std::ceil(clip->y + clip->height)) - y)};
+    }
+    if (scissor == m_scissor) return;
+    flush();
+    m_scissor = scissor;
+    if (!scissor) {
         gl.Disable(GL_SCISSOR_TEST);
         return;
     }
     gl.Enable(GL_SCISSOR_TEST);
-    const int x = int(std::floor(clip->x)), y = int(std::floor(clip->y));
-    gl.Scissor(x, y, std::max(0, int(std::ceil(clip->x + clip->width)) - x),
-               std::max(0, int(std::ceil(clip->y + clip->height)) - y));
+    gl.Scissor((*scissor)[0], (*scissor)[1], (*scissor)[2], (*scissor)[3]);
 }
 
 void UiDrawer::drawCanvases(platform::Scene& scene, int width, int height) {
@@ -141,6 +169,7 @@ void UiDrawer::drawCanvases(platform::Scene& scene, int width, int height) {
     // A panel that was hidden appears afresh the next time it shows.
     std::erase_if(m_shownSince, [&](const auto& entry) { return !m_seenNow.contains(entry.first); });
     drawCoinPops(scene, m_canvasScale);
+    flush();
     ++m_canvasFrames;
 }
 
@@ -299,6 +328,7 @@ void UiDrawer::drawFrameTime(double milliseconds, int width, int height) {
     quad(back);
     drawLabel(label, {box.x + float(px) * 0.3f, box.y, box.width, box.height}, px, {1, 1, 0.6f, 1},
               platform::Alignment::MiddleLeft, false);
+    flush();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // then the house ads and, in debug builds, the frame time in a corner.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,7 +61,10 @@ class UiDrawer {
     /// Draws a notice (wrapped text on a red band) across the top of the screen.
     void drawNotice(const std::string& text, int width, int height);
     /// Call once per frame after drawing (frees unused text textures).
-    void endFrame() { m_text.endFrame(); }
+    void endFrame() {
+        flush();
+        m_text.endFrame();
+    }
     /// Widgets (images and texts) drawn by the last drawCanvases().
     int drawnWidgets() const { return m_drawn; }
     /// Where a world point shows on the screen (pixels, origin bottom left); set by the frame.
@@ -78,10 +82,19 @@ class UiDrawer {
         bool radial = false;
         float radialAmount = 1, radialStart = 0;
     };
+    // One quad of a draw, as the UI program reads it.
+    struct QuadInstance {
+        float rect[4], uvRect[4], color[4];
+        float shape[4];  // corner radius, radial on, amount, start angle
+        float textured;
+    };
     // What every picture of the UI starts with: the whole screen, no depth test or clip, blended
     // over what is there, the UI program and its quad.
     void beginDrawing(int width, int height);
+    // Queues a quad; neighbours that need no other texture or clip go out in one draw.
     void quad(const Quad& q);
+    // Draws the queued quads.
+    void flush();
     void walk(platform::SceneObject& object, float canvasScale, std::optional<platform::Rect> clip);
     void drawImage(const platform::Image& image, float canvasScale, platform::Color tint);
     void drawText(const platform::Text& text, float canvasScale);
@@ -102,9 +115,11 @@ class UiDrawer {
     void drawCoinPops(const platform::Scene& scene, float canvasScale);
     platform::Rect transformed(platform::Rect r) const;
 
-    GLuint m_program = 0, m_vao = 0, m_vbo = 0;
-    GLint m_uRect = -1, m_uScreen = -1, m_uUvRect = -1, m_uColor = -1, m_uTextured = -1, m_uTexture = -1,
-          m_uSize = -1, m_uRadius = -1, m_uRadial = -1;
+    GLuint m_program = 0, m_vao = 0, m_vbo = 0, m_instanceVbo = 0;
+    GLint m_uScreen = -1, m_uTexture = -1;
+    std::vector<QuadInstance> m_queued;
+    GLuint m_queuedTexture = 0;                   // the texture the queued quads need (0: none yet)
+    std::optional<std::array<int, 4>> m_scissor;  // the clip in force (none: the whole screen)
     TextRenderer m_text;
     bool m_textReady = false;
     int m_width = 0, m_height = 0;

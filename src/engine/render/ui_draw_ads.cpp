@@ -81,6 +81,7 @@ void UiDrawer::drawHouseAds(const HouseAdsView& view, int width, int height) {
             }
         }
     }
+    flush();
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@ void UiDrawer::drawNotice(const std::string& text, int width, int height) {
     quad(back);
     drawLabel(text, {box.x + margin, box.y + margin, textWidth, textHeight}, px, {1, 1, 1, 1},
               platform::Alignment::MiddleCenter, true);
+    flush();
 }
 
 }  // namespace engine

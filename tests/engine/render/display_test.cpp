@@ -309,6 +309,52 @@ TEST_F(DisplayTest, ATracerIsDrawnAsAStreakOffItsStartUntilItsLifeEnds) {
     EXPECT_EQ(renderer->sceneRenderer().drawnParticles(), 0);
 }
 
+// Copies of one mesh go out in one draw with their own materials; the large surfaces lay down their
+// depth first and the sky comes after them: what they hide stays hidden, they themselves show, and
+// see-through copies still blend far to near.
+TEST_F(DisplayTest, CopiesOfAMeshKeepTheirOwnMaterialsAndTheSkyShowsOnlyAroundTheWall) {
+    SceneObject* cam = rt.scene().createObject("Main Camera");
+    cam->transform().setPosition({0, 1, -6});
+    cam->addComponent<platform::Camera>()->backgroundColor = {0.1f, 0.1f, 0.3f, 1};
+    mesh("Wall", platform::MeshKind::Box, {0, 1.5f, 3}, {0.6f, 0.6f, 0.6f, 1}, "stone")
+        ->transform()
+        .setLocalScale({3, 2, 1});
+    // Three boxes of one mesh and texture before the wall, a yellow one behind it.
+    const Color colours[] = {{0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.9f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}};
+    for (int i = 0; i < 3; ++i)
+        mesh("Box", platform::MeshKind::Box, {-1.2f + 1.2f * float(i), -0.5f, 0}, colours[i]);
+    mesh("Hidden", platform::MeshKind::Box, {0, 1.5f, 5}, {1, 1, 0, 1});
+    // Two see-through quads on the right, the blue one nearer, overlapping.
+    mesh("Far Glass", platform::MeshKind::Quad, {1.0f, 0.6f, -1}, {1, 0, 0, 0.5f});
+    mesh("Near Glass", platform::MeshKind::Quad, {0.9f, 0.6f, -2}, {0, 0, 1, 0.5f});
+    rt.runFrame();
+    const engine::Picture p = draw();
+    auto pixel = [&](platform::Vector3 world) {
+        const auto s = renderer->sceneRenderer().toScreen(world);
+        EXPECT_TRUE(s);
+        return s ? at(p, int(s->x), int(s->y)) : Rgb{};
+    };
+
+    const Rgb red = pixel({-1.2f, -0.5f, -0.5f}), green = pixel({0, -0.5f, -0.5f}),
+              blue = pixel({1.2f, -0.5f, -0.5f});
+    EXPECT_GT(red.r, red.g + 60);
+    EXPECT_GT(green.g, green.r + 60);
+    EXPECT_GT(blue.b, blue.r + 60);
+    // The wall hides the yellow box and shows its grey stone there; above it, sky.
+    for (const Rgb wall : {pixel({0, 1.5f, 2.5f}), pixel({-1.2f, 2.2f, 2.5f})}) {
+        EXPECT_LT(std::abs(wall.r - wall.b), 40) << wall.r << " " << wall.g << " " << wall.b;
+        EXPECT_LT(std::abs(wall.r - wall.g), 40);
+    }
+    const Rgb wall = pixel({-1.2f, 2.2f, 2.5f});
+    const Rgb sky = at(p, 2, H - 2);
+    EXPECT_FALSE(same(sky, wall, 20));
+    EXPECT_GT(sky.b, sky.r);
+    // Where the glasses overlap the nearer blue lies over the red.
+    const Rgb both = pixel({0.8f, 0.6f, -2});
+    EXPECT_GT(both.b, both.r);
+    EXPECT_GT(both.r, 40);
+}
+
 TEST_F(DisplayTest, ScreenshotIsAPngOfTheFrame) {
     buildPlay();
     rt.runFrame();
