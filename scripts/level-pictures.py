@@ -85,7 +85,9 @@ def draw(level, about, snapshots):
     finish = last[prefix + "Finish"]["position"][1]
 
     wx, wy, ww, wh = wall
-    left, right = wx - ww / 2 - 1.5, wx + ww / 2 + 1.5
+    # At least wide enough for the title and the legend.
+    side = max(1.5, (12.5 - ww) / 2)
+    left, right = wx - ww / 2 - side, wx + ww / 2 + side
     bottom, top = -1.0, wy + wh / 2 + 1.5
     width = int((right - left) * Scale) + 2 * Margin
     height = int((top - bottom) * Scale) + 2 * Margin + 60

@@ -92,18 +92,22 @@ std::optional<LevelFacts> levelFacts(const engine::DataSet& data, int level, std
 std::string tableHead() {
     return "| Level | Wall (m, high × wide) | Metal plates (m²) | Lava (m/s, start → end) | Allowance | "
            "Shots "
-           "needed | Needed / allowance | Robustness | Time to win (s) |\n"
-           "|---|---|---|---|---|---|---|---|---|\n";
+           "needed | Needed / allowance | Robustness | Time to win (s) | Picture |\n"
+           "|---|---|---|---|---|---|---|---|---|---|\n";
 }
 
 std::string tableRow(const LevelFacts& f, const LevelSolved& s) {
+    // Drawn by scripts/level-pictures.py from the solution's own play.
+    const std::string picture = fmt::format("[level_{0:02d}.svg](levels/level_{0:02d}.svg)", f.level);
     const std::string plates = f.plates ? fmt::format("{} ({:.1f})", f.plates, f.plateArea) : "none";
     if (!s.won)
-        return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | not won | – | – | – |\n", f.name,
-                           f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance);
-    return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | {} | {:.2f} | {:.2f} | {:.1f} |\n",
-                       f.name, f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance,
-                       s.shots, static_cast<double>(s.shots) / f.allowance, s.robustness, s.time);
+        return fmt::format("| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | not won | – | – | – | {} |\n",
+                           f.name, f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance,
+                           picture);
+    return fmt::format(
+        "| {} | {:g} × {:g} | {} | {:.2f} → {:.2f} | {} | {} | {:.2f} | {:.2f} | {:.1f} | {} |\n", f.name,
+        f.wallHeight, f.wallWidth, plates, f.lavaStart, f.lavaEnd, f.allowance, s.shots,
+        static_cast<double>(s.shots) / f.allowance, s.robustness, s.time, picture);
 }
 
 std::string levelsDocument(const std::string& table) {
@@ -117,7 +121,11 @@ std::string levelsDocument(const std::string& table) {
            "the shots the solver needed to win, the share of nearby aims (one swipe step either way on each\n"
            "axis, a few pixels of the finger) that still reach a hold, averaged over its shots, and the "
            "game\n"
-           "time until the won panel. How a new player fares on each level: docs/player-model.md.\n\n" +
+           "time until the won panel, and a picture of the level (the wall, its plates, the holds the "
+           "solution\n"
+           "made, the climb and the lava at the win: `scripts/level-pictures.py "
+           "build/release/src/app/holdfast\n"
+           "docs/levels`). How a new player fares on each level: docs/player-model.md.\n\n" +
            table;
 }
 
