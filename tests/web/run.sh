@@ -87,19 +87,28 @@ print(("" if ok else "not so: ") + sys.argv[3])
 sys.exit(0 if ok else 1)
 PY
 }
+# The won panel in the pictures a player sees: not yet at the level's end, whole a second later (its
+# gold title and its green Next Level button in their places, touch_play.mjs measures them).
+won_panel_seen() { # report.json
+    report_is "$1" 'r["endPanel"]["button"] < 0.05 and r["endPanel"]["title"] < 0.02' "no won panel at the level's end" &&
+        report_is "$1" 'r["wonPanel"]["button"] > 0.8 and r["wonPanel"]["title"] > 0.1' \
+            "the won panel shown a second later (LEVEL COMPLETE and Next Level in their colours)"
+}
 win_by_touch() {
     node touch_play.mjs "$url" "$solution" "$out/touch" &&
         report_is "$out/touch-report.json" 'not r["errors"]' "no console errors" &&
+        won_panel_seen "$out/touch-report.json" &&
         report_is "$out/touch-report.json" '"already open in another tab" in r["secondTab"]' "the second tab refused" &&
         report_is "$out/touch-report.json" 'r["haptics"] > 0 and any(v > 0 for v in r["vibrations"]) and not r["bridgeLines"]' \
             "the game's pulses reached navigator.vibrate, none refused" &&
         store_is "$out/touch-store.sqlite3" "$won"
 }
-check level1-by-touch-reload-second-tab-vibrations win_by_touch
+check level1-by-touch-won-panel-reload-second-tab-vibrations win_by_touch
 # Also a browser without navigator.vibrate: the bridge has no vibrator, so the game's pulses go nowhere,
 # and none is handed to the browser's missing vibrator.
 second_finger() {
     node touch_play.mjs "$url" "$solution" "$out/finger" --second-finger --no-vibrate &&
+        won_panel_seen "$out/finger-report.json" &&
         report_is "$out/finger-report.json" 'r["haptics"] > 0 and not r["vibrations"] and any("no vibrator" in l for l in r["bridgeLines"]) and not any("[java] vibrate" in l for l in r["bridgeLines"])' \
             "without navigator.vibrate the game asked for pulses and the bridge had no vibrator for them" &&
         store_is "$out/finger-store.sqlite3" "$won"

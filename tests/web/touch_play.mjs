@@ -7,7 +7,8 @@
 // It writes OUT_PREFIX-report.json and OUT_PREFIX-store.sqlite3, the store as the page found it in
 // IndexedDB after a reload. --hide-at hides the page at that frame (the game's pause) and closes it at
 // once instead; a new page then reads the store back. The pulses the game hands navigator.vibrate are
-// recorded in the report; --no-vibrate plays in a browser without it.
+// recorded in the report; --no-vibrate plays in a browser without it. The report also tells how much
+// of the won panel the last two shots show (wonPanel, a second after the level's end; endPanel, at it).
 // The page is 360x640 CSS pixels at pixel ratio 3: the 1080x1920 pixels the solution was made on
 // (its pointer positions are pixels from the bottom left). Its clicks on named buttons become taps on
 // the button's place on that screen.
@@ -57,9 +58,31 @@ async function main() {
     await page.evaluate(() => { Module.holdfastDrawNext = true; });
     await page.waitForFunction(() => !Module.holdfastDrawNext, { polling: "raf", timeout: 60000 });
     const path = `${outPrefix}-${name}.png`;
-    await page.screenshot({ path });
+    const png = Buffer.from(await page.screenshot({ path }));
     report.shots.push(`${path} (frame ${frame})`);
+    return png;
   };
+  // How much of the won panel a shot shows: the share of the pixels of its title's place
+  // ("LEVEL COMPLETE", in gold) and of its Next Level button's place (green) that have those
+  // colours. Places in pixels from the top left of the 1080x1920 screen.
+  const wonPanelIn = (png) => page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const share = (x, y, w, h, [r, g, b]) => {
+      const p = context.getImageData(x, y, w, h).data;
+      let n = 0;
+      for (let i = 0; i < p.length; i += 4)
+        if (Math.abs(p[i] - r) < 30 && Math.abs(p[i + 1] - g) < 30 && Math.abs(p[i + 2] - b) < 30) ++n;
+      return n / (p.length / 4);
+    };
+    return { title: share(90, 520, 900, 100, [0xf2, 0xc2, 0x3d]), button: share(260, 1480, 560, 160, [0x3f, 0xa3, 0x4d]) };
+  }, png.toString("base64"));
   await runTo(2);
   await shot("start");
 
@@ -170,10 +193,10 @@ async function main() {
   }
   if (hideAt) return;
   await wait(events[events.length - 1].frame);
-  await shot("end");
+  report.endPanel = await wonPanelIn(await shot("end"));
   // The won panel has come in a second later.
   await runTo((await frameNow()) + 60);
-  await shot("won");
+  report.wonPanel = await wonPanelIn(await shot("won"));
   report.vibrations = await page.evaluate(() => window.holdfastVibrations);
   report.store = await page.evaluate(() => {
     const names = FS.readdir("/save").filter((n) => n !== "." && n !== "..");

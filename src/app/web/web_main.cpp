@@ -16,6 +16,7 @@
 #include "engine/desktop/window.h"
 #include "engine/desktop/window_pointer.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl.h"
 #include "engine/render/ui_draw.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/services.h"
@@ -100,7 +101,10 @@ class WebGame {
         if (m_due > FrameStep) m_due = 0;  // more was due than is caught up: drop it
         if (lockstep >= 0) m_due = 0;
         if (lockstep >= 0) m_drawDue = web::lockstepDraw();
-        if (m_drawDue) draw();
+        if (m_drawDue)
+            draw();
+        else if (lockstep >= 0 && frames > 0)
+            followWithoutPixels();
         web::frameShown(long(runtime.clock().frameCount));
         showSaveProblems();
         web::runDueSave();
@@ -134,6 +138,21 @@ class WebGame {
         const platform::Vector2 size = m_window.drawableSize();
         const HouseAdsView ads = m_services->ads.view();
         m_renderer.render(m_launch.runtime().scene(), int(size.x), int(size.y), &ads, std::nullopt);
+    }
+
+    // Under lockstep only the frames a test shoots are drawn. The others still go through the
+    // renderer, with its draw calls left out, because the picture follows the frames it has drawn: a
+    // panel fades in from the first picture it is in (a shot that was the first would show the won
+    // panel at no opacity at all), coins fly to their box from the picture they rose in. So each
+    // shot shows what a phone, drawing every frame, shows at that frame.
+    void followWithoutPixels() {
+        const PFNGLDRAWARRAYSPROC drawArrays = gl.DrawArrays;
+        const PFNGLCLEARPROC clear = gl.Clear;
+        gl.DrawArrays = [](GLenum, GLint, GLsizei) {};
+        gl.Clear = [](GLbitfield) {};
+        draw();
+        gl.DrawArrays = drawArrays;
+        gl.Clear = clear;
     }
 
     void showSaveProblems() {
