@@ -14,6 +14,7 @@
 #include "app/game_launch.h"
 #include "app/player_model.h"
 #include "app/player_model_report.h"
+#include "app/solve_run.h"
 #include "engine/core/log_capture.h"
 
 namespace app {
@@ -80,25 +81,12 @@ std::uint64_t modelSeed(std::uint64_t seed, int level, int run) {
 }  // namespace
 
 int runPlayerModel(const Options& o) {
-    engine::setConsoleLogging(false);
-    const std::string dataDir = o.dataDir.empty() ? installedDataDir() : o.dataDir;
-    engine::DataErrors errors;
-    const engine::DataSet data = engine::readDataFolder(dataDir, errors);
-    if (!errors.empty()) {
-        for (const engine::DataError& e : errors.all()) std::fprintf(stderr, "%s\n", e.line().c_str());
-        return 2;
-    }
+    std::optional<SolveInputs> in = readSolveInputs(o);
+    if (!in) return 2;
+    const std::string& dataDir = in->dataDir;
+    const engine::DataSet& data = in->data;
+    const std::vector<int>& levels = in->levels;
     std::string error;
-    const std::vector<std::string> names = levelNames(data, error);
-    if (names.empty()) {
-        std::fprintf(stderr, "holdfast: %s: %s\n", dataDir.c_str(), error.c_str());
-        return 2;
-    }
-    std::vector<int> levels;
-    if (o.solveAll)
-        for (int i = 1; i <= static_cast<int>(names.size()); ++i) levels.push_back(i);
-    else
-        levels.push_back(o.solveLevel);
     const fs::path solutions =
         o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
     const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-model-{}", ::getpid());

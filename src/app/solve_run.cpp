@@ -234,23 +234,33 @@ struct SolveRun {
 
 }  // namespace
 
-int runSolve(const Options& o) {
+std::optional<SolveInputs> readSolveInputs(const Options& o) {
     // Thousands of tries each log their game; only the solver's own lines belong on the console.
     engine::setConsoleLogging(false);
-    const std::string dataDir = o.dataDir.empty() ? installedDataDir() : o.dataDir;
+    SolveInputs in;
+    in.dataDir = o.dataDir.empty() ? installedDataDir() : o.dataDir;
     engine::DataErrors errors;
-    const engine::DataSet data = engine::readDataFolder(dataDir, errors);
+    in.data = engine::readDataFolder(in.dataDir, errors);
     if (!errors.empty()) {
         for (const engine::DataError& e : errors.all()) std::fprintf(stderr, "%s\n", e.line().c_str());
-        return 2;
+        return std::nullopt;
     }
     std::string error;
-    const std::vector<std::string> names = levelNames(data, error);
-    if (names.empty()) {
-        std::fprintf(stderr, "holdfast: %s: %s\n", dataDir.c_str(), error.c_str());
-        return 2;
+    in.names = levelNames(in.data, error);
+    if (in.names.empty()) {
+        std::fprintf(stderr, "holdfast: %s: %s\n", in.dataDir.c_str(), error.c_str());
+        return std::nullopt;
     }
-    const std::vector<int> levels = levelsAsked(o, names.size());
+    in.levels = levelsAsked(o, in.names.size());
+    return in;
+}
+
+int runSolve(const Options& o) {
+    std::optional<SolveInputs> in = readSolveInputs(o);
+    if (!in) return 2;
+    const std::string& dataDir = in->dataDir;
+    const engine::DataSet& data = in->data;
+    const std::vector<int>& levels = in->levels;
     const fs::path out =
         o.solveOut.empty() ? fs::path(dataDir) / "levels" / "solutions" : fs::path(o.solveOut);
     const fs::path work = fs::temp_directory_path() / fmt::format("holdfast-solve-{}", ::getpid());
