@@ -109,15 +109,9 @@ class Reader {
                 } else if (!value(m_members[slot].second)) {
                     return false;
                 }
-                skipSpace();
-                if (m_at == m_end) return false;
-                if (*m_at == ',') {
-                    ++m_at;
-                    continue;
-                }
-                if (*m_at != '}') return false;
-                ++m_at;
-                break;
+                const Next next = afterItem('}');
+                if (next == Next::Bad) return false;
+                if (next == Next::Done) break;
             }
         }
         out = Json(Json::value_t::object);
@@ -128,6 +122,20 @@ class Reader {
         m_members.resize(first);
         --m_depth;
         return true;
+    }
+
+    // What follows an object's member or an array's element: a ',' and more, its `close`, or a fault.
+    enum class Next { More, Done, Bad };
+    Next afterItem(char close) {
+        skipSpace();
+        if (m_at == m_end) return Next::Bad;
+        if (*m_at == ',') {
+            ++m_at;
+            return Next::More;
+        }
+        if (*m_at != close) return Next::Bad;
+        ++m_at;
+        return Next::Done;
     }
 
     bool array(Json& out) {
@@ -147,15 +155,9 @@ class Reader {
                 } else if (!value(m_elements.emplace_back())) {
                     return false;
                 }
-                skipSpace();
-                if (m_at == m_end) return false;
-                if (*m_at == ',') {
-                    ++m_at;
-                    continue;
-                }
-                if (*m_at != ']') return false;
-                ++m_at;
-                break;
+                const Next next = afterItem(']');
+                if (next == Next::Bad) return false;
+                if (next == Next::Done) break;
             }
         }
         out = Json(Json::value_t::array);
