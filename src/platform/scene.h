@@ -1,6 +1,7 @@
 // Scene objects, their transforms and components, object templates and the lifecycle hooks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -172,7 +173,7 @@ class Transform {
     std::size_t siblingIndex() const;
 
     /// Changes whenever the world pose may have changed; lets observers skip unchanged objects.
-    std::uint64_t worldVersion() const { return m_worldVersion; }
+    std::uint64_t worldVersion() const;
 
     /// Counts pose and layer changes of watched objects, in every scene: an observer that reads the same
     /// count twice knows that none of the objects it watches changed in between.
@@ -183,7 +184,11 @@ class Transform {
     friend class engine::SceneAccess;
     friend struct engine::PhysicsAccess;
     void markWorldDirty();
+    void spreadDirty();
     void refreshWorld() const;
+    void addWatcher();
+    void removeWatcher();
+    void renewVersion() { m_poseStamp = ++s_lastStamp; }
 
     SceneObject* m_owner = nullptr;
     Vector3 m_localPosition;
@@ -192,9 +197,13 @@ class Transform {
     mutable Vector3 m_worldPosition;
     mutable Quaternion m_worldRotation;
     mutable Vector3 m_lossyScale = Vector3::one();
-    mutable bool m_worldDirty = true;
-    std::uint64_t m_worldVersion = 1;
+    mutable bool m_worldDirty = true;  // when set, set on every descendant too
+    // When the local pose or the parent last changed, from one count for all transforms: the world
+    // version is the latest stamp up the parent chain, so a move needs no walk to renew descendants'.
+    std::uint64_t m_poseStamp = ++s_lastStamp;
     std::uint32_t m_watchers = 0;  // observers that rely on this object staying put
+    bool m_watchedBelow = false;   // this object or a descendant has been watched (never cleared)
+    inline static std::uint64_t s_lastStamp = 0;
     inline static std::uint64_t s_watchedChanges = 0;
 };
 
@@ -473,6 +482,13 @@ class SceneObject final : public Tracked {
     std::size_t m_storageIndex = 0;  // place in the scene's storage
     Transform m_transform;
 };
+
+inline std::uint64_t Transform::worldVersion() const {
+    std::uint64_t version = m_poseStamp;
+    for (const SceneObject* p = m_owner->m_parent; p; p = p->m_parent)
+        version = std::max(version, p->m_transform.m_poseStamp);
+    return version;
+}
 
 template <class T>
 T* Component::getComponent() const {

@@ -105,7 +105,7 @@ void parkCollider(PhysicsState& st, ColliderProxy& p) {
     p.parked = true;
     takeOutOfBullet(st, p);
     st.parked.add(&p);
-    ++PA::watchers(p.object->transform());
+    PA::watch(p.object->transform());
 }
 
 }  // namespace
@@ -228,14 +228,14 @@ void parkUnbuilt(PhysicsState& st, ColliderProxy& p) {
     p.awakeSteps = 0;
     p.farSteps = 0;
     st.parked.add(&p);
-    ++PA::watchers(p.object->transform());
+    PA::watch(p.object->transform());
 }
 
 void unpark(PhysicsState& st, ColliderProxy& p, bool backIntoBullet) {
     if (!p.parked) return;
     p.parked = false;
     st.parked.remove(&p);
-    --PA::watchers(p.object->transform());
+    PA::unwatch(p.object->transform());
     const auto at =
         std::lower_bound(st.live.begin(), st.live.end(), p.order,
                          [](const ColliderProxy* q, std::uint64_t order) { return q->order < order; });

@@ -42,7 +42,8 @@ struct PhysicsAccess {
     static platform::Vector3& pendingAcceleration(platform::Rigidbody& b) { return b.m_pendingAcceleration; }
     static platform::Vector3& lastPosition(platform::Rigidbody& b) { return b.m_lastPosition; }
     static platform::Quaternion& lastRotation(platform::Rigidbody& b) { return b.m_lastRotation; }
-    static std::uint32_t& watchers(platform::Transform& t) { return t.m_watchers; }
+    static void watch(platform::Transform& t) { t.addWatcher(); }
+    static void unwatch(platform::Transform& t) { t.removeWatcher(); }
 };
 
 /// Keeps Bullet's world-space kinematic pose for one collider of a kinematic body.

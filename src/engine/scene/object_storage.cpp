@@ -82,7 +82,8 @@ SceneObject* SceneAccess::reuseCopy(platform::Scene& scene, const SceneObject& o
     t.m_localPosition = original.m_transform.m_localPosition;
     t.m_localRotation = original.m_transform.m_localRotation;
     t.m_localScale = original.m_transform.m_localScale;
-    t.m_worldDirty = true;  // its version only moves on, so no cache mistakes it for the old copy
+    t.m_worldDirty = true;
+    t.renewVersion();  // a version the old copy never had, so no cache mistakes it for the old copy
     next = 0;
     for (const auto& from : original.m_components) {
         if (from->m_destroyed) continue;

@@ -198,7 +198,8 @@ void Transform::setParent(SceneObject* newParent, bool worldPositionStays) {
         m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                         safeDiv(worldScale.z, parentScale.z)};
     }
-    m_worldDirty = false;  // force a full refresh below, including descendants
+    if (m_watchedBelow)  // the new ancestors must not skip it when they move
+        for (SceneObject* p = newParent; p; p = p->m_parent) p->m_transform.m_watchedBelow = true;
     markWorldDirty();
     const bool nowActive = self.activeInHierarchy();
     if (wasActive != nowActive) {
@@ -466,7 +467,6 @@ SceneObject* SceneAccess::instantiate(platform::Scene& scene, const SceneObject&
         pose.m_localRotation =
             (parent ? platform::Quaternion::Inverse(parent->m_transform.rotation()) * *rotation : *rotation)
                 .normalized();
-    root->m_transform.m_worldDirty = false;
     root->m_transform.markWorldDirty();
     if (auto* observer = lifecycleObserver()) observer->created(*root, &original);
     std::size_t made = 0;

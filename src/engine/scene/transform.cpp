@@ -3,15 +3,28 @@
 namespace platform {
 
 void Transform::markWorldDirty() {
-    ++m_worldVersion;
-    if (m_watchers) ++s_watchedChanges;
-    if (m_worldDirty) {
-        // Descendants of a dirty transform are dirty already; only their versions move on.
-        for (SceneObject* c : m_owner->m_children) c->m_transform.markWorldDirty();
-        return;
-    }
+    renewVersion();
+    spreadDirty();
+}
+
+void Transform::spreadDirty() {
     m_worldDirty = true;
-    for (SceneObject* c : m_owner->m_children) c->m_transform.markWorldDirty();
+    if (m_watchers) ++s_watchedChanges;
+    for (SceneObject* c : m_owner->m_children) {
+        Transform& t = c->m_transform;
+        // Below a dirty transform all is dirty already: only watched objects still need counting.
+        if (!t.m_worldDirty || t.m_watchedBelow) t.spreadDirty();
+    }
+}
+
+void Transform::addWatcher() {
+    ++m_watchers;
+    for (SceneObject* o = m_owner; o; o = o->m_parent) o->m_transform.m_watchedBelow = true;
+}
+
+void Transform::removeWatcher() {
+    HF_ASSERT(m_watchers > 0);
+    --m_watchers;
 }
 
 void Transform::refreshWorld() const {

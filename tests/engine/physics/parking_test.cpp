@@ -67,6 +67,38 @@ TEST_F(PhysicsTest, ParkedColliderMovedBetweenStepsIsFoundWhereItIsNow) {
     EXPECT_EQ(Physics::overlapSphere({0, 3, 5}, 0.1f, 1 << 4).size(), 1u);
 }
 
+// Parked colliders deep in a hierarchy follow every move of an ancestor: one moved twice without being
+// read in between (dirty already the second time), and one whose parked child came from elsewhere.
+TEST_F(PhysicsTest, ParkedCollidersFollowTheirAncestorsEvenWhenMovedWhileDirty) {
+    SceneObject* mount = object("mount", {0, 0, 0});
+    SceneObject* arm = object("arm", {0, 0, 0}, mount);
+    SceneObject* a = object("a", {0, 0, 5}, arm);
+    BoxCollider* ac = box(a, {1, 1, 1});
+    SceneObject* other = object("other", {20, 0, 0});
+    SceneObject* holder = object("holder", {20, 0, 0}, other);
+    SceneObject* b = object("b", {-20, 0, 5});
+    BoxCollider* bc = box(b, {1, 1, 1});
+    frames(ParkingFrames);
+    ASSERT_EQ(world().stats().parked, 2);
+    RaycastHit hit;
+    for (int move = 1; move <= 3; ++move) {
+        mount->transform().setPosition({0, 1.0f * float(move), 0});
+        mount->transform().setPosition({0, 2.0f * float(move), 0});
+        ASSERT_TRUE(Physics::raycast({0, 2.0f * float(move), 0}, Vector3::forward(), hit)) << "move " << move;
+        EXPECT_EQ(hit.collider, ac);
+        frames(ParkingFrames);
+    }
+
+    b->transform().setParent(holder);
+    frames(ParkingFrames);
+    ASSERT_EQ(world().stats().parked, 2);
+    other->transform().setPosition({20, 4, 0});
+    other->transform().setPosition({20, 7, 0});
+    ASSERT_TRUE(Physics::raycast({-20, 7, 0}, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider, bc);
+    EXPECT_FALSE(Physics::raycast({-20, 0, 0}, Vector3::forward(), hit));
+}
+
 // A spinning coin among stuck arrows that its layer ignores leaves them parked; a wide slab rising slowly
 // through them still meets each one at the very step their bounds first overlap.
 TEST_F(PhysicsTest, SleepersStayParkedBesideWhatCannotMeetThemAndAreMetOnTimeByWhatCan) {
