@@ -27,7 +27,8 @@
  *                                      the store while the game holds still
  *
  * The store's files are those whose path holds "progress.sqlite3". The syncer's write that starts the
- * log afresh (it stores the header's user version again as it is) is neither a commit nor a write statement here. */
+ * log afresh (it stores the header's user version again as it is) is neither a commit nor a write statement
+ * here. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -46,7 +47,7 @@
 #define STORE_NAME "progress.sqlite3"
 
 /* The row snapshot; the tests read the store back with the same query. */
-static const char *const SnapshotSql =
+static const char* const SnapshotSql =
     "SELECT group_concat(key || '=' || kind || ':' || quote(value), ' | ')"
     " FROM (SELECT key, kind, value FROM settings ORDER BY key)";
 
@@ -54,12 +55,14 @@ static int g_logFd = -2;
 static long g_commits = 0, g_writes = 0;
 static long g_storeCalls = 0; /* counted while HOLDFAST_SHIM_KILL_AT_IO or the log is set */
 /* Per thread: the game's syncer commits on a thread of its own. */
-static __thread sqlite3 *g_committing = NULL;
+static __thread sqlite3* g_committing = NULL;
 
 static struct timespec g_start;
 
 /* The clock starts when the program is loaded, so a test can time its kills from the same start. */
-__attribute__((constructor)) static void startClock(void) { clock_gettime(CLOCK_MONOTONIC, &g_start); }
+__attribute__((constructor)) static void startClock(void) {
+    clock_gettime(CLOCK_MONOTONIC, &g_start);
+}
 
 static long long microsSinceStart(void) {
     struct timespec now;
@@ -67,22 +70,22 @@ static long long microsSinceStart(void) {
     return (long long)(now.tv_sec - g_start.tv_sec) * 1000000 + (now.tv_nsec - g_start.tv_nsec) / 1000;
 }
 
-static long envLong(const char *name, long fallback) {
-    const char *v = getenv(name);
+static long envLong(const char* name, long fallback) {
+    const char* v = getenv(name);
     return v && *v ? strtol(v, NULL, 10) : fallback;
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
-static ssize_t realWrite(int fd, const void *buf, size_t n) {
-    static ssize_t (*fn)(int, const void *, size_t);
+static ssize_t realWrite(int fd, const void* buf, size_t n) {
+    static ssize_t (*fn)(int, const void*, size_t);
     if (!fn) fn = REAL(write);
     return fn(fd, buf, n);
 }
 
-static void logLine(const char *text) {
+static void logLine(const char* text) {
     if (g_logFd == -2) {
-        const char *path = getenv("HOLDFAST_SHIM_LOG");
+        const char* path = getenv("HOLDFAST_SHIM_LOG");
         g_logFd = path && *path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
     }
     if (g_logFd < 0) return;
@@ -97,7 +100,7 @@ static void logLine(const char *text) {
 
 /* Signals the test through HOLDFAST_SHIM_LOG.paused, then waits for HOLDFAST_SHIM_LOG.go. */
 static void pauseHere(void) {
-    const char *log = getenv("HOLDFAST_SHIM_LOG");
+    const char* log = getenv("HOLDFAST_SHIM_LOG");
     if (!log || !*log) return;
     char paused[4096], go[4096];
     snprintf(paused, sizeof paused, "%s.paused", log);
@@ -110,21 +113,21 @@ static void pauseHere(void) {
     }
 }
 
-static int (*realStep(void))(sqlite3_stmt *) {
-    static int (*fn)(sqlite3_stmt *);
+static int (*realStep(void))(sqlite3_stmt*) {
+    static int (*fn)(sqlite3_stmt*);
     if (!fn) fn = REAL(sqlite3_step);
     return fn;
 }
 
-static void logCommit(sqlite3 *db) {
+static void logCommit(sqlite3* db) {
     ++g_commits;
     char head[64];
     snprintf(head, sizeof head, "C %ld ", g_commits);
-    char *line = NULL;
-    sqlite3_stmt *st = NULL;
+    char* line = NULL;
+    sqlite3_stmt* st = NULL;
     if (sqlite3_prepare_v2(db, SnapshotSql, -1, &st, NULL) == SQLITE_OK && realStep()(st) == SQLITE_ROW) {
-        const unsigned char *rows = sqlite3_column_text(st, 0);
-        line = sqlite3_mprintf("%s%s\n", head, rows ? (const char *)rows : "");
+        const unsigned char* rows = sqlite3_column_text(st, 0);
+        line = sqlite3_mprintf("%s%s\n", head, rows ? (const char*)rows : "");
     } else {
         line = sqlite3_mprintf("%s\n", head);
     }
@@ -132,27 +135,29 @@ static void logCommit(sqlite3 *db) {
     logLine(line);
     sqlite3_free(line);
     char when[64];
-    snprintf(when, sizeof when, "T %lld %ld\n", microsSinceStart(), __atomic_load_n(&g_storeCalls, __ATOMIC_RELAXED));
+    snprintf(when, sizeof when, "T %lld %ld\n", microsSinceStart(),
+             __atomic_load_n(&g_storeCalls, __ATOMIC_RELAXED));
     logLine(when);
     if (g_commits == envLong("HOLDFAST_SHIM_KILL_AFTER_COMMIT", -1)) kill(getpid(), SIGKILL);
     if (g_commits == envLong("HOLDFAST_SHIM_PAUSE_AFTER_COMMIT", -1)) pauseHere();
 }
 
-static int onCommit(void *db) {
-    g_committing = (sqlite3 *)db;
+static int onCommit(void* db) {
+    g_committing = (sqlite3*)db;
     return 0; /* let it commit */
 }
 
 /* Called when a statement call returns: a commit has happened when the hook ran and the call ended
  * well with the connection back in autocommit. */
-static void afterCall(sqlite3 *db, int rc) {
+static void afterCall(sqlite3* db, int rc) {
     if (g_committing != db) return;
     g_committing = NULL;
-    if ((rc == SQLITE_DONE || rc == SQLITE_ROW || rc == SQLITE_OK) && sqlite3_get_autocommit(db)) logCommit(db);
+    if ((rc == SQLITE_DONE || rc == SQLITE_ROW || rc == SQLITE_OK) && sqlite3_get_autocommit(db))
+        logCommit(db);
 }
 
-int sqlite3_open_v2(const char *file, sqlite3 **db, int flags, const char *vfs) {
-    static int (*fn)(const char *, sqlite3 **, int, const char *);
+int sqlite3_open_v2(const char* file, sqlite3** db, int flags, const char* vfs) {
+    static int (*fn)(const char*, sqlite3**, int, const char*);
     if (!fn) fn = REAL(sqlite3_open_v2);
     const int rc = fn(file, db, flags, vfs);
     if (rc == SQLITE_OK && *db) sqlite3_commit_hook(*db, onCommit, *db);
@@ -160,21 +165,25 @@ int sqlite3_open_v2(const char *file, sqlite3 **db, int flags, const char *vfs) 
 }
 
 /* The syncer's write that starts the log afresh changes no row: it is not one of the game's commits. */
-static int isLogRestartSql(const char *sql) { return sql && strstr(sql, "the syncer restarts the log") != NULL; }
+static int isLogRestartSql(const char* sql) {
+    return sql && strstr(sql, "the syncer restarts the log") != NULL;
+}
 
-static int isLogRestart(sqlite3_stmt *st) { return isLogRestartSql(sqlite3_sql(st)); }
+static int isLogRestart(sqlite3_stmt* st) {
+    return isLogRestartSql(sqlite3_sql(st));
+}
 
-int sqlite3_step(sqlite3_stmt *st) {
+int sqlite3_step(sqlite3_stmt* st) {
     const int rc = realStep()(st);
-    sqlite3 *db = sqlite3_db_handle(st);
+    sqlite3* db = sqlite3_db_handle(st);
     if (isLogRestart(st)) {
         if (g_committing == db) g_committing = NULL;
         return rc;
     }
     afterCall(db, rc);
     if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(st)) {
-        const char *sql = sqlite3_sql(st);
-        char *line = sqlite3_mprintf("W %ld %.40s\n", ++g_writes, sql ? sql : "");
+        const char* sql = sqlite3_sql(st);
+        char* line = sqlite3_mprintf("W %ld %.40s\n", ++g_writes, sql ? sql : "");
         logLine(line);
         sqlite3_free(line);
         if (g_writes == envLong("HOLDFAST_SHIM_KILL_AFTER_WRITE", -1)) kill(getpid(), SIGKILL);
@@ -182,8 +191,8 @@ int sqlite3_step(sqlite3_stmt *st) {
     return rc;
 }
 
-int sqlite3_exec(sqlite3 *db, const char *sql, int (*cb)(void *, int, char **, char **), void *arg, char **err) {
-    static int (*fn)(sqlite3 *, const char *, int (*)(void *, int, char **, char **), void *, char **);
+int sqlite3_exec(sqlite3* db, const char* sql, int (*cb)(void*, int, char**, char**), void* arg, char** err) {
+    static int (*fn)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**);
     if (!fn) fn = REAL(sqlite3_exec);
     const int rc = fn(db, sql, cb, arg, err);
     if (isLogRestartSql(sql)) {
@@ -219,7 +228,7 @@ static int failing(int fd) {
     return 1;
 }
 
-static int denied(const char *path, int flags) {
+static int denied(const char* path, int flags) {
     if (!path || !strstr(path, STORE_NAME)) return 0;
     const long e = envLong("HOLDFAST_SHIM_DENY_OPEN", 0);
     if (e > 0) {
@@ -248,35 +257,37 @@ static int syncFailing(int fd) {
     }
     const long e = envLong("HOLDFAST_SHIM_FAIL_SYNC_ERRNO", 0);
     if (e <= 0 || fd == g_logFd || !isStoreFd(fd)) return 0;
-    if (__atomic_add_fetch(&g_syncs, 1, __ATOMIC_RELAXED) <= envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER", 0)) return 0;
-    if (__atomic_load_n(&g_commits, __ATOMIC_RELAXED) < envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER_COMMIT", 0)) return 0;
+    if (__atomic_add_fetch(&g_syncs, 1, __ATOMIC_RELAXED) <= envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER", 0))
+        return 0;
+    if (__atomic_load_n(&g_commits, __ATOMIC_RELAXED) < envLong("HOLDFAST_SHIM_FAIL_SYNC_AFTER_COMMIT", 0))
+        return 0;
     errno = (int)e;
     return 1;
 }
 
-ssize_t write(int fd, const void *buf, size_t n) {
+ssize_t write(int fd, const void* buf, size_t n) {
     if (failing(fd)) return -1;
     return realWrite(fd, buf, n);
 }
 
-#define WRAP_FD(ret, name, params, args)      \
-    ret name params {                         \
-        static ret(*fn) params;               \
-        if (failing(fd)) return -1;           \
-        if (!fn) fn = REAL(name);             \
-        return fn args;                       \
+#define WRAP_FD(ret, name, params, args) \
+    ret name params {                    \
+        static ret(*fn) params;          \
+        if (failing(fd)) return -1;      \
+        if (!fn) fn = REAL(name);        \
+        return fn args;                  \
     }
 
-WRAP_FD(ssize_t, pwrite, (int fd, const void *buf, size_t n, off_t off), (fd, buf, n, off))
-WRAP_FD(ssize_t, pwrite64, (int fd, const void *buf, size_t n, off64_t off), (fd, buf, n, off))
+WRAP_FD(ssize_t, pwrite, (int fd, const void* buf, size_t n, off_t off), (fd, buf, n, off))
+WRAP_FD(ssize_t, pwrite64, (int fd, const void* buf, size_t n, off64_t off), (fd, buf, n, off))
 WRAP_FD(int, ftruncate, (int fd, off_t len), (fd, len))
 WRAP_FD(int, ftruncate64, (int fd, off64_t len), (fd, len))
-#define WRAP_SYNC(name)                            \
-    int name(int fd) {                             \
-        static int (*fn)(int);                     \
+#define WRAP_SYNC(name)                                \
+    int name(int fd) {                                 \
+        static int (*fn)(int);                         \
         if (failing(fd) || syncFailing(fd)) return -1; \
-        if (!fn) fn = REAL(name);                  \
-        return fn(fd);                             \
+        if (!fn) fn = REAL(name);                      \
+        return fn(fd);                                 \
     }
 
 WRAP_SYNC(fsync)
@@ -299,37 +310,37 @@ int posix_fallocate64(int fd, off64_t off, off64_t len) {
     return fn(fd, off, len);
 }
 
-#define WRAP_OPEN(name)                                         \
-    int name(const char *path, int flags, ...) {                \
-        static int (*fn)(const char *, int, ...);               \
-        mode_t mode = 0;                                        \
-        if (flags & (O_CREAT | O_TMPFILE)) {                    \
-            va_list ap;                                         \
-            va_start(ap, flags);                                \
-            mode = (mode_t)va_arg(ap, int);                     \
-            va_end(ap);                                         \
-        }                                                       \
-        if (denied(path, flags)) return -1;                     \
-        if (!fn) fn = REAL(name);                               \
-        return fn(path, flags, mode);                           \
+#define WRAP_OPEN(name)                          \
+    int name(const char* path, int flags, ...) { \
+        static int (*fn)(const char*, int, ...); \
+        mode_t mode = 0;                         \
+        if (flags & (O_CREAT | O_TMPFILE)) {     \
+            va_list ap;                          \
+            va_start(ap, flags);                 \
+            mode = (mode_t)va_arg(ap, int);      \
+            va_end(ap);                          \
+        }                                        \
+        if (denied(path, flags)) return -1;      \
+        if (!fn) fn = REAL(name);                \
+        return fn(path, flags, mode);            \
     }
 
 WRAP_OPEN(open)
 WRAP_OPEN(open64)
 
-#define WRAP_OPENAT(name)                                       \
-    int name(int dir, const char *path, int flags, ...) {       \
-        static int (*fn)(int, const char *, int, ...);          \
-        mode_t mode = 0;                                        \
-        if (flags & (O_CREAT | O_TMPFILE)) {                    \
-            va_list ap;                                         \
-            va_start(ap, flags);                                \
-            mode = (mode_t)va_arg(ap, int);                     \
-            va_end(ap);                                         \
-        }                                                       \
-        if (denied(path, flags)) return -1;                     \
-        if (!fn) fn = REAL(name);                               \
-        return fn(dir, path, flags, mode);                      \
+#define WRAP_OPENAT(name)                                 \
+    int name(int dir, const char* path, int flags, ...) { \
+        static int (*fn)(int, const char*, int, ...);     \
+        mode_t mode = 0;                                  \
+        if (flags & (O_CREAT | O_TMPFILE)) {              \
+            va_list ap;                                   \
+            va_start(ap, flags);                          \
+            mode = (mode_t)va_arg(ap, int);               \
+            va_end(ap);                                   \
+        }                                                 \
+        if (denied(path, flags)) return -1;               \
+        if (!fn) fn = REAL(name);                         \
+        return fn(dir, path, flags, mode);                \
     }
 
 WRAP_OPENAT(openat)
