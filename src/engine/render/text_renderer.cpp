@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/utf8.h"
+
 #include "engine/render/shaders.h"
 #include "engine/sdl/sdl_library.h"
 #include "platform/log.h"
@@ -18,21 +20,7 @@ constexpr int MaxPixelSize = 512;
 
 std::string utf8Of(std::uint32_t cp) {
     std::string s;
-    if (cp < 0x80) {
-        s += char(cp);
-    } else if (cp < 0x800) {
-        s += char(0xC0 | (cp >> 6));
-        s += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += char(0xE0 | (cp >> 12));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    } else {
-        s += char(0xF0 | (cp >> 18));
-        s += char(0x80 | ((cp >> 12) & 0x3F));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(s, cp);
     return s;
 }
 }  // namespace
