@@ -12,7 +12,7 @@ page="$(realpath "${1:-$root/build/web/page}")"
 native="$(realpath "${2:-$root/build/release/src/app/holdfast}")"
 tools="$root/build/web-tools"
 [[ -d "$tools/node_modules" ]] || { echo "[bench] run tests/web/run.sh once first (it installs the driver)" >&2; exit 2; }
-cp "$root/tests/web/measure.mjs" "$tools/"
+cp "$root/tests/web/measure.mjs" "$root/tests/web/chromium.mjs" "$tools/"
 site="$(mktemp -d)"
 for file in "$page"/*; do ln -s "$file" "$site/"; done
 ln -s "$root/tests/fixtures/scripts" "$site/scripts"

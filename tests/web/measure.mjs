@@ -3,14 +3,10 @@
 //                              the least processor time of PLAYS more in the same page
 //   draw WIDTH HEIGHT          ms per drawn frame at WIDTH x HEIGHT pixels (pixel ratio 1)
 //   open                       ms from opening the page to its first drawn frame
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./chromium.mjs";
 
 const [pageUrl, mode, ...rest] = process.argv.slice(2);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   if (mode === "script") {

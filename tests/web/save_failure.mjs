@@ -1,14 +1,10 @@
 // A copy to IndexedDB that fails shows the red band: node save_failure.mjs PAGE_URL OUT.png
 // IndexedDB is made to fail (FS.syncfs answers an error), the page is hidden and shown again (the
 // pause asks for a copy at once), and the next drawn frame must carry the band across its top.
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./chromium.mjs";
 
 const [pageUrl, out] = process.argv.slice(2);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1, isMobile: true, hasTouch: true });

@@ -4,15 +4,11 @@
 // played in a page of its own (one browser for all); OUT_DIR/NAME-page.json gets the dump,
 // OUT_DIR/NAME-page.log the game's log and the console. Exits non-zero when a page fails to play.
 import { readFileSync, writeFileSync } from "node:fs";
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./chromium.mjs";
 
 const [pageUrl, listFile, outDir] = process.argv.slice(2);
 const scripts = readFileSync(listFile, "utf8").split("\n").filter((l) => l.trim()).map((l) => l.trim().split(/\s+/));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
-});
+const browser = await launchChromium();
 let failed = 0;
 try {
   for (const [name, scriptUrl, query = ""] of scripts) {

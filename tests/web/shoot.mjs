@@ -1,15 +1,10 @@
 // Opens the page in Debian's chromium (headless, software WebGL) at a phone's size and writes a
 // screenshot: node shoot.mjs URL OUT.png [WIDTH HEIGHT RATIO WAIT_MS]. Fails (exit 1) on a console
 // error or a picture of fewer than 50 colours (a blank or a cover instead of the game).
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./chromium.mjs";
 
 const [url, out, width = "360", height = "800", ratio = "3", waitMs = "3000"] = process.argv.slice(2);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
-         "--autoplay-policy=no-user-gesture-required"],
-});
+const browser = await launchChromium(["--autoplay-policy=no-user-gesture-required"]);
 try {
   const page = await browser.newPage();
   const problems = [];

@@ -13,7 +13,7 @@
 // (its pointer positions are pixels from the bottom left). Its clicks on named buttons become taps on
 // the button's place on that screen.
 import { readFileSync, writeFileSync } from "node:fs";
-import puppeteer from "puppeteer-core";
+import { launchChromium } from "./chromium.mjs";
 
 const [pageUrl, solutionFile, outPrefix, ...flags] = process.argv.slice(2);
 const secondFinger = flags.includes("--second-finger");
@@ -23,11 +23,7 @@ const Ratio = 3, Height = 1920;
 const buttons = { "Canvas/Start Panel/Start Button": [540, 1920 - 810] };
 const solution = JSON.parse(readFileSync(solutionFile, "utf8"));
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox"],
-});
+const browser = await launchChromium();
 const report = { errors: [], shots: [], vibrations: [], haptics: 0, bridgeLines: [] };
 async function main() {
   const page = await browser.newPage();
